@@ -1,0 +1,25 @@
+# Vantrel: `make run` opens the program, `make test` runs every test suite.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: run test deps interface native clean
+
+run: native
+	./$(BUILD)/src/vantrel
+
+test: native
+	tools/run-tests.sh $(BUILD)
+
+deps:
+	tools/install-deps.sh
+
+interface: deps
+	cd interface && { [ -d node_modules ] && [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; }
+	cd interface && npx vite build --logLevel warn
+
+native: interface
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) interface/dist

@@ -1,0 +1,66 @@
+#pragma once
+// One request of the page's command channel and its single answer.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "window_shell/command_args.h"
+
+namespace vantrel {
+
+// What a command answers: a JSON value, raw bytes (the page gets one byte buffer), or an
+// error sentence that rejects the page's call with that bare text.
+struct Answer {
+  enum class Kind { Json, Bytes, Error };
+  Kind kind = Kind::Json;
+  Json value;
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+
+  static Answer json(Json value) { return Answer{Kind::Json, std::move(value), {}, {}}; }
+  static Answer null() { return json(nullptr); }
+  static Answer raw(std::vector<std::uint8_t> bytes) { return Answer{Kind::Bytes, nullptr, std::move(bytes), {}}; }
+  static Answer failure(std::string message) { return Answer{Kind::Error, nullptr, {}, std::move(message)}; }
+};
+
+// Delivers exactly one answer; later calls are ignored. Safe to call from any thread: the
+// channel's implementation hands the answer to the main loop itself.
+class Responder {
+ public:
+  virtual ~Responder() = default;
+  virtual void respond(Answer answer) = 0;
+};
+using ResponderPtr = std::shared_ptr<Responder>;
+
+// A responder over a plain callback, for tests and in-process callers.
+class CallbackResponder final : public Responder {
+ public:
+  explicit CallbackResponder(std::function<void(Answer)> deliver) : deliver_(std::move(deliver)) {}
+  void respond(Answer answer) override {
+    if (answered_.exchange(true)) return;
+    deliver_(std::move(answer));
+  }
+
+ private:
+  std::function<void(Answer)> deliver_;
+  std::atomic<bool> answered_{false};
+};
+
+struct CommandRequest {
+  std::string name;
+  CommandArgs args;
+  std::string webview_label;
+  std::string window_label;
+  // True when the sending page was served by the shell itself (our asset scheme).
+  bool local_origin = false;
+  ResponderPtr responder;
+
+  void answer(Answer a) const { responder->respond(std::move(a)); }
+};
+
+}  // namespace vantrel

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "window_shell/command_args.h"
+
+using vantrel::CommandArgs;
+
+namespace {
+
+CommandArgs parse(const char* body) {
+  auto r = CommandArgs::parse(body);
+  EXPECT_TRUE(r.ok()) << r.error();
+  return r.ok() ? r.value() : CommandArgs{};
+}
+
+}  // namespace
+
+TEST(CommandArgs, ByteArraysStayCompactAndNestedValuesSurvive) {
+  auto args = parse(R"({"bytes":[0,1,255],"name":"a.mp4","nested":{"list":[1,{"x":[2]}],"k":"v"},"after":true})");
+  auto bytes = args.bytes("write_export_file", "bytes");
+  ASSERT_TRUE(bytes.ok()) << bytes.error();
+  EXPECT_EQ(bytes.value(), (std::vector<std::uint8_t>{0, 1, 255}));
+  EXPECT_EQ(args.text("write_export_file", "name").value(), "a.mp4");
+  EXPECT_EQ(args.value("x", "nested").value(), vantrel::Json::parse(R"({"list":[1,{"x":[2]}],"k":"v"})"));
+  EXPECT_TRUE(args.boolean("x", "after").value());
+}
+
+struct BadValue {
+  const char* body;
+  const char* key;
+  const char* kind;  // text, boolean or bytes
+  const char* message;
+};
+
+class CommandArgsErrors : public ::testing::TestWithParam<BadValue> {};
+
+TEST_P(CommandArgsErrors, AnswerTheArgumentSentence) {
+  const auto& c = GetParam();
+  auto args = parse(c.body);
+  std::string error;
+  std::string kind = c.kind;
+  if (kind == "text") error = args.text("cmd", c.key).error();
+  if (kind == "boolean") error = args.boolean("cmd", c.key).error();
+  if (kind == "bytes") error = args.bytes("cmd", c.key).error();
+  EXPECT_EQ(error, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandArgsErrors,
+    ::testing::Values(
+        BadValue{"{}", "token", "text", "invalid args `token` for command `cmd`: command cmd missing required key token"},
+        BadValue{R"({"token":5})", "token", "text", "invalid args `token` for command `cmd`: invalid type: integer `5`, expected a string"},
+        BadValue{R"({"enabled":"true"})", "enabled", "boolean", "invalid args `enabled` for command `cmd`: invalid type: string \"true\", expected a boolean"},
+        BadValue{R"({"bytes":{"0":1,"1":2}})", "bytes", "bytes", "invalid args `bytes` for command `cmd`: invalid type: map, expected a sequence"},
+        BadValue{R"({"bytes":[1,2,300]})", "bytes", "bytes", "invalid args `bytes` for command `cmd`: invalid value: integer `300`, expected u8"},
+        BadValue{R"({"bytes":[1,-1]})", "bytes", "bytes", "invalid args `bytes` for command `cmd`: invalid value: integer `-1`, expected u8"},
+        BadValue{R"({"bytes":[1,"a"]})", "bytes", "bytes", "invalid args `bytes` for command `cmd`: invalid type: string \"a\", expected u8"},
+        BadValue{R"({"bytes":[1,2],"token":[3]})", "token", "text", "invalid args `token` for command `cmd`: invalid type: sequence, expected a string"}));
+
+TEST(CommandArgs, BodiesThatAreNotObjects) {
+  EXPECT_TRUE(CommandArgs::parse("").ok());
+  EXPECT_FALSE(CommandArgs::parse("[1,2]").ok());
+  EXPECT_FALSE(CommandArgs::parse("{\"a\":").ok());
+}
