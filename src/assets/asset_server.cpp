@@ -1,0 +1,86 @@
+#include "assets/asset_server.h"
+
+#include <optional>
+
+#include "assets/asset_log.h"
+#include "assets/brotli.h"
+#include "assets/content_type.h"
+#include "assets/policy.h"
+#include "assets/request_path.h"
+
+namespace vantrel::assets {
+namespace {
+
+struct Found {
+  std::string key;
+  std::vector<std::uint8_t> bytes;
+};
+
+std::optional<Found> load(const AssetTable& table, std::string key) {
+  const auto compressed = table.find(key);
+  if (!compressed) return std::nullopt;
+  auto plain = brotli_decompress(*compressed);
+  if (!plain) {
+    log_debug("Asset `" + key + "` could not be decompressed");
+    return std::nullopt;
+  }
+  return Found{std::move(key), std::move(*plain)};
+}
+
+// The four lookups, each miss logged at debug level.
+std::optional<Found> look_up(const AssetTable& table, const std::string& path) {
+  if (auto f = load(table, "/" + path)) return f;
+  log_debug("Asset `" + path + "` not found; fallback to " + path + ".html");
+  if (auto f = load(table, "/" + path + ".html")) return f;
+  log_debug("Asset `" + path + ".html` not found; fallback to " + path + "/index.html");
+  if (auto f = load(table, "/" + path + "/index.html")) return f;
+  log_debug("Asset `" + path + "` not found; fallback to index.html");
+  return load(table, "/index.html");
+}
+
+// The page with its nonces filled in, and the policy header extended for it.
+std::string prepare_page(const AssetTable& table, const std::string& key, std::string& page, std::string_view csp) {
+  auto directives = parse_policy(csp);
+
+  auto script_sources = fill_nonces(page, table.script_nonce_placeholder(), system_random_u64);
+  const auto& global = table.global_script_hashes();
+  const auto& own = table.page_script_hashes(key);
+  script_sources.insert(script_sources.end(), global.begin(), global.end());
+  script_sources.insert(script_sources.end(), own.begin(), own.end());
+  extend_directive(directives, "script-src", script_sources);
+
+  const auto style_sources = fill_nonces(page, table.style_nonce_placeholder(), system_random_u64);
+  extend_directive(directives, "style-src", style_sources);
+
+  return render_policy(directives);
+}
+
+bool ends_with_html(std::string_view key) { return key.ends_with(".html"); }
+
+}  // namespace
+
+AssetResponse serve(const AssetTable& table, std::string_view uri, std::string_view csp, std::string_view origin) {
+  const std::string path = asset_path_of(uri, origin);
+  auto found = look_up(table, path);
+  if (!found) {
+    const std::string message = "asset not found: " + path;
+    log_error(message);
+    return AssetResponse{500,
+                         {{"Access-Control-Allow-Origin", std::string(origin)}, {"Content-Type", "text/plain"}},
+                         std::vector<std::uint8_t>(message.begin(), message.end())};
+  }
+
+  AssetResponse response{200, {{"Access-Control-Allow-Origin", std::string(origin)}}, {}};
+  std::optional<std::string> policy;
+  if (ends_with_html(found->key)) {
+    std::string page = utf8_lossy(std::string_view(reinterpret_cast<const char*>(found->bytes.data()), found->bytes.size()));
+    policy = prepare_page(table, found->key, page, csp);
+    found->bytes.assign(page.begin(), page.end());
+  }
+  response.headers.emplace_back("Content-Type", std::string(content_type_of(found->bytes, path)));
+  if (policy) response.headers.emplace_back("Content-Security-Policy", std::move(*policy));
+  response.body = std::move(found->bytes);
+  return response;
+}
+
+}  // namespace vantrel::assets

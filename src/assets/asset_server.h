@@ -1,0 +1,31 @@
+#pragma once
+// Serving the embedded interface files over the window's asset scheme.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "assets/asset_table.h"
+
+namespace vantrel::assets {
+
+struct AssetResponse {
+  int status;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::uint8_t> body;
+};
+
+// The table compiled into this executable.
+const AssetTable& embedded_table();
+
+// Answers one request of the asset scheme; `csp` is the configured policy text, `origin`
+// the window's own origin ("vantrel://localhost"). Only the address is examined: the method,
+// headers and body of the request never change the answer. Pure: no GTK, safe to call from
+// any thread.
+AssetResponse serve(const AssetTable& table, std::string_view uri, std::string_view csp, std::string_view origin);
+
+// The script the shell injects into its own pages, as text.
+std::string_view page_internals_script();
+
+}  // namespace vantrel::assets
