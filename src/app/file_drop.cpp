@@ -1,9 +1,31 @@
 #include "app/file_drop.h"
 
+#include <exception>
+
+#include "crash_reporting/content_process_hook.h"
+#include "source_files/messages.h"
+#include "source_files/source_files.h"
+
 namespace vantrel {
 
-void on_file_drop(App&, WebView&, const DragEvent&) {}
+void on_file_drop(App& app, WebView& webview, const DragEvent& event) {
+  if (event.phase != DragEvent::Phase::Drop) return;
+  try {
+    std::vector<std::string> paths = event.paths;
+    auto sources = app.state<SourceFiles>().register_paths(paths);
+    if (!sources) return;  // a broken store: the drop is dropped, nothing is shown
+    (void)app.emit_to(webview.label(), source_messages::kDropEvent, to_json(sources.value()));
+  } catch (const std::exception&) {
+    // Nothing of a drop may stop the shell.
+  }
+}
 
-void on_content_process_terminated(App&, WebView& webview) { (void)webview.reload(); }
+void on_content_process_terminated(App&, WebView& webview) {
+  try {
+    crash_reporting::on_content_process_terminated(webview);
+  } catch (const std::exception&) {
+  }
+  (void)webview.reload();  // a failed reload is not retried
+}
 
 }  // namespace vantrel

@@ -1,0 +1,83 @@
+#include "source_files/source_files.h"
+
+#include "source_files/messages.h"
+#include "source_files/source_reader.h"
+#include "source_files/text.h"
+
+namespace vantrel {
+
+using Map = std::unordered_map<std::string, std::string>;
+
+Json to_json(const Source& source) {
+  Json object = Json::object();
+  object["token"] = source.token;
+  object["name"] = source.name;
+  return object;
+}
+
+Json to_json(const std::vector<Source>& sources) {
+  Json list = Json::array();
+  for (const auto& s : sources) list.push_back(to_json(s));
+  return list;
+}
+
+SourceFiles::SourceFiles()
+    : SourceFiles(files::system_file_ops(), files::desktop_file_manager(), files::new_token) {}
+
+SourceFiles::SourceFiles(std::shared_ptr<files::FileOps> ops, std::shared_ptr<files::FileManager> manager,
+                         files::TokenSource tokens)
+    : ops_(std::move(ops)),
+      manager_(std::move(manager)),
+      tokens_(std::move(tokens)),
+      map_(source_messages::kUnavailable) {}
+
+Result<std::vector<Source>> SourceFiles::register_paths(const std::vector<std::string>& paths) {
+  return map_.with([&](Map& map) -> Result<std::vector<Source>> {
+    std::vector<Source> added;
+    std::vector<std::string> inserted;
+    try {
+      for (const auto& path : paths) {
+        auto component = files::file_name_of(path);
+        if (!component) continue;
+        Source source{tokens_(), files::lossy_utf8(*component)};
+        map.insert_or_assign(source.token, path);
+        inserted.push_back(source.token);
+        added.push_back(std::move(source));
+      }
+    } catch (...) {
+      // A failed batch registers nothing of itself.
+      for (const auto& token : inserted) map.erase(token);
+      throw;
+    }
+    return added;
+  });
+}
+
+Result<std::string> SourceFiles::path(const std::string& token) {
+  return map_.with([&](Map& map) -> Result<std::string> {
+    auto it = map.find(token);
+    if (it == map.end()) return fail(source_messages::kUnknownToken);
+    return std::string(it->second);
+  });
+}
+
+Result<void> SourceFiles::release(const std::string& token) {
+  return map_.with([&](Map& map) -> Result<void> {
+    map.erase(token);
+    return {};
+  });
+}
+
+Result<std::vector<std::uint8_t>> SourceFiles::read(const std::string& token) {
+  auto where = path(token);  // the lock is released before the file is touched
+  if (!where) return fail(where.error());
+  return files::read_source(*ops_, where.value());
+}
+
+Result<void> SourceFiles::reveal(const std::string& token) {
+  auto where = path(token);
+  if (!where) return fail(where.error());
+  return files::reveal_path(*ops_, *manager_, where.value());
+}
+
+}  // namespace vantrel

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "app/command_bodies.h"
+#include "app/file_drop.h"
+#include "source_files/messages.h"
+#include "source_files/source_files.h"
+#include "test_support.h"
+
+using namespace vantrel;
+using vantrel::testing::FakeApp;
+using vantrel::testing::FakeWebView;
+using vantrel::testing::TempDir;
+namespace msg = vantrel::source_messages;
+
+namespace {
+
+struct Fixture {
+  int drawn = 0;
+  bool break_store = false;
+  std::shared_ptr<SourceFiles> files = std::make_shared<SourceFiles>(
+      files::system_file_ops(), files::desktop_file_manager(), [this]() -> std::string {
+        if (break_store) throw std::runtime_error("no randomness");
+        return "tok-" + std::to_string(++drawn);
+      });
+  FakeApp app;
+  FakeWebView webview;
+  Fixture() { app.add(files); }
+};
+
+DragEvent drag(DragEvent::Phase phase, std::vector<std::string> paths = {}) {
+  DragEvent e;
+  e.phase = phase;
+  e.paths = std::move(paths);
+  e.x = 10;
+  e.y = 20;
+  return e;
+}
+
+}  // namespace
+
+TEST(FileDrop, OnlyTheDropRegistersAndSends) {
+  Fixture f;
+  on_file_drop(f.app, f.webview, drag(DragEvent::Phase::Enter, {"/m/a.mp4"}));
+  on_file_drop(f.app, f.webview, drag(DragEvent::Phase::Over));
+  on_file_drop(f.app, f.webview, drag(DragEvent::Phase::Leave));
+  EXPECT_TRUE(f.app.emitted.empty());
+  EXPECT_EQ(f.drawn, 0);
+
+  on_file_drop(f.app, f.webview, drag(DragEvent::Phase::Drop, {"/m/a.mp4", "/", "/m/folder"}));
+  on_file_drop(f.app, f.webview, drag(DragEvent::Phase::Drop, {"/m/a.mp4"}));
+  ASSERT_EQ(f.app.emitted.size(), 2u);
+  EXPECT_EQ(f.app.emitted[0].target, "main");
+  EXPECT_EQ(f.app.emitted[0].event, "vantrel-source-drop");
+  EXPECT_EQ(f.app.emitted[0].payload, Json::parse(R"([{"token":"tok-1","name":"a.mp4"},{"token":"tok-2","name":"folder"}])"));
+  EXPECT_EQ(f.app.emitted[1].payload, Json::parse(R"([{"token":"tok-3","name":"a.mp4"}])"));
+  EXPECT_EQ(f.files->path("tok-1").value(), "/m/a.mp4");
+  EXPECT_EQ(f.files->path("tok-3").value(), "/m/a.mp4");
+}
+
+TEST(FileDrop, PathsWithoutNamesStillSendAnEmptyList) {
+  Fixture f;
+  on_file_drop(f.app, f.webview, drag(DragEvent::Phase::Drop, {"/", "/m/.."}));
+  ASSERT_EQ(f.app.emitted.size(), 1u);
+  EXPECT_EQ(f.app.emitted[0].payload, Json::array());
+}
+
+TEST(FileDrop, FailuresAreSwallowed) {
+  Fixture f;
+  f.app.emit_fails = true;
+  on_file_drop(f.app, f.webview, drag(DragEvent::Phase::Drop, {"/m/a.mp4"}));  // no throw, no crash
+  f.break_store = true;
+  f.app.emitted.clear();
+  on_file_drop(f.app, f.webview, drag(DragEvent::Phase::Drop, {"/m/b.mp4"}));
+  EXPECT_TRUE(f.app.emitted.empty());
+}
+
+TEST(ContentProcess, ReloadsAndIgnoresAFailedReload) {
+  Fixture f;
+  on_content_process_terminated(f.app, f.webview);
+  f.webview.reload_fails = true;
+  on_content_process_terminated(f.app, f.webview);
+  EXPECT_EQ(f.webview.reloads, 2);
+}
+
+TEST(SourceCommands, PickRegistersTheDialogsFilesOrAnswersAnEmptyList) {
+  Fixture f;
+  Answer cancelled = commands::pick_source_files(f.app, *f.files);
+  EXPECT_EQ(cancelled.kind, Answer::Kind::Json);
+  EXPECT_EQ(cancelled.value, Json::array());
+  EXPECT_EQ(f.app.dialogs_.titles, std::vector<std::string>{"Add files to Vantrel"});
+
+  f.app.dialogs_.files = {"/m/b.wav", "/m/a.mp4"};
+  Answer picked = commands::pick_source_files(f.app, *f.files);
+  EXPECT_EQ(picked.value, Json::parse(R"([{"token":"tok-1","name":"b.wav"},{"token":"tok-2","name":"a.mp4"}])"));
+
+  f.break_store = true;
+  Answer broken = commands::pick_source_files(f.app, *f.files);
+  EXPECT_EQ(broken.kind, Answer::Kind::Error);
+  EXPECT_EQ(broken.error, msg::kUnavailable);
+}
+
+TEST(SourceCommands, ReadRevealReleaseAnswerTheirKinds) {
+  Fixture f;
+  TempDir dir;
+  auto token = f.files->register_paths({dir.file("a.bin", "hey")}).value()[0].token;
+  Answer read = commands::read_source_file(*f.files, token);
+  ASSERT_EQ(read.kind, Answer::Kind::Bytes);
+  EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), "hey");
+
+  Answer release = commands::release_source_file(*f.files, token);
+  EXPECT_EQ(release.kind, Answer::Kind::Json);
+  EXPECT_TRUE(release.value.is_null());
+
+  for (const Answer& a : {commands::read_source_file(*f.files, token), commands::reveal_source_file(*f.files, token)}) {
+    EXPECT_EQ(a.kind, Answer::Kind::Error);
+    EXPECT_EQ(a.error, msg::kUnknownToken);
+  }
+}
