@@ -1,0 +1,91 @@
+// The workspace's in-memory state as plain data, with the values derived from it that the
+// adding and export routines need. The screen keeps one such record reactive (state.svelte.ts);
+// the routines in this folder only read and write its fields.
+
+import type { MediaItem } from "./item";
+
+/** A batch deletion that can still be undone. */
+export interface DeletedEntry {
+  /** The removed item, not yet released. */
+  item: MediaItem;
+  /** Its queue position when removed. */
+  index: number;
+  previousId?: string;
+  nextId?: string;
+  /** It was selected. */
+  enabled: boolean;
+  /** Monotonic milliseconds when the undo window ends. */
+  deadline: number;
+  timeout?: unknown;
+}
+
+export interface WorkspaceState {
+  /** Queue order; exports and joins follow it. */
+  queue: MediaItem[];
+  /** Ids of the items that take part, new items appended. */
+  selection: string[];
+  /** The item open in the file editor. */
+  editing: string | null;
+  batchView: boolean;
+  /** Batch deletions that can still be undone, oldest first. */
+  deletions: DeletedEntry[];
+  /** The message line under the workspace; line breaks are shown. */
+  message: string;
+  /** Busy flag: files are being added. */
+  adding: boolean;
+  /** An export run is under way (the automatic save included). */
+  exporting: boolean;
+  /** The automatic save of a run is under way. */
+  saving: boolean;
+  /** The user asked to cancel the current run. */
+  cancelRequested: boolean;
+  /** Aborts the job that runs now; present only while one runs. */
+  currentAbort: (() => void) | null;
+  addDialogOpen: boolean;
+  /** The exported joined or combined output (its result counts towards the results ceiling). */
+  singleOutput: MediaItem | null;
+}
+
+export function initialWorkspaceState(): WorkspaceState {
+  return {
+    queue: [],
+    selection: [],
+    editing: null,
+    batchView: false,
+    deletions: [],
+    message: "",
+    adding: false,
+    exporting: false,
+    saving: false,
+    cancelRequested: false,
+    currentAbort: null,
+    addDialogOpen: false,
+    singleOutput: null,
+  };
+}
+
+/** The busy rule: while files are added or an export runs, nothing else may start. */
+export function isBusy(state: WorkspaceState): boolean {
+  return state.adding || state.exporting;
+}
+
+/** Queue items whose id is selected, in queue order. */
+export function selectedItems(state: WorkspaceState): MediaItem[] {
+  const chosen = new Set(state.selection);
+  return state.queue.filter((item) => chosen.has(item.id));
+}
+
+/** Batch view on and no item being edited. */
+export function isBatchMode(state: WorkspaceState): boolean {
+  return state.batchView && state.editing === null;
+}
+
+/** The item in the file editor; with the batch view off, the one selected item; else none. */
+export function editedItem(state: WorkspaceState): MediaItem | undefined {
+  if (state.editing !== null) return state.queue.find((item) => item.id === state.editing);
+  if (!state.batchView) {
+    const selected = selectedItems(state);
+    if (selected.length === 1) return selected[0];
+  }
+  return undefined;
+}
