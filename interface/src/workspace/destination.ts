@@ -80,7 +80,8 @@ export class DestinationState {
       this.saving = true;
       this.onchange();
       try {
-        const chosen = planned.filter((entry) => finished.includes(entry.item));
+        const ids = new Set(finished.map((item) => item.id));
+        const chosen = planned.filter((entry) => ids.has(entry.item.id));
         return await saveExports(chosen, destination, policy, this.seams);
       } finally {
         this.saving = false;
