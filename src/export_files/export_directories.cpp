@@ -1,0 +1,118 @@
+#include "export_files/export_directories.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+
+#include "export_files/file_name_rules.h"
+#include "export_files/messages.h"
+#include "source_files/os_error.h"
+#include "source_files/text.h"
+
+namespace vantrel {
+
+namespace {
+
+using Folders = std::unordered_map<std::string, files::Descriptor>;
+using files::os_error_text;
+
+enum class Created { Yes, Exists };
+
+// Exclusive creation of one entry directly inside the folder; never follows a link and
+// never opens an existing entry.
+Result<Created> create_in(files::FileOps& ops, int folder, const std::string& name, int& fd_out) {
+  int fd = ops.openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    fd_out = fd;
+    return Created::Yes;
+  }
+  if (fd == -EEXIST) return Created::Exists;
+  return fail(os_error_text(-fd));
+}
+
+// Writes everything, flushes the file and then the folder, so that both the bytes and the
+// new entry survive a power cut. Answers 0 or the negated error number.
+int write_durably(files::FileOps& ops, int folder, int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    // Chunks keep each system call short; the kernel caps single writes near 2 GiB anyway.
+    std::size_t chunk = std::min<std::size_t>(bytes.size() - done, 8u << 20);
+    ssize_t n = ops.write(fd, bytes.data() + done, chunk);
+    if (n < 0) return static_cast<int>(n);
+    if (n == 0) return -EIO;
+    done += static_cast<std::size_t>(n);
+  }
+  if (int rc = ops.fsync(fd); rc < 0) return rc;
+  return ops.fsync(folder);
+}
+
+}  // namespace
+
+nlohmann::json to_json(const Selection& selection) {
+  nlohmann::json object = nlohmann::json::object();
+  object["token"] = selection.token;
+  object["label"] = selection.label;
+  return object;
+}
+
+ExportDirectories::ExportDirectories() : ExportDirectories(files::system_file_ops(), files::new_token) {}
+
+ExportDirectories::ExportDirectories(std::shared_ptr<files::FileOps> ops, files::TokenSource tokens)
+    : ops_(std::move(ops)), tokens_(std::move(tokens)), folders_(export_messages::kUnavailable) {}
+
+Result<Selection> ExportDirectories::choose(const std::string& folder) {
+  int fd = ops_->open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(os_error_text(-fd));
+  files::Descriptor handle(ops_, fd);
+  Selection selection{tokens_(), files::lossy_utf8(folder)};
+  // A broken lock leaves `handle` here, and it closes on return.
+  return folders_.with([&](Folders& folders) -> Result<Selection> {
+    folders.clear();
+    folders.emplace(selection.token, std::move(handle));
+    return selection;
+  });
+}
+
+Result<std::optional<std::string>> ExportDirectories::write(const std::string& token, const std::string& name,
+                                                            std::span<const std::uint8_t> bytes,
+                                                            const std::string& conflict) {
+  using namespace export_messages;
+  using Answer = Result<std::optional<std::string>>;
+  return folders_.with([&](Folders& folders) -> Answer {
+    auto it = folders.find(token);
+    if (it == folders.end()) return fail(kNoFolder);
+    if (!exports::valid_export_name(name)) return fail(kInvalidName);
+    bool skip = conflict == kSkip;
+    if (!skip && conflict != kKeepBoth) return fail(kInvalidPolicy);
+    if (bytes.size() > kMaxExportBytes) return fail(kTooLarge);
+
+    int folder = it->second.get();
+    int fd = -1;
+    std::string saved = name;
+    auto created = create_in(*ops_, folder, saved, fd);
+    if (!created) return fail(created.error());
+    if (created.value() == Created::Exists) {
+      if (skip) return std::optional<std::string>{};
+      bool found = false;
+      for (int n = 2; n <= kLastCopyNumber && !found; ++n) {
+        saved = exports::numbered_name(name, n);
+        auto next = create_in(*ops_, folder, saved, fd);
+        if (!next) return fail(next.error());
+        found = next.value() == Created::Yes;
+      }
+      if (!found) return fail(kTooManyNames);
+    }
+
+    files::Descriptor file(ops_, fd);
+    int rc = write_durably(*ops_, folder, fd, bytes);
+    if (rc < 0) {
+      file.reset();
+      (void)ops_->unlinkat(folder, saved);  // a failed removal leaves the partial file; nothing else to do
+      return fail(os_error_text(-rc));
+    }
+    file.reset();
+    return std::optional<std::string>{saved};
+  });
+}
+
+}  // namespace vantrel
