@@ -91,7 +91,7 @@ describe("nativeMedia operations", () => {
     ["thumbnail without an export", (m) => m.thumbnail("s", undefined), "thumbnail", { sourceId: "s", time: 0, lossless: false }],
     ["thumbnail of an export", (m) => m.thumbnail(undefined, "e", 2.5, 320, true), "thumbnail", { exportId: "e", time: 2.5, width: 320, lossless: true }],
     ["read", (m) => m.read("s"), "read_media", { sourceId: "s" }],
-    ["export", (m) => m.export(job), "export_clip", job],
+    ["export", (m) => m.export(job), "export_clip", { ...job }],
     ["cancel", (m) => m.cancel(), "cancel_export", {}],
     ["release", (m) => m.release("e"), "release_export", { exportId: "e" }],
     ["store", (m) => m.store("QUJD", "mp4"), "store_export", { base64: "QUJD", format: "mp4" }],
@@ -111,5 +111,27 @@ describe("nativeMedia operations", () => {
     expect(invoke).not.toHaveBeenCalled();
     const photo = { sourceId: "s", start: 0 as const, width: 17, height: 3, fit: "cover" as const, format: "png" as const, photoQuality: 0.9, photoLayers: [] };
     await expect(media.exportPhoto(photo)).resolves.toEqual({ exportId: "x", bytes: 2048 });
+  });
+});
+
+describe("the default client", () => {
+  it("goes through the shell bridge and asks nothing outside the shell", async () => {
+    const { nativeMedia } = await import("./client");
+    const g = globalThis as Record<string, unknown>;
+    await expect(nativeMedia.platform()).resolves.toEqual({ available: false });
+    const invoke = vi.fn(async () => ({ available: false }));
+    g.__VANTREL_SHELL__ = true;
+    g.__VANTREL_INTERNALS__ = { invoke };
+    try {
+      await expect(nativeMedia.platform()).resolves.toEqual({ available: false });
+      await expect(invokeNativeMedia("get_platform")).resolves.toEqual({ available: false });
+    } finally {
+      delete g.__VANTREL_SHELL__;
+      delete g.__VANTREL_INTERNALS__;
+    }
+    expect(invoke.mock.calls.map((c) => (c as unknown[]).slice(0, 2))).toEqual([
+      ["plugin:native-media|get_platform", { payload: {} }],
+      ["plugin:native-media|get_platform", { payload: {} }],
+    ]);
   });
 });

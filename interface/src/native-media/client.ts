@@ -1,3 +1,4 @@
+import { invokeCommand, isDesktopShell } from "../app/bridge";
 import { NATIVE_MEDIA_MESSAGES as M } from "./messages";
 import type {
   NativeExport,
@@ -28,7 +29,11 @@ function compact<T extends object>(fields: T): Partial<T> {
 
 // Calls one command of the plugin with its arguments wrapped as `payload`. Resolves with the
 // command's answer or rejects with its failure (for this plugin a plain text).
-export function invokeNativeMedia(command: string, payload: object = {}, invoke: InvokeCommand): Promise<unknown> {
+export function invokeNativeMedia(
+  command: string,
+  payload: object = {},
+  invoke: InvokeCommand = invokeCommand,
+): Promise<unknown> {
   return invoke(NATIVE_MEDIA_PREFIX + command, { payload: compact(payload) });
 }
 
@@ -46,7 +51,7 @@ export interface NativeMediaDeps {
   invoke: InvokeCommand;
   // True inside the desktop shell; outside it nothing native is asked.
   isDesktopShell: () => boolean;
-  readDataUrl?: (file: Blob) => Promise<string>;
+  readDataUrl: (file: Blob) => Promise<string>;
 }
 
 function toExport(answer: unknown): NativeExport {
@@ -54,9 +59,10 @@ function toExport(answer: unknown): NativeExport {
   return { exportId: String(a.exportId), bytes: Number(a.bytes) };
 }
 
-export function createNativeMedia(deps: NativeMediaDeps) {
+export function createNativeMedia(seams: Partial<NativeMediaDeps> = {}) {
+  const deps: NativeMediaDeps = { invoke: invokeCommand, isDesktopShell, readDataUrl: readAsDataUrl, ...seams };
   const call = (command: string, payload: object = {}) => invokeNativeMedia(command, payload, deps.invoke);
-  const readDataUrl = deps.readDataUrl ?? readAsDataUrl;
+  const readDataUrl = deps.readDataUrl;
 
   return {
     async platform(): Promise<NativePlatform> {
@@ -127,6 +133,9 @@ export function createNativeMedia(deps: NativeMediaDeps) {
 }
 
 export type NativeMediaClient = ReturnType<typeof createNativeMedia>;
+
+// The interface's one client, over the shell bridge.
+export const nativeMedia: NativeMediaClient = createNativeMedia();
 
 export const NO_NATIVE_MEDIA: NativeFacts = Object.freeze({ available: false, ios: false, m4a: false });
 
