@@ -1,0 +1,167 @@
+/**
+ * Drives the real Vantrel window (WebKitGTK) through WebKitWebDriver, for the e2e suite.
+ *
+ *   import { startApp } from "./harness";
+ *   const app = await startApp();                 // driver on a free 127.0.0.1 port, app started
+ *   await app.execute("return document.title");   // synchronous script, returns its value
+ *   await app.executeAsync("const done = arguments[arguments.length - 1]; done(1 + arguments[0])", [41]);
+ *   const id = await app.findElement(".vantrel"); // CSS selector; also findElements
+ *   await app.click(id); await app.text(id);
+ *   await app.screenshot("/tmp/window.png");      // WebDriver screenshot of the page (PNG)
+ *   await app.stop();                             // ends the session, the app and the driver
+ *
+ * The executable is $VANTREL_BINARY, else <repo>/build/src/vantrel; it is started with
+ * "--automation". `startApp({ env })` adds variables to the app's environment (the driver starts
+ * the app, so they go to the driver's process), e.g. HOME or XDG_DOWNLOAD_DIR for a temporary
+ * Downloads folder. Needs a display: tools/run-tests.sh runs the suite under xvfb-run and
+ * dbus-run-session.
+ */
+import { spawn, type ChildProcess } from "node:child_process";
+import { writeFile } from "node:fs/promises";
+import { createServer } from "node:net";
+import { dirname, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+export const defaultBinary = () => process.env.VANTREL_BINARY ?? `${repoRoot}/build/src/vantrel`;
+
+export interface StartOptions {
+  binary?: string;
+  env?: Record<string, string>;
+  // Extra program arguments after "--automation".
+  args?: string[];
+  // How long to wait for the driver and for the start page (ms).
+  timeoutMs?: number;
+}
+
+export interface App {
+  sessionId: string;
+  // The app's stdout/stderr as seen through the driver's process.
+  output(): string;
+  execute<T = unknown>(script: string, args?: unknown[]): Promise<T>;
+  executeAsync<T = unknown>(script: string, args?: unknown[]): Promise<T>;
+  findElement(selector: string): Promise<string>;
+  findElements(selector: string): Promise<string[]>;
+  click(element: string): Promise<void>;
+  text(element: string): Promise<string>;
+  screenshot(path: string): Promise<void>;
+  url(): Promise<string>;
+  waitFor<T>(script: string, args?: unknown[], timeoutMs?: number): Promise<T>;
+  stop(): Promise<void>;
+}
+
+const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+
+async function freePort(): Promise<number> {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const address = server.address();
+      server.close(() => (typeof address === "object" && address ? done(address.port) : fail(new Error("no port"))));
+    });
+  });
+}
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+class WebDriverError extends Error {}
+
+async function request(base: string, method: string, path: string, body?: unknown): Promise<any> {
+  const response = await fetch(base + path, {
+    method,
+    headers: body === undefined ? undefined : { "Content-Type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await response.text();
+  const json = text ? JSON.parse(text) : {};
+  if (!response.ok || json?.value?.error) {
+    throw new WebDriverError(`${method} ${path}: ${json?.value?.error ?? response.status}: ${json?.value?.message ?? text}`);
+  }
+  return json.value;
+}
+
+export async function startApp(options: StartOptions = {}): Promise<App> {
+  const timeoutMs = options.timeoutMs ?? 30_000;
+  const port = await freePort();
+  const base = `http://127.0.0.1:${port}`;
+  let output = "";
+  const driver: ChildProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+    env: { ...process.env, ...options.env },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  driver.stdout?.on("data", (d) => (output += d));
+  driver.stderr?.on("data", (d) => (output += d));
+  const stopDriver = () => {
+    if (driver.exitCode === null && driver.signalCode === null) driver.kill("SIGTERM");
+  };
+
+  try {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      try {
+        await request(base, "GET", "/status");
+        break;
+      } catch (error) {
+        if (Date.now() > deadline || driver.exitCode !== null) throw new Error(`WebKitWebDriver did not start: ${output}`);
+        await sleep(50);
+      }
+    }
+    const session = await request(base, "POST", "/session", {
+      capabilities: {
+        alwaysMatch: {
+          "webkitgtk:browserOptions": {
+            binary: options.binary ?? defaultBinary(),
+            args: ["--automation", ...(options.args ?? [])],
+          },
+        },
+      },
+    });
+    const sessionId: string = session.sessionId;
+    const s = `/session/${sessionId}`;
+
+    const app: App = {
+      sessionId,
+      output: () => output,
+      execute: (script, args = []) => request(base, "POST", `${s}/execute/sync`, { script, args }),
+      executeAsync: (script, args = []) => request(base, "POST", `${s}/execute/async`, { script, args }),
+      findElement: async (selector) =>
+        (await request(base, "POST", `${s}/element`, { using: "css selector", value: selector }))[ELEMENT],
+      findElements: async (selector) =>
+        (await request(base, "POST", `${s}/elements`, { using: "css selector", value: selector })).map(
+          (e: Record<string, string>) => e[ELEMENT],
+        ),
+      click: async (element) => void (await request(base, "POST", `${s}/element/${element}/click`, {})),
+      text: (element) => request(base, "GET", `${s}/element/${element}/text`),
+      screenshot: async (path) => writeFile(path, Buffer.from(await request(base, "GET", `${s}/screenshot`), "base64")),
+      url: () => request(base, "GET", `${s}/url`),
+      async waitFor<T>(script: string, args: unknown[] = [], waitMs = timeoutMs): Promise<T> {
+        const until = Date.now() + waitMs;
+        let last: unknown;
+        for (;;) {
+          try {
+            last = await app.execute(script, args);
+            if (last) return last as T;
+          } catch (error) {
+            last = error;
+          }
+          if (Date.now() > until) throw new Error(`timed out waiting for ${script}: ${String(last)}`);
+          await sleep(100);
+        }
+      },
+      async stop() {
+        try {
+          await request(base, "DELETE", s);
+        } catch {
+          // the app may be gone already
+        }
+        stopDriver();
+      },
+    };
+    await app.waitFor("return document.readyState === 'complete'");
+    return app;
+  } catch (error) {
+    stopDriver();
+    throw error;
+  }
+}
