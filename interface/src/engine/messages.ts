@@ -68,3 +68,14 @@ export function plainNumber(value: number): string {
 export function roadUnavailable(what: string): string {
   return `Exporting ${what} is not available in this build.`;
 }
+
+/** Sentences of the output size and bitrate rules. */
+export const SIZE_MSG = {
+  nativePhotoDimensions: "Use valid photo dimensions up to 20,000px and 100 megapixels.",
+  stillDimensions:
+    "JPEG and PNG output supports up to 16,384px per side and 64 megapixels. Choose a smaller output size.",
+  dimensions: "Use valid dimensions up to 7680px and 24 megapixels.",
+  evenVideo: "Video dimensions must be even numbers.",
+  fit: "Choose fit, crop or stretch.",
+  videoBitrate: "Video bitrate must be between 40 and 20000 kb/s.",
+} as const;

@@ -1,0 +1,99 @@
+// Opening media files with the toolkit: what a file holds, and whether its first samples decode.
+import {
+  ALL_FORMATS,
+  AudioSampleSink,
+  BlobSource,
+  Input,
+  VideoSampleSink,
+  type InputAudioTrack,
+  type InputTrack,
+  type InputVideoTrack,
+} from "mediabunny";
+import type { DecodeCheck, ProbeResult, ProbeTrack } from "./records.ts";
+import { MSG } from "./messages.ts";
+
+/** An input over an in-memory file that accepts every container the toolkit reads. */
+export function openInput(file: Blob): Input {
+  return new Input({ source: new BlobSource(file), formats: ALL_FORMATS });
+}
+
+/** Runs `work` on an opened input and always releases the input afterwards. */
+export async function withInput<T>(file: Blob, work: (input: Input) => Promise<T>): Promise<T> {
+  const input = openInput(file);
+  try {
+    return await work(input);
+  } finally {
+    input.dispose();
+  }
+}
+
+async function probeTrack(track: InputTrack): Promise<ProbeTrack | null> {
+  const isVideo = track.isVideoTrack();
+  if (!isVideo && !track.isAudioTrack()) return null;
+  const statsPromise = track.computePacketStats().catch(() => null);
+  const [codec, decodable, stats] = await Promise.all([
+    track.getCodec(),
+    track.canDecode().catch(() => false),
+    statsPromise,
+  ]);
+  const probed: ProbeTrack = { type: isVideo ? "video" : "audio", codec: codec ?? null, decodable };
+  if (stats && Number.isFinite(stats.averageBitrate)) probed.bitrate = Math.round(stats.averageBitrate);
+  if (isVideo) {
+    const video = track as InputVideoTrack;
+    if (stats && Number.isFinite(stats.averagePacketRate)) probed.frameRate = stats.averagePacketRate;
+    probed.width = await video.getDisplayWidth();
+    probed.height = await video.getDisplayHeight();
+  } else {
+    const audio = track as InputAudioTrack;
+    probed.sampleRate = await audio.getSampleRate();
+    probed.channels = await audio.getNumberOfChannels();
+  }
+  return probed;
+}
+
+/** Container name, computed duration and the facts of every track, in the container's order. */
+export async function probeMedia(file: Blob): Promise<ProbeResult> {
+  return withInput(file, async (input) => {
+    const tracks = await input.getTracks();
+    const format = await input.getFormat();
+    const duration = await input.computeDuration();
+    const probed = await Promise.all(tracks.map(probeTrack));
+    return {
+      inputFormat: format.name,
+      duration,
+      tracks: probed.filter((t): t is ProbeTrack => t !== null),
+    };
+  });
+}
+
+async function firstSampleDecodes(iterate: () => AsyncGenerator<{ close(): void }>): Promise<boolean> {
+  try {
+    for await (const sample of iterate()) {
+      sample.close();
+      return true;
+    }
+  } catch {
+    return false;
+  }
+  return false;
+}
+
+/** Decodes the first sample of the primary video and audio track. */
+export async function verifyDecodes(file: Blob): Promise<DecodeCheck> {
+  return withInput(file, async (input) => {
+    const video = await input.getPrimaryVideoTrack();
+    const audio = await input.getPrimaryAudioTrack();
+    let videoDecoded = false;
+    let audioDecoded = false;
+    if (video) {
+      videoDecoded = await firstSampleDecodes(() => new VideoSampleSink(video).samples());
+      if (!videoDecoded) throw new Error(MSG.videoNotDecoded);
+    }
+    if (audio) {
+      audioDecoded = await firstSampleDecodes(() => new AudioSampleSink(audio).samples());
+      if (!audioDecoded) throw new Error(MSG.audioNotDecoded);
+    }
+    if (!video && !audio) throw new Error(MSG.noMediaTracks);
+    return { videoDecoded, audioDecoded };
+  });
+}

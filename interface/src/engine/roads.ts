@@ -1,0 +1,40 @@
+// Which module serves each road of the export dispatcher. A road that this build does not have
+// yet fails with a sentence naming what is missing; wiring a road in is a change of its one line.
+import type { ExportRoad, ExportRoads } from "./dispatch.ts";
+import { roadUnavailable } from "./messages.ts";
+import { exportConversion } from "./conversion-road.ts";
+import { outputDimensions } from "./output-size.ts";
+import type { ItemSettings, MediaItem } from "../workspace/item.ts";
+
+/** A road that is not part of this build yet. */
+export function roadNotBuilt(what: string): ExportRoad {
+  return async () => {
+    throw new Error(roadUnavailable(what));
+  };
+}
+
+/** A native still-image source whose PNG or JPEG output passes 4,096 px on a side or 16 MP. */
+export function needsNativePhotoExport(item: MediaItem, settings: ItemSettings): boolean {
+  if (item.sourceId === undefined || item.kind !== "image") return false;
+  if (settings.format !== "png" && settings.format !== "jpg") return false;
+  const { width, height } = outputDimensions(item, settings);
+  return width > 4_096 || height > 4_096 || width * height > 16_000_000;
+}
+
+function layersNotBuilt(layers: readonly unknown[]): void {
+  if (layers.length > 0) throw new Error(roadUnavailable("layers"));
+}
+
+export const defaultRoads: ExportRoads = {
+  validateLayers: layersNotBuilt,
+  encodeVisualClip: roadNotBuilt("still images and GIFs as video"),
+  needsNativePhotoExport,
+  nativePhotoExport: roadNotBuilt("full-resolution native photos"),
+  exportMp3: roadNotBuilt("MP3 audio"),
+  exportIcon: roadNotBuilt("ICO icons"),
+  exportImage: roadNotBuilt("still images"),
+  exportGif: roadNotBuilt("animated GIFs"),
+  exportLayered: roadNotBuilt("layered video"),
+  exportNativeClip: roadNotBuilt("native clips"),
+  exportConversion,
+};
