@@ -1,0 +1,62 @@
+import { STILL_MESSAGES } from "./messages";
+import { imageLimits } from "./quality";
+
+export type Picture = CanvasImageSource;
+export type Surface = HTMLCanvasElement | OffscreenCanvas;
+export type Context2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
+
+export function createCanvas(width: number, height: number): HTMLCanvasElement {
+  const canvas = document.createElement("canvas");
+  canvas.width = width;
+  canvas.height = height;
+  return canvas;
+}
+
+export function context2d(canvas: Surface, readBack = false): Context2D {
+  const context = canvas.getContext("2d", readBack ? { willReadFrequently: true } : undefined) as Context2D | null;
+  if (!context) throw new Error("Canvas 2D drawing is not available.");
+  return context;
+}
+
+/** Frees a temporary canvas's pixels at once. */
+export function releaseCanvas(canvas: Surface): void {
+  canvas.width = 0;
+  canvas.height = 0;
+}
+
+export function fitsImageLimits(width: number, height: number): boolean {
+  return (
+    Number.isInteger(width) &&
+    Number.isInteger(height) &&
+    width >= 1 &&
+    height >= 1 &&
+    width <= imageLimits.maxSide &&
+    height <= imageLimits.maxSide &&
+    width * height <= imageLimits.maxPixels
+  );
+}
+
+/** A new canvas of that size with the picture stretched over it, optionally on white. */
+export function scaleToCanvas(picture: Picture, width: number, height: number, whiteBackground = false): HTMLCanvasElement {
+  if (!fitsImageLimits(width, height)) throw new Error(STILL_MESSAGES.scaleLimits);
+  const canvas = createCanvas(width, height);
+  const context = context2d(canvas);
+  if (whiteBackground) {
+    context.fillStyle = "#ffffff";
+    context.fillRect(0, 0, width, height);
+  }
+  context.drawImage(picture, 0, 0, width, height);
+  return canvas;
+}
+
+/** The engine's own encoder; null when it gave nothing back. */
+export function canvasToBlob(canvas: Surface, type: string, quality?: number): Promise<Blob | null> {
+  if ("convertToBlob" in canvas) return canvas.convertToBlob({ type, quality }).catch(() => null);
+  return new Promise((resolve) => canvas.toBlob(resolve, type, quality));
+}
+
+/** Natural size of a decoded picture. */
+export function pictureSize(picture: HTMLImageElement | Surface): { width: number; height: number } {
+  if (picture instanceof HTMLImageElement) return { width: picture.naturalWidth, height: picture.naturalHeight };
+  return { width: picture.width, height: picture.height };
+}

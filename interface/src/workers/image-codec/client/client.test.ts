@@ -1,0 +1,108 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { CODEC_MESSAGES as M, type ImageCodecRequest } from "../shared/protocol";
+import { runImageCodec, type CodecClientDeps } from "./client";
+
+class FakeWorker {
+  posted: unknown[] = [];
+  terminated = false;
+  private listeners: Record<string, ((event: any) => void)[]> = {};
+  postMessage(message: unknown) {
+    this.posted.push(message);
+  }
+  terminate() {
+    this.terminated = true;
+  }
+  addEventListener(type: string, listener: (event: any) => void) {
+    (this.listeners[type] ??= []).push(listener);
+  }
+  emit(type: "message" | "error", event: unknown) {
+    for (const listener of this.listeners[type] ?? []) listener(event);
+  }
+}
+
+const request: ImageCodecRequest = { op: "decode", format: "webp", bytes: new ArrayBuffer(4) };
+let workers: FakeWorker[];
+let deps: CodecClientDeps;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  workers = [];
+  deps = {
+    createWorker: () => {
+      const worker = new FakeWorker();
+      workers.push(worker);
+      return worker;
+    },
+    setTimer: (callback, ms) => setTimeout(callback, ms),
+    clearTimer: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+  };
+});
+afterEach(() => vi.useRealTimers());
+
+describe("runImageCodec", () => {
+  it("answers the first message and terminates the worker", async () => {
+    const reply = runImageCodec(request, [], undefined, deps);
+    const [worker] = workers;
+    expect(worker.posted).toEqual([request]);
+    worker.emit("message", { data: { width: 1, height: 1, pixels: new ArrayBuffer(4) } });
+    worker.emit("message", { data: { error: "Error: late" } });
+    worker.emit("error", { message: "later still" });
+    await expect(reply).resolves.toMatchObject({ width: 1, height: 1 });
+    expect(worker.terminated).toBe(true);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it("fails with the reply's error text", async () => {
+    const reply = runImageCodec(request, [], undefined, deps);
+    workers[0].emit("message", { data: { error: `Error: ${M.encodeLimit}` } });
+    await expect(reply).rejects.toThrow(`Error: ${M.encodeLimit}`);
+  });
+
+  it("times out after 90 s and terminates the worker", async () => {
+    const reply = runImageCodec(request, [], undefined, deps);
+    const outcome = expect(reply).rejects.toThrow(M.timedOut);
+    await vi.advanceTimersByTimeAsync(89_999);
+    expect(workers[0].terminated).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    await outcome;
+    expect(workers[0].terminated).toBe(true);
+  });
+
+  it("an abort before posting fails at once, posts nothing and leaves no worker", async () => {
+    const controller = new AbortController();
+    controller.abort();
+    const error = await runImageCodec(request, [], controller.signal, deps).catch((e: Error) => e);
+    expect([(error as Error).name, (error as Error).message]).toEqual(["AbortError", "Aborted"]);
+    expect(workers[0].posted).toEqual([]);
+    expect(workers[0].terminated).toBe(true);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it("an abort after posting fails with Aborted and a later answer is ignored", async () => {
+    const controller = new AbortController();
+    const reply = runImageCodec(request, [], controller.signal, deps);
+    controller.abort();
+    workers[0].emit("message", { data: { bytes: new ArrayBuffer(1) } });
+    await expect(reply).rejects.toMatchObject({ name: "AbortError", message: "Aborted" });
+    expect(workers[0].terminated).toBe(true);
+  });
+
+  it("a worker error event fails with its message, or the worker sentence without one", async () => {
+    const first = runImageCodec(request, [], undefined, deps);
+    workers[0].emit("error", { message: "Uncaught SyntaxError" });
+    await expect(first).rejects.toThrow("Uncaught SyntaxError");
+    const second = runImageCodec(request, [], undefined, deps);
+    workers[1].emit("error", { message: "" });
+    await expect(second).rejects.toThrow(M.workerFailed);
+  });
+
+  it("starts one worker per request", async () => {
+    const a = runImageCodec(request, [], undefined, deps);
+    const b = runImageCodec(request, [], undefined, deps);
+    expect(workers).toHaveLength(2);
+    workers[1].emit("message", { data: { bytes: new ArrayBuffer(2) } });
+    workers[0].emit("message", { data: { bytes: new ArrayBuffer(1) } });
+    expect(((await a) as { bytes: ArrayBuffer }).bytes.byteLength).toBe(1);
+    expect(((await b) as { bytes: ArrayBuffer }).bytes.byteLength).toBe(2);
+  });
+});

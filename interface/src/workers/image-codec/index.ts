@@ -1,0 +1,4 @@
+export { runImageCodec, encodeImageInWorker, decodeImageInWorker, browserCodecDeps } from "./client/client";
+export type { CodecClientDeps, CodecWorker } from "./client/client";
+export { CODEC_LIMITS, CODEC_MESSAGES } from "./shared/protocol";
+export type { CodecFormat, ImageCodecReply, ImageCodecRequest } from "./shared/protocol";

@@ -1,0 +1,55 @@
+// Messages between the page and the image-codec worker. Binary buffers are transferred, not copied.
+
+export type CodecFormat = "webp" | "avif";
+
+export interface EncodeRequest {
+  op: "encode";
+  /** Anything other than "webp" is handled as AVIF. */
+  format: CodecFormat;
+  width: number;
+  height: number;
+  /** RGBA, 4 bytes per pixel, rows top to bottom, no padding. */
+  pixels: ArrayBuffer;
+  /** Integer 1 to 100. */
+  quality: number;
+  /** WebP only. */
+  lossless: boolean;
+}
+
+export interface DecodeRequest {
+  op: "decode";
+  format: CodecFormat;
+  bytes: ArrayBuffer;
+}
+
+export type ImageCodecRequest = EncodeRequest | DecodeRequest;
+
+export type ImageCodecReply =
+  | { bytes: ArrayBuffer }
+  | { width: number; height: number; pixels: ArrayBuffer }
+  | { error: string };
+
+export const CODEC_LIMITS = {
+  /** Pixels of an encode, checked before any codec module is fetched. */
+  maxEncodePixels: 16_000_000,
+  /** Pixels of a decoded image. */
+  maxDecodePixels: 24_000_000,
+  /** How long the page waits for a worker's answer. */
+  timeoutMs: 90_000,
+} as const;
+
+export const CODEC_MESSAGES = {
+  couldNotLoad: "Image codec could not load.",
+  decodeFailed: "Image decode failed or exceeds 24 megapixels.",
+  encodeLimit: "Web image encoding is limited to 16 megapixels; resize the image first.",
+  encodeFailed: "Image encoding failed.",
+  timedOut: "Image codec timed out. Try smaller dimensions.",
+  workerFailed: "Image codec worker failed.",
+  aborted: "Aborted",
+} as const;
+
+/** The text form of a failure: its kind, a colon, a space and its sentence. */
+export function errorText(error: unknown): string {
+  if (error instanceof Error) return `${error.name}: ${error.message}`;
+  return `Error: ${String(error)}`;
+}

@@ -1,0 +1,71 @@
+// What the image-codec worker does with one request, over injectable codec loaders.
+import { readDeclaredSize } from "../../../engine/still/header-size";
+import {
+  CODEC_LIMITS,
+  CODEC_MESSAGES,
+  errorText,
+  type DecodeRequest,
+  type EncodeRequest,
+  type ImageCodecReply,
+  type ImageCodecRequest,
+} from "../shared/protocol";
+import { avifOptions, webpOptions } from "./options";
+
+export interface DecodedPixels {
+  width: number;
+  height: number;
+  data: Uint8ClampedArray | Uint8Array;
+}
+
+export interface CodecModules {
+  webpEncoder(): Promise<{ encode(data: Uint8Array, width: number, height: number, options: object): Uint8Array | null }>;
+  avifEncoder(): Promise<{ encode(data: Uint8Array, width: number, height: number, options: object): Uint8Array | null }>;
+  webpDecoder(): Promise<{ decode(data: ArrayBuffer): DecodedPixels | null }>;
+  avifDecoder(): Promise<{ decode(data: ArrayBuffer, bitDepth: 8): DecodedPixels | null }>;
+}
+
+export interface HandledReply {
+  reply: ImageCodecReply;
+  transfer: Transferable[];
+}
+
+function ownBuffer(view: Uint8Array | Uint8ClampedArray): ArrayBuffer {
+  if (view.byteOffset === 0 && view.byteLength === view.buffer.byteLength && view.buffer instanceof ArrayBuffer) {
+    return view.buffer;
+  }
+  return view.slice().buffer as ArrayBuffer;
+}
+
+async function encode(request: EncodeRequest, modules: CodecModules): Promise<HandledReply> {
+  if (request.width * request.height > CODEC_LIMITS.maxEncodePixels) throw new Error(CODEC_MESSAGES.encodeLimit);
+  const pixels = new Uint8Array(request.pixels);
+  const result =
+    request.format === "webp"
+      ? (await modules.webpEncoder()).encode(pixels, request.width, request.height, webpOptions(request.quality, request.lossless))
+      : (await modules.avifEncoder()).encode(pixels, request.width, request.height, avifOptions(request.quality));
+  if (!result) throw new Error(CODEC_MESSAGES.encodeFailed);
+  const bytes = ownBuffer(result);
+  return { reply: { bytes }, transfer: [bytes] };
+}
+
+async function decode(request: DecodeRequest, modules: CodecModules): Promise<HandledReply> {
+  // Refuse a file that declares too many pixels before decoding it.
+  const declared = await readDeclaredSize(new Blob([request.bytes]));
+  if (declared && declared.width * declared.height > CODEC_LIMITS.maxDecodePixels) throw new Error(CODEC_MESSAGES.decodeFailed);
+  const result =
+    request.format === "webp"
+      ? (await modules.webpDecoder()).decode(request.bytes)
+      : (await modules.avifDecoder()).decode(request.bytes, 8);
+  if (!result || result.width * result.height > CODEC_LIMITS.maxDecodePixels) throw new Error(CODEC_MESSAGES.decodeFailed);
+  const pixels = ownBuffer(result.data);
+  return { reply: { width: result.width, height: result.height, pixels }, transfer: [pixels] };
+}
+
+/** Answers one request; every failure becomes an `error` reply with the failure's text form. */
+export async function handleImageCodecRequest(request: ImageCodecRequest, modules: CodecModules): Promise<HandledReply> {
+  try {
+    return request.op === "encode" ? await encode(request, modules) : await decode(request, modules);
+  } catch (error) {
+    return { reply: { error: errorText(error) }, transfer: [] };
+  }
+}
