@@ -163,20 +163,23 @@ describe("shell sources", () => {
     expect(state.adding).toBe(false);
   });
 
-  it("subscribes to the drop event and unwraps its payload", async () => {
-    let handler: ((event: unknown) => void) | undefined;
-    const unlistened: number[] = [];
+  it("subscribes to the drop event and drops the subscription", async () => {
+    let handler: ((event: { payload: unknown }) => void) | undefined;
+    let ended = 0;
     const got: unknown[] = [];
     const stop = subscribeSourceDrops(
-      async (name, fn) => { expect(name).toBe("vantrel-source-drop"); handler = fn; return 7; },
-      (_, id) => { unlistened.push(id); },
+      async (name, fn) => { expect(name).toBe("vantrel-source-drop"); handler = fn; return () => { ended++; }; },
       (sources) => got.push(sources),
     );
     await Promise.resolve();
-    handler!({ event: "vantrel-source-drop", id: 7, payload: [{ token: "t", name: "n.mp4" }, { bogus: 1 }] });
+    handler!({ payload: [{ token: "t", name: "n.mp4" }, { bogus: 1 }] });
     expect(got).toEqual([[{ token: "t", name: "n.mp4" }]]);
     stop();
-    expect(unlistened).toEqual([7]);
+    expect(ended).toBe(1);
+    // A failed subscription is ignored.
+    const never = subscribeSourceDrops(async () => { throw "unavailable"; }, () => {});
+    await Promise.resolve();
+    never();
   });
 });
 

@@ -322,36 +322,37 @@ export async function dropSources<G extends GifSource>(
 /** The shell's drop event. */
 export const SOURCE_DROP_EVENT = "vantrel-source-drop";
 
-export type ListenEvent = (name: string, handler: (event: unknown) => void) => Promise<number>;
-export type UnlistenEvent = (name: string, id: number) => Promise<void> | void;
+/** The bridge's `listenEvent`: resolves with the function that ends the subscription. */
+export type ListenEvent = (
+  name: string,
+  handler: (event: { payload: unknown }) => void,
+) => Promise<() => Promise<void> | void>;
 
 /**
  * Subscribes to the shell's drop event; answers the function that drops the subscription.
- * A failure to subscribe is ignored.
+ * A failure to subscribe (or to unsubscribe) is ignored.
  */
-export function subscribeSourceDrops(
-  listenEvent: ListenEvent,
-  unlistenEvent: UnlistenEvent,
-  onDrop: (sources: Source[]) => void,
-): () => void {
-  let id: number | undefined;
+export function subscribeSourceDrops(listenEvent: ListenEvent, onDrop: (sources: Source[]) => void): () => void {
+  let stop: (() => Promise<void> | void) | undefined;
   let dropped = false;
-  listenEvent(SOURCE_DROP_EVENT, (event) => {
-    const payload = typeof event === "object" && event !== null && "payload" in event
-      ? (event as { payload: unknown }).payload
-      : event;
-    onDrop(parseSources(payload));
-  }).then(
-    (eventId) => {
-      if (dropped) void Promise.resolve(unlistenEvent(SOURCE_DROP_EVENT, eventId)).catch(() => {});
-      else id = eventId;
+  const quietly = (end: () => Promise<void> | void) => {
+    try {
+      void Promise.resolve(end()).catch(() => {});
+    } catch {
+      // Already gone.
+    }
+  };
+  listenEvent(SOURCE_DROP_EVENT, (event) => onDrop(parseSources(event?.payload))).then(
+    (end) => {
+      if (dropped) quietly(end);
+      else stop = end;
     },
     () => {},
   );
   return () => {
     dropped = true;
-    if (id !== undefined) void Promise.resolve(unlistenEvent(SOURCE_DROP_EVENT, id)).catch(() => {});
-    id = undefined;
+    if (stop) quietly(stop);
+    stop = undefined;
   };
 }
 
