@@ -4,6 +4,7 @@ import type { ExportRoad, ExportRoads } from "./dispatch.ts";
 import { roadUnavailable } from "./messages.ts";
 import { exportConversion } from "./conversion-road.ts";
 import { outputDimensions } from "./output-size.ts";
+import { exportIcon, exportImage } from "./still/export-roads.ts";
 import type { ItemSettings, MediaItem } from "../workspace/item.ts";
 
 /** A road that is not part of this build yet. */
@@ -31,8 +32,8 @@ export const defaultRoads: ExportRoads = {
   needsNativePhotoExport,
   nativePhotoExport: roadNotBuilt("full-resolution native photos"),
   exportMp3: roadNotBuilt("MP3 audio"),
-  exportIcon: roadNotBuilt("ICO icons"),
-  exportImage: roadNotBuilt("still images"),
+  exportIcon,
+  exportImage,
   exportGif: roadNotBuilt("animated GIFs"),
   exportLayered: roadNotBuilt("layered video"),
   exportNativeClip: roadNotBuilt("native clips"),

@@ -1,0 +1,11 @@
+export { STILL_MESSAGES, imageTooLargeMessage } from "./messages";
+export { imageLimits, isImageFormat, qualityOf, encoderQuality, IMAGE_FORMATS } from "./quality";
+export type { ImageFormat, CanvasFormat } from "./quality";
+export { sniffStillImage, sniffStillBytes, stillMimeType, type StillKind } from "./sniff";
+export { readDeclaredSize } from "./header-size";
+export { applyColorEdit, colorEditPixels } from "./color-edit";
+export { scaleToCanvas, createCanvas, releaseCanvas } from "./canvas";
+export { decodeImage, decodeToCanvas, loadImageInfo, objectUrlOf, readDataUrl } from "./decode";
+export { encodeCanvas } from "./encode";
+export { renderSourceFrame, sourceFrameHooks } from "./source-frame";
+export { renderOutputFrame, outputFrameHooks, backgroundOf, type OutputFrameHooks } from "./output-frame";
