@@ -1,0 +1,2 @@
+// The media toolkit as engine tests reach it inside the page.
+export * from "mediabunny";
