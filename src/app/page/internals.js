@@ -1,0 +1,132 @@
+// The shell's page internals: injected at document start into the pages the shell serves
+// itself. It carries the command channel (POST to the `ipc` scheme with this run's key), the
+// page's callback registry, and the local record of event listeners.
+(() => {
+  "use strict";
+  if (window.__VANTREL_INTERNALS__) return;
+
+  const KEY = "@@VANTREL_CHANNEL_KEY@@";
+  const CHANNEL = "ipc://localhost/";
+  const encoder = new TextEncoder();
+
+  // The digits of 0..255 as bytes, so byte arrays go straight into the request body.
+  const DIGITS = [];
+  for (let i = 0; i < 256; i++) DIGITS.push(encoder.encode(String(i)));
+
+  const isBytes = (v) => v instanceof Uint8Array || v instanceof ArrayBuffer;
+  const asBytes = (v) => (v instanceof ArrayBuffer ? new Uint8Array(v) : v);
+
+  // Brackets, commas and digits of one byte array.
+  function byteArrayLength(bytes) {
+    let n = 2 + Math.max(0, bytes.length - 1);
+    for (let i = 0; i < bytes.length; i++) n += DIGITS[bytes[i]].length;
+    return n;
+  }
+
+  // UTF-8 JSON of `args` as one Uint8Array. Byte buffers anywhere inside become JSON arrays
+  // of their byte values, written directly into the result; nothing else differs from
+  // JSON.stringify.
+  function encodeArgs(args) {
+    const found = [];
+    const tag = "\u0000vb" + crypto.getRandomValues(new Uint32Array(2)).join("-") + ":";
+    const text = JSON.stringify(args === undefined ? {} : args, function (key, value) {
+      const raw = this[key];
+      if (isBytes(raw)) {
+        found.push(asBytes(raw));
+        return tag + (found.length - 1);
+      }
+      return value;
+    });
+    if (found.length === 0) return encoder.encode(text);
+
+    // JSON.stringify wrote each marker as a quoted string with its NUL escaped.
+    const marker = new RegExp('"' + tag.replace("\u0000", "\\\\u0000") + '(\\d+)"', "g");
+    const pieces = [];
+    let last = 0;
+    for (const m of text.matchAll(marker)) {
+      pieces.push(encoder.encode(text.slice(last, m.index)));
+      pieces.push(found[Number(m[1])]);
+      last = m.index + m[0].length;
+    }
+    pieces.push(encoder.encode(text.slice(last)));
+
+    let total = 0;
+    for (let i = 0; i < pieces.length; i++) total += i % 2 === 0 ? pieces[i].length : byteArrayLength(pieces[i]);
+    const out = new Uint8Array(total);
+    let at = 0;
+    for (let i = 0; i < pieces.length; i++) {
+      const piece = pieces[i];
+      if (i % 2 === 0) {
+        out.set(piece, at);
+        at += piece.length;
+        continue;
+      }
+      out[at++] = 0x5b; // [
+      for (let j = 0; j < piece.length; j++) {
+        if (j > 0) out[at++] = 0x2c; // ,
+        const d = DIGITS[piece[j]];
+        for (let k = 0; k < d.length; k++) out[at++] = d[k];
+      }
+      out[at++] = 0x5d; // ]
+    }
+    return out;
+  }
+
+  const callbacks = new Map();
+  const listeners = new Map(); // event name -> Map(event id -> callback id)
+
+  function transformCallback(fn, once = false) {
+    let id;
+    do {
+      id = crypto.getRandomValues(new Uint32Array(1))[0];
+    } while (id === 0 || callbacks.has(id));
+    callbacks.set(id, { fn, once });
+    return id;
+  }
+
+  function unregisterCallback(id) {
+    callbacks.delete(id);
+  }
+
+  function runCallback(id, data) {
+    const entry = callbacks.get(id);
+    if (!entry) return;
+    if (entry.once) callbacks.delete(id);
+    entry.fn(data);
+  }
+
+  function unregisterListener(event, eventId) {
+    const byId = listeners.get(event);
+    if (!byId) return;
+    const handler = byId.get(eventId);
+    byId.delete(eventId);
+    if (byId.size === 0) listeners.delete(event);
+    if (handler !== undefined) unregisterCallback(handler);
+  }
+
+  async function invoke(cmd, args = {}, options = {}) {
+    const headers = { "Content-Type": "application/json", ...(options && options.headers), "X-Vantrel-Key": KEY };
+    const response = await fetch(CHANNEL + encodeURIComponent(cmd), {
+      method: "POST",
+      headers,
+      body: encodeArgs(args),
+    });
+    const kind = response.headers.get("X-Vantrel-Answer");
+    if (kind === "bytes") return response.arrayBuffer();
+    const text = await response.text();
+    const value = text.length > 0 ? JSON.parse(text) : null;
+    if (kind === "error") throw value;
+    if (kind !== "json") throw new Error("The shell answered without a known answer kind");
+    if (cmd === "plugin:event|listen" && args && typeof value === "number") {
+      if (!listeners.has(args.event)) listeners.set(args.event, new Map());
+      listeners.get(args.event).set(value, args.handler);
+    }
+    return value;
+  }
+
+  Object.defineProperty(window, "__VANTREL_SHELL__", { value: true, enumerable: false });
+  Object.defineProperty(window, "__VANTREL_INTERNALS__", {
+    value: Object.freeze({ invoke, transformCallback, unregisterCallback, runCallback, unregisterListener }),
+    enumerable: false,
+  });
+})();

@@ -1,0 +1,177 @@
+#include "window_shell/channel.h"
+
+#include <sys/random.h>
+
+#include <cstdio>
+
+#include "window_shell/messages.h"
+
+namespace vantrel {
+
+const std::string* HttpAnswer::header(std::string_view name) const {
+  for (const auto& [k, v] : headers) {
+    if (k.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < k.size() && same; ++i) same = std::tolower(k[i]) == std::tolower(name[i]);
+    if (same) return &v;
+  }
+  return nullptr;
+}
+
+std::string generate_channel_key() {
+  unsigned char raw[32];
+  std::size_t got = 0;
+  while (got < sizeof raw) {
+    const ssize_t n = getrandom(raw + got, sizeof raw - got, 0);
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string key;
+  for (unsigned char b : raw) {
+    key.push_back(kHex[b >> 4]);
+    key.push_back(kHex[b & 15]);
+  }
+  return key;
+}
+
+std::string percent_decode(std::string_view text) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const int hi = hex(text[i + 1]);
+      const int lo = hex(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+std::string with_channel_key(std::string script, std::string_view key) {
+  for (auto at = script.find(kChannelKeyPlaceholder); at != std::string::npos;
+       at = script.find(kChannelKeyPlaceholder, at + key.size())) {
+    script.replace(at, kChannelKeyPlaceholder.size(), key);
+  }
+  return script;
+}
+
+namespace {
+
+bool same_key(std::string_view a, std::string_view b) {
+  // Constant time for equal lengths; the length itself is not secret.
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+std::vector<std::pair<std::string, std::string>> cors_headers(const std::string& origin) {
+  return {{"Access-Control-Allow-Origin", origin},
+          {"Access-Control-Expose-Headers", std::string(kAnswerKindHeader)},
+          {"Cache-Control", "no-store"}};
+}
+
+std::vector<std::uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+
+// The command name: the path of ipc://localhost/<name>, percent-decoded.
+std::string command_name(std::string_view uri) {
+  auto scheme_end = uri.find("://");
+  std::string_view rest = scheme_end == std::string_view::npos ? uri : uri.substr(scheme_end + 3);
+  auto slash = rest.find('/');
+  rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  return percent_decode(rest);
+}
+
+}  // namespace
+
+HttpAnswer encode_answer(const Answer& answer, const std::string& allowed_origin) {
+  HttpAnswer out;
+  out.headers = cors_headers(allowed_origin);
+  switch (answer.kind) {
+    case Answer::Kind::Json:
+      out.headers.emplace_back(kAnswerKindHeader, "json");
+      out.headers.emplace_back("Content-Type", "application/json");
+      out.body = bytes_of(answer.value.dump(-1, ' ', false, Json::error_handler_t::replace));
+      break;
+    case Answer::Kind::Bytes:
+      out.headers.emplace_back(kAnswerKindHeader, "bytes");
+      out.headers.emplace_back("Content-Type", "application/octet-stream");
+      out.body = answer.bytes;
+      break;
+    case Answer::Kind::Error:
+      out.status = 400;
+      out.headers.emplace_back(kAnswerKindHeader, "error");
+      out.headers.emplace_back("Content-Type", "application/json");
+      out.body = bytes_of(Json(answer.error).dump(-1, ' ', false, Json::error_handler_t::replace));
+      break;
+  }
+  return out;
+}
+
+CommandChannel::CommandChannel(std::string key, std::string origin, std::string main_label, Route route)
+    : key_(std::move(key)), origin_(std::move(origin)), main_label_(std::move(main_label)), route_(std::move(route)) {}
+
+bool CommandChannel::page_is_ours(const ChannelRequest& r) const {
+  if (r.webview_label != main_label_) return false;
+  const std::string prefix = origin_ + "/";
+  if (!(r.page_uri == origin_ || r.page_uri.starts_with(prefix))) return false;
+  // When the engine names the requesting origin, it must be ours too.
+  if (auto o = r.headers.find("origin"); o != r.headers.end() && o->second != origin_) return false;
+  return true;
+}
+
+void CommandChannel::handle(ChannelRequest request, std::function<void(HttpAnswer)> deliver) {
+  if (request.method == "OPTIONS") {
+    // CORS preflight for the channel's own headers; it carries no key and dispatches nothing.
+    HttpAnswer preflight;
+    preflight.status = 204;
+    preflight.headers = cors_headers(origin_);
+    preflight.headers.emplace_back("Access-Control-Allow-Methods", "POST, OPTIONS");
+    preflight.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type, X-Vantrel-Key");
+    preflight.headers.emplace_back("Access-Control-Max-Age", "600");
+    deliver(std::move(preflight));
+    return;
+  }
+  auto key = request.headers.find(std::string(kChannelKeyHeader));
+  if (key == request.headers.end() || !same_key(key->second, key_)) {
+    std::fprintf(stderr, "%s\n", shell_text::kRefusedWrongKey);
+    return;
+  }
+  if (!page_is_ours(request)) {
+    std::fprintf(stderr, "%s\n", shell_text::kRefusedOrigin);
+    return;
+  }
+
+  const std::string origin = origin_;
+  auto once = std::make_shared<CallbackResponder>(
+      [deliver = std::move(deliver), origin](Answer a) { deliver(encode_answer(a, origin)); });
+
+  CommandRequest command;
+  command.name = command_name(request.uri);
+  command.webview_label = request.webview_label;
+  command.window_label = request.window_label;
+  command.local_origin = true;  // checked above: only pages of our own asset scheme get here
+  command.responder = once;
+  auto args = CommandArgs::parse(request.body);
+  if (!args.ok()) {
+    once->respond(Answer::failure(shell_text::invalid_body(command.name, args.error())));
+    return;
+  }
+  request.body.clear();
+  request.body.shrink_to_fit();
+  command.args = std::move(args.value());
+  route_(std::move(command));
+}
+
+}  // namespace vantrel

@@ -1,0 +1,124 @@
+// The two custom schemes: `vantrel` serves the embedded interface files, `ipc` carries the
+// page's command requests. Both answer on the main thread; the work happens elsewhere.
+#include <cctype>
+#include <memory>
+
+#include "window_shell/gtk/gtk_shell.h"
+
+namespace vantrel::gtk {
+
+namespace {
+
+void free_body(gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }
+
+std::string read_all(GInputStream* stream) {
+  std::string out;
+  if (!stream) return out;
+  char chunk[64 * 1024];
+  for (;;) {
+    GError* error = nullptr;
+    const gssize n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, &error);
+    if (n <= 0) {
+      if (error) g_error_free(error);
+      break;
+    }
+    out.append(chunk, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+void collect_header(const char* name, const char* value, gpointer data) {
+  auto* headers = static_cast<std::map<std::string, std::string>*>(data);
+  std::string key = name;
+  for (auto& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  (*headers)[key] = value;
+}
+
+// Holds the engine's request until it is answered or given up; always released on the main thread.
+struct PendingRequest {
+  PendingRequest(GtkShell& s, WebKitURISchemeRequest* r) : shell(s), request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(r))) {}
+  ~PendingRequest() {
+    WebKitURISchemeRequest* r = request;
+    if (shell.on_main_thread()) {
+      g_object_unref(r);
+    } else {
+      shell.post_to_main([r] { g_object_unref(r); });
+    }
+  }
+  GtkShell& shell;
+  WebKitURISchemeRequest* request;
+};
+
+}  // namespace
+
+void finish_scheme_request(WebKitURISchemeRequest* request, int status,
+                           const std::vector<std::pair<std::string, std::string>>& headers,
+                           std::vector<std::uint8_t> body) {
+  auto* held = new std::vector<std::uint8_t>(std::move(body));
+  const gsize size = held->size();
+  GBytes* bytes = g_bytes_new_with_free_func(held->data(), size, free_body, held);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+  SoupMessageHeaders* soup = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : headers) {
+    soup_message_headers_append(soup, name.c_str(), value.c_str());
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
+      webkit_uri_scheme_response_set_content_type(response, value.c_str());
+    }
+  }
+  webkit_uri_scheme_response_set_http_headers(response, soup);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void GtkShell::asset_request(WebKitURISchemeRequest* request) {
+  auto pending = std::make_shared<PendingRequest>(*this, request);
+  std::string uri = webkit_uri_scheme_request_get_uri(request);
+  const AssetServer& serve = core_.context().serve_asset;
+  pool_.spawn([this, pending, uri = std::move(uri), &serve] {
+    auto answer = std::make_shared<AssetAnswer>(
+        serve ? serve(uri) : AssetAnswer{500, {{"Content-Type", "text/plain"}}, {}});
+    post_to_main([pending, answer] {
+      finish_scheme_request(pending->request, answer->status, answer->headers, std::move(answer->body));
+    });
+  });
+}
+
+void GtkShell::ipc_request(WebKitURISchemeRequest* request) {
+  ChannelRequest r;
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  r.method = method ? method : "GET";
+  r.uri = webkit_uri_scheme_request_get_uri(request);
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    soup_message_headers_foreach(headers, collect_header, &r.headers);
+  }
+  if (r.method != "OPTIONS" && r.method != "GET" && r.method != "HEAD") {
+    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+    r.body = read_all(body);
+    if (body) g_object_unref(body);
+  }
+  if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
+    if (GtkWebView* wv = find_view(view)) {
+      r.webview_label = wv->label();
+      r.window_label = wv->window_label();
+    }
+    if (const gchar* page = webkit_web_view_get_uri(view)) r.page_uri = page;
+  }
+  auto pending = std::make_shared<PendingRequest>(*this, request);
+  channel_->handle(std::move(r), [this, pending](HttpAnswer answer) {
+    auto held = std::make_shared<HttpAnswer>(std::move(answer));
+    auto finish = [pending, held] {
+      finish_scheme_request(pending->request, held->status, held->headers, std::move(held->body));
+    };
+    if (on_main_thread()) {
+      finish();
+    } else {
+      post_to_main(finish);
+    }
+  });
+}
+
+}  // namespace vantrel::gtk
