@@ -1,12 +1,12 @@
 // The engine roads that adding files uses in the window: the engine's GIF player, still-image
-// sniffing, probing and identifiers, the web engine's encoder probes, and the queue-row
-// thumbnails. Tests build their own `AddRoads`; the screen takes these.
+// sniffing and loading, probing and identifiers, the web engine's encoder probes, and the
+// queue-row thumbnails. Tests build their own `AddRoads`; the screen takes these.
 
-import { ALL_FORMATS, BlobSource, CanvasSink, Input, canEncodeAudio, canEncodeVideo } from "mediabunny";
+import { canEncodeAudio, canEncodeVideo } from "mediabunny";
 import { openGif } from "../engine/gif";
 import { probeMedia } from "../engine/probe";
-import type { ImageInfo } from "../engine/records";
 import { newId } from "../engine/records";
+import { loadImageInfo, renderSourceFrame } from "../engine/still";
 import { sniffStillImage } from "../engine/still/sniff";
 import type { AddRoads, ShellBridge } from "./add-files";
 import { cachedCanEncode, type CanEncode } from "./container";
@@ -48,24 +48,10 @@ export async function gifThumbnail(player: Player): Promise<string> {
   return out.toDataURL("image/png");
 }
 
-/** The video's frame at 0 s (its first frame), 160 px wide, as a JPEG data URL of quality 0.7. */
+/** The video's frame at 0 s, 160 px wide, as a JPEG data URL of quality 0.7. */
 export async function videoThumbnail(item: MediaItem): Promise<string> {
-  const input = new Input({ source: new BlobSource(item.file), formats: ALL_FORMATS });
-  try {
-    const track = await input.getPrimaryVideoTrack();
-    if (!track) throw new Error("No video track.");
-    const width = await track.getDisplayWidth();
-    const height = await track.getDisplayHeight();
-    const sink = new CanvasSink(track, { width: THUMBNAIL_WIDTH, height: thumbnailHeight(width, height), fit: "fill" });
-    const start = Math.max(0, await track.getFirstTimestamp());
-    const frame = await sink.getCanvas(start);
-    if (!frame) throw new Error("No frame at the start of the video.");
-    const out = canvas(frame.canvas.width, frame.canvas.height);
-    out.getContext("2d")!.drawImage(frame.canvas, 0, 0);
-    return out.toDataURL("image/jpeg", VIDEO_THUMBNAIL_QUALITY);
-  } finally {
-    input.dispose();
-  }
+  const frame = await renderSourceFrame(item, 0, THUMBNAIL_WIDTH);
+  return frame.toDataURL("image/jpeg", VIDEO_THUMBNAIL_QUALITY);
 }
 
 /**
@@ -74,29 +60,6 @@ export async function videoThumbnail(item: MediaItem): Promise<string> {
  */
 export async function preferStereoAudioNotBuilt(file: File): Promise<File> {
   return file;
-}
-
-/**
- * Plain still-image facts from the web engine's own decoder: size, a PNG thumbnail at most
- * 160 px on the long side, and an object URL as preview. Stands in until the still-image
- * pipeline's loader is wired in.
- */
-export async function decodeImageInfo(file: File): Promise<ImageInfo> {
-  const url = URL.createObjectURL(file);
-  try {
-    const image = new Image();
-    image.src = url;
-    await image.decode();
-    const { naturalWidth: width, naturalHeight: height } = image;
-    if (!width || !height) throw new Error("Image cannot be decoded.");
-    const scale = Math.min(1, THUMBNAIL_WIDTH / Math.max(width, height));
-    const thumb = canvas(Math.max(1, Math.round(width * scale)), Math.max(1, Math.round(height * scale)));
-    thumb.getContext("2d")!.drawImage(image, 0, 0, thumb.width, thumb.height);
-    return { width, height, thumbnail: thumb.toDataURL("image/png"), preview: url };
-  } catch (error) {
-    URL.revokeObjectURL(url);
-    throw error;
-  }
 }
 
 /** The roads of the window, with any of them replaced. */
@@ -108,7 +71,7 @@ export function windowAddRoads(
     openGif: (file) => openGif(file),
     gifThumbnail,
     sniffStillImage,
-    loadImageInfo: decodeImageInfo,
+    loadImageInfo,
     preferStereoAudio: preferStereoAudioNotBuilt,
     probeMedia,
     canEncode: cachedCanEncode(webEngineCanEncode),
