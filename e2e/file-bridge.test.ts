@@ -1,0 +1,164 @@
+/**
+ * The file bridge in the real window, driven as a user would: files picked in the GTK dialog
+ * and read back in the page, an export folder chosen and written into with "keep-both" and
+ * "skip", a file revealed in the (stand-in) file manager, and files dragged onto the window.
+ * The dialogs are driven with xdotool (focus, ctrl+L, paste the path, Enter); the drag comes
+ * from a small GTK drag-source window (tests/source_files/helpers).
+ */
+import { execFileSync, spawn, type ChildProcess } from "node:child_process";
+import { randomBytes } from "node:crypto";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import {
+  answerDialog,
+  geometry,
+  helper,
+  invoke,
+  outcome,
+  sha256,
+  sleep,
+  startCommand,
+  uuid,
+  waitForWindow,
+  xdotool,
+} from "./file-driving";
+import { startApp, type App } from "./harness";
+
+
+describe("file bridge in the real window", () => {
+  let app: App;
+  let work: string;
+  let manager: ChildProcess | undefined;
+  const shownLog = () => (existsSync(join(work, "shown.log")) ? readFileSync(join(work, "shown.log"), "utf8") : "");
+
+  beforeAll(async () => {
+    work = mkdtempSync(join(tmpdir(), "vantrel-e2e-files-"));
+    manager = spawn(helper("vantrel-fake-file-manager"), [join(work, "shown.log")], { stdio: ["ignore", "pipe", "inherit"] });
+    await new Promise<void>((ready, failed) => {
+      manager!.stdout!.once("data", () => ready());
+      manager!.once("exit", () => failed(new Error("the stand-in file manager did not start")));
+    });
+    app = await startApp();
+    await app.waitFor("return Boolean(window.__VANTREL_INTERNALS__)");
+  });
+
+  afterAll(async () => {
+    await app?.stop();
+    manager?.kill();
+    rmSync(work, { recursive: true, force: true });
+  });
+
+  it("reads the bytes of a file picked in the dialog, then reveals it", async () => {
+    const content = randomBytes(3 * 1024 * 1024 + 17);
+    const file = join(work, "picked clip.mp4");
+    writeFileSync(file, content);
+
+    await startCommand(app, "pick", "pick_source_files");
+    await answerDialog("Add files to Vantrel", file);
+    const picked = await outcome<{ token: string; name: string }[]>(app, "pick");
+    expect(picked.error).toBeUndefined();
+    expect(picked.value).toHaveLength(1);
+    const [source] = picked.value!;
+    expect(source.name).toBe("picked clip.mp4");
+    expect(source.token).toMatch(uuid);
+
+    const read = await invoke(app, "read_source_file", { token: source.token });
+    expect(read).toEqual({ length: content.length, sha256: sha256(content) });
+
+    expect(await invoke(app, "reveal_source_file", { token: source.token })).toEqual({ value: null });
+    await app.waitFor("return true");
+    const until = Date.now() + 10_000;
+    while (!shownLog() && Date.now() < until) await sleep(100);
+    expect(shownLog()).toBe(`ShowItems file://${work}/picked%20clip.mp4\n`);
+
+    expect(await invoke(app, "release_source_file", { token: source.token })).toEqual({ value: null });
+    expect(await invoke(app, "read_source_file", { token: source.token })).toEqual({
+      error: "Original location is unavailable",
+    });
+  });
+
+  it("cancelling the file dialog answers an empty list", async () => {
+    await startCommand(app, "cancel", "pick_source_files");
+    const id = await waitForWindow("Add files to Vantrel");
+    await sleep(500);
+    xdotool("windowfocus", "--sync", id);
+    xdotool("key", "--clearmodifiers", "Escape");
+    expect(await outcome(app, "cancel")).toEqual({ value: [] });
+  });
+
+  it("writes into a chosen folder with keep-both and skip", async () => {
+    const folder = join(work, "exports");
+    execFileSync("mkdir", ["-p", folder]);
+    await startCommand(app, "folder", "pick_export_directory");
+    await answerDialog("Choose Vantrel export folder", folder);
+    const chosen = await outcome<{ token: string; label: string }>(app, "folder");
+    expect(chosen.error).toBeUndefined();
+    expect(chosen.value!.label).toBe(folder);
+    expect(chosen.value!.token).toMatch(uuid);
+    const token = chosen.value!.token;
+
+    const first = Array.from(randomBytes(4096));
+    const second = Array.from(randomBytes(10));
+    const write = (bytes: number[], conflict: string) =>
+      invoke(app, "write_export_file", { token, name: "clip.mp4", conflict }, bytes);
+    expect(await write(first, "keep-both")).toEqual({ value: "clip.mp4" });
+    expect(await write(second, "keep-both")).toEqual({ value: "clip (2).mp4" });
+    expect(await write([1, 2, 3], "skip")).toEqual({ value: null });
+    expect(readdirSync(folder).sort()).toEqual(["clip (2).mp4", "clip.mp4"]);
+    expect(Array.from(readFileSync(join(folder, "clip.mp4")))).toEqual(first);
+    expect(Array.from(readFileSync(join(folder, "clip (2).mp4")))).toEqual(second);
+
+    expect(await invoke(app, "write_export_file", { token, name: "con.mp4", conflict: "skip" }, [])).toEqual({
+      error: "Invalid export filename",
+    });
+  });
+
+  it("files dropped on the window arrive as one event with their sources", async () => {
+    const a = join(work, "dropped-a.wav");
+    const b = join(work, "dropped b.gif");
+    writeFileSync(a, "first");
+    writeFileSync(b, "second one");
+
+    await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const internals = window.__VANTREL_INTERNALS__;
+       window.__drops = [];
+       const handler = internals.transformCallback((event) => window.__drops.push(event));
+       internals.invoke("plugin:event|listen", { event: "vantrel-source-drop", target: { kind: "Any" }, handler })
+         .then(() => done(true), (e) => done(String(e)));`,
+    );
+
+    const windowId = await waitForWindow("Vantrel");
+    const target = geometry(windowId);
+    const source = spawn(helper("vantrel-drag-source"), ["--at", "20,20", a, b], { stdio: ["ignore", "pipe", "inherit"] });
+    try {
+      await new Promise<void>((ready) => source.stdout!.once("data", () => ready()));
+      const button = geometry(await waitForWindow("Vantrel drag source"));
+      const from = { x: button.x + button.width / 2, y: button.y + button.height / 2 };
+      const to = { x: target.x + Math.round(target.width * 0.6), y: target.y + Math.round(target.height * 0.6) };
+      xdotool("mousemove", `${from.x}`, `${from.y}`);
+      xdotool("mousedown", "1");
+      for (let i = 1; i <= 12; i++) {
+        xdotool("mousemove", `${Math.round(from.x + ((to.x - from.x) * i) / 12)}`, `${Math.round(from.y + ((to.y - from.y) * i) / 12)}`);
+        await sleep(60);
+      }
+      await sleep(300);
+      xdotool("mouseup", "1");
+
+      const drops = await app.waitFor<{ event: string; payload: { token: string; name: string }[] }[]>(
+        "return window.__drops.length && window.__drops",
+      );
+      expect(drops).toHaveLength(1);
+      expect(drops[0].event).toBe("vantrel-source-drop");
+      expect(drops[0].payload.map((s) => s.name)).toEqual(["dropped-a.wav", "dropped b.gif"]);
+      for (const s of drops[0].payload) expect(s.token).toMatch(uuid);
+      const read = await invoke(app, "read_source_file", { token: drops[0].payload[1].token });
+      expect(read).toEqual({ length: 10, sha256: sha256(Buffer.from("second one")) });
+    } finally {
+      source.kill();
+    }
+  });
+});

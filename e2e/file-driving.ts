@@ -1,0 +1,102 @@
+/**
+ * Driving the file bridge of the real window as a user would: GTK file dialogs answered with
+ * xdotool and a pasted path, commands started from the page, window geometry for drags. Shared
+ * by the file-bridge tests in this folder and the file-bridge benchmark in bench/.
+ */
+import { execFileSync, spawn, type ChildProcess } from "node:child_process";
+import { createHash } from "node:crypto";
+import { dirname, join } from "node:path";
+
+import { defaultBinary, type App } from "./harness";
+
+export const buildRoot = dirname(dirname(defaultBinary()));
+export const helper = (name: string) => join(buildRoot, "tests", "source_files", name);
+export const uuid = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+export const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+export const sha256 = (bytes: Uint8Array) => createHash("sha256").update(bytes).digest("hex");
+
+export function xdotool(...args: string[]): string {
+  return execFileSync("xdotool", args, { encoding: "utf8", timeout: 20_000 }).trim();
+}
+
+export async function waitForWindow(title: string, timeoutMs = 20_000): Promise<string> {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      const ids = xdotool("search", "--onlyvisible", "--name", `^${title}$`).split("\n").filter(Boolean);
+      if (ids.length) return ids[ids.length - 1];
+    } catch {
+      // not there yet (xdotool answers 1 when nothing matches)
+    }
+    if (Date.now() > until) throw new Error(`no window titled ${title}`);
+    await sleep(100);
+  }
+}
+
+export function geometry(id: string): { x: number; y: number; width: number; height: number } {
+  const shell = Object.fromEntries(
+    xdotool("getwindowgeometry", "--shell", id)
+      .split("\n")
+      .map((line) => line.split("=") as [string, string]),
+  );
+  return { x: +shell.X, y: +shell.Y, width: +shell.WIDTH, height: +shell.HEIGHT };
+}
+
+// Types a path into a GTK file dialog the way a user would: location entry, paste, Enter.
+// Pasting (rather than typing) avoids racing the entry's inline completion.
+export async function answerDialog(title: string, path: string): Promise<void> {
+  const id = await waitForWindow(title);
+  await sleep(500);
+  const clipboard: ChildProcess = spawn("xclip", ["-quiet", "-selection", "clipboard", "-i"], { stdio: ["pipe", "ignore", "ignore"] });
+  clipboard.stdin!.end(path);
+  await sleep(200);
+  try {
+    xdotool("windowfocus", "--sync", id);
+    xdotool("key", "--clearmodifiers", "ctrl+l");
+    await sleep(300);
+    xdotool("key", "--clearmodifiers", "ctrl+a");
+    xdotool("key", "--clearmodifiers", "ctrl+v");
+    await sleep(300);
+    xdotool("key", "--clearmodifiers", "Return");
+  } finally {
+    await sleep(300);
+    clipboard.kill();
+  }
+}
+
+// Starts a shell command from the page and keeps its outcome on the window, so that a dialog
+// can be answered while the command waits.
+export async function startCommand(app: App, slot: string, cmd: string, args: object = {}): Promise<void> {
+  await app.execute(
+    `const [slot, cmd, args] = arguments;
+     window.__fileTests = window.__fileTests || {};
+     window.__fileTests[slot] = null;
+     window.__VANTREL_INTERNALS__.invoke(cmd, args).then(
+       (value) => { window.__fileTests[slot] = { value }; },
+       (error) => { window.__fileTests[slot] = { error: String(error) }; });`,
+    [slot, cmd, args],
+  );
+}
+
+export async function outcome<T>(app: App, slot: string): Promise<{ value?: T; error?: string }> {
+  return app.waitFor(`return window.__fileTests && window.__fileTests[arguments[0]]`, [slot], 30_000);
+}
+
+// Runs one command to its end inside the page; byte answers come back as length and SHA-256.
+export async function invoke(app: App, cmd: string, args: Record<string, unknown> = {}, bytesArg?: number[]) {
+  return app.executeAsync<{ value?: unknown; error?: string; length?: number; sha256?: string }>(
+    `const [cmd, args, bytes, done] = arguments;
+     if (bytes) args.bytes = new Uint8Array(bytes);
+     window.__VANTREL_INTERNALS__.invoke(cmd, args).then(async (value) => {
+       if (value instanceof ArrayBuffer) {
+         const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", value));
+         const hex = Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join("");
+         done({ length: value.byteLength, sha256: hex });
+       } else {
+         done({ value });
+       }
+     }, (error) => done({ error: String(error) }));`,
+    [cmd, args, bytesArg ?? null],
+  );
+}
+
