@@ -154,14 +154,17 @@ describe("export run", () => {
   it("prepares the saver before the first file, for one given item with its naming group", async () => {
     const state = workspace(3);
     const { roads } = roadsWith(async () => output(1));
-    const prepared: [string[], boolean, string][] = [];
+    const prepared: [string[], boolean, string[]][] = [];
     roads.prepareSaver = (run, single) => {
-      prepared.push([run.map((item) => item.id), single, run[0]!.status]);
+      prepared.push([run.map((item) => item.id), single, run.map((item) => item.status)]);
       return async () => "Saved.";
     };
     await exportItems(state, roads, [state.queue[1]!]);
     await exportItems(state, roads);
-    expect(prepared).toEqual([[["item2"], true, "Ready"], [["item1", "item2", "item3"], false, "Complete"]]);
+    expect(prepared).toEqual([
+      [["item2"], true, ["Ready"]],
+      [["item1", "item2", "item3"], false, ["Ready", "Complete", "Ready"]],
+    ]);
   });
 
   it("runs the edited item alone and commits the preview position for a still frame", async () => {
