@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { unzipSync } from "fflate";
 import { DestinationState, pickExportDestination, type Destination } from "./destination";
 import { defaultFilenamePattern, type Naming } from "./naming";
-import { saveExports, type SavableItem } from "./save";
+import { saveExports, type Invoke, type SavableItem } from "./save";
 import { saveTexts } from "./save-texts";
 
 let nextId = 0;
@@ -214,7 +214,7 @@ describe("saveExports as a download", () => {
 });
 
 describe("DestinationState", () => {
-  function state(invoke = fakeShell().invoke) {
+  function state(invoke: Invoke = fakeShell().invoke) {
     const download = vi.fn();
     return { destination: new DestinationState({ invoke, download }), download };
   }
