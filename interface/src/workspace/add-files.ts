@@ -242,7 +242,7 @@ function asBytes(answer: unknown): BlobPart {
   if (answer instanceof ArrayBuffer) return answer;
   if (ArrayBuffer.isView(answer)) return answer as Uint8Array<ArrayBuffer>;
   if (Array.isArray(answer)) return Uint8Array.from(answer as number[]);
-  throw new Error("The shell answered no file bytes.");
+  throw new Error(WORKSPACE_MSG.noFileBytes);
 }
 
 /** Keeps the well-formed `Source` entries of a shell answer. */

@@ -16,8 +16,10 @@
  * `saveCompletedExports(targets, save)`, `release(item)`, `releaseQueue()`.
  * `subscribeDrops(listenEvent)` joins the shell's drop event to `dropSources` and answers the
  * unsubscribe function (call it when the workspace unmounts).
- * `estimates.update({ active, items })` is called on every change of the selected items, their
- * settings, positions or holds; the pass runs after 700 ms of quiet.
+ * `estimates.update(estimateWatchOf(state, leavesAsOne))` on every change of the selected items,
+ * their settings, positions or holds; the pass runs after 700 ms of quiet. In the screen,
+ * `trackEstimates(state, core.estimates, () => ({ leavesAsOne }))` (state.svelte.ts) does that
+ * with an effect.
  *
  * Everything writes into `state` (queue, selection, editing, batchView, message, the adding,
  * exporting and saving flags); derived values (`isBusy`, `selectedItems`, `editedItem`,

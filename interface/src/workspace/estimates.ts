@@ -6,6 +6,7 @@
 import type { PreviewResult, SizeEstimate } from "../engine/records";
 import { copyPlain } from "./export-run";
 import type { ItemSettings, MediaItem } from "./item";
+import { isBatchMode, isBusy, selectedItems, type WorkspaceState } from "./state";
 
 export const ESTIMATE_QUIET_MS = 700;
 
@@ -29,6 +30,14 @@ export interface EstimateWatch {
   active: boolean;
   /** The selected items in queue order. */
   items: readonly MediaItem[];
+}
+
+/**
+ * What the scheduler watches in a workspace: the selected items, and whether estimates run at
+ * all (not while busy, only in batch mode, not while the batch leaves as one output).
+ */
+export function estimateWatchOf(state: WorkspaceState, leavesAsOne: boolean): EstimateWatch {
+  return { active: !isBusy(state) && isBatchMode(state) && !leavesAsOne, items: selectedItems(state) };
 }
 
 interface Snapshot {

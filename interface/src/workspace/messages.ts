@@ -17,6 +17,9 @@ export const WORKSPACE_MSG = {
   stereoAudio: "Using the iPhone recording’s stereo audio. Spatial Audio is not included in exports.",
   noVideoEncoder: "No compatible video encoder is available here. Try an image, GIF, or supported audio output.",
 
+  // a read of a shell source that answered something other than bytes
+  noFileBytes: "The shell answered no file bytes.",
+
   // kept assistant edits
   keepFailed: "Could not add the edited versions.",
 

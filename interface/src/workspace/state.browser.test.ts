@@ -51,3 +51,46 @@ describe("reactive workspace state", () => {
     expect(message).toBe("1 of 1 exports complete. Saved.");
   });
 });
+
+const estimateTwice = `(async () => {
+  const { createWorkspaceState, trackEstimates } = await import("/src/workspace/state.svelte.ts");
+  const { createEstimateScheduler } = await import("/src/workspace/estimates.ts");
+  const { newItem, stillSettings } = await import("/src/workspace/item.ts");
+  const state = createWorkspaceState();
+  for (const id of ["a", "b"]) {
+    state.queue.push(newItem({ id, name: id + ".png", file: new File([], id), kind: "image", inputFormat: "PNG",
+      width: 4, height: 4, duration: 0, audio: false, settings: stillSettings("png", 4) }));
+    state.selection.push(id);
+  }
+  state.batchView = true;
+  const passes = [];
+  const scheduler = createEstimateScheduler({
+    estimateOutputSize: (item, settings) => { passes.push(item.id + " q" + settings.quality); return { low: 1, high: 1, method: "Encoded image · exact" }; },
+    renderPreview: async () => ({ original: "" }),
+    holdOf: () => undefined,
+    quietMs: 60,
+  });
+  const stop = trackEstimates(state, scheduler);
+  const tick = () => new Promise((resolve) => setTimeout(resolve, 5));
+  state.queue[0].settings.quality = 50;
+  await tick();
+  state.queue[0].settings.quality = 40;
+  await tick();
+  await new Promise((resolve) => setTimeout(resolve, 150));
+  const first = [...passes];
+  state.adding = true;
+  await tick();
+  state.queue[1].settings.quality = 10;
+  await new Promise((resolve) => setTimeout(resolve, 150));
+  stop();
+  return { first, all: passes, estimate: state.queue[0].estimate };
+})()`;
+
+describe("estimates of the reactive workspace", () => {
+  it("two quick changes start one pass; nothing runs while busy", async () => {
+    const { first, all, estimate } = (await page.evaluate(estimateTwice)) as any;
+    expect(first).toEqual(["a q40", "b q75"]);
+    expect(all).toEqual(first);
+    expect(estimate).toEqual({ low: 1, high: 1, method: "Encoded image · exact" });
+  });
+});
