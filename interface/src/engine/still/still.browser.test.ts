@@ -1,0 +1,130 @@
+import type { Page } from "playwright-core";
+import { beforeAll, describe, expect, it } from "vitest";
+import { openEnginePage, type EngineWindow } from "../testing/engine-page";
+import { CODEC_MESSAGES } from "../../workers/image-codec/shared/protocol";
+import { imageTooLargeMessage, STILL_MESSAGES } from "./messages";
+
+let page: Page;
+beforeAll(async () => {
+  page = await openEnginePage();
+});
+
+const TRIPS = "/src/engine/still/testing/round-trips.ts";
+
+function trip(format: string, quality: number, lossless = false, viaWorker = false) {
+  return page.evaluate(
+    async ([path, format, quality, lossless, viaWorker]) => {
+      const { roundTrip } = await (window as unknown as EngineWindow).load(path as string);
+      return roundTrip(format, quality, lossless, viaWorker);
+    },
+    [TRIPS, format, quality, lossless, viaWorker] as const,
+  );
+}
+
+describe("encode and decode round trips", () => {
+  it("PNG keeps every pixel, transparency included", async () => {
+    const r = await trip("png", 0.9);
+    expect(r).toMatchObject({ type: "image/png", sniffed: "png", width: 64, height: 48, identical: true, corner: [0, 0, 0, 0] });
+  });
+
+  it("JPEG flattens transparent areas onto white", async () => {
+    const r = await trip("jpg", 0.8);
+    expect(r).toMatchObject({ type: "image/jpeg", sniffed: "jpg", width: 64, height: 48 });
+    expect(r.corner[3]).toBe(255);
+    expect(Math.min(...r.corner.slice(0, 3))).toBeGreaterThan(240);
+    expect(r.meanDiff).toBeLessThan(6);
+  });
+
+  it("lossless WebP at quality 1 keeps every pixel exactly, decoded by the engine and by the worker", async () => {
+    for (const viaWorker of [false, true]) {
+      const r = await trip("webp", 0.01, true, viaWorker);
+      expect(r).toMatchObject({ type: "image/webp", sniffed: "webp", width: 64, height: 48, identical: true });
+    }
+  });
+
+  it("lossy WebP stays close to the source", async () => {
+    const r = await trip("webp", 0.75, false, true);
+    expect(r).toMatchObject({ type: "image/webp", sniffed: "webp", width: 64, height: 48, identical: false, corner: [0, 0, 0, 0] });
+    expect(r.meanDiff).toBeLessThan(6);
+  });
+
+  it("AVIF stays close to the source", async () => {
+    const r = await trip("avif", 0.6, false, true);
+    expect(r).toMatchObject({ type: "image/avif", sniffed: "avif", width: 64, height: 48 });
+    expect(r.corner[3]).toBe(0);
+    expect(r.meanDiff).toBeLessThan(8);
+  });
+});
+
+describe("codec worker limits", () => {
+  it("refuses a 16-megapixel-plus encode before any codec module is fetched", async () => {
+    const wasm: string[] = [];
+    page.on("request", (request) => {
+      // Codec modules themselves, not the dev server's small modules that only name their address.
+      const url = new URL(request.url());
+      if (url.pathname.endsWith(".wasm") && !url.search.includes("import")) wasm.push(url.pathname);
+    });
+    const outcome = await page.evaluate(async () => {
+      const { encodeCanvas } = await (window as unknown as EngineWindow).load("/src/engine/still/encode.ts");
+      const canvas = Object.assign(document.createElement("canvas"), { width: 4_001, height: 4_000 });
+      return encodeCanvas(canvas, "webp", 0.75).then(
+        () => "encoded",
+        (error: Error) => error.message,
+      );
+    });
+    expect(outcome).toBe(`Error: ${CODEC_MESSAGES.encodeLimit}`);
+    expect(wasm).toEqual([]);
+    // The same page fetches a module for an encode within the limit, so the count above is real.
+    await trip("webp", 0.5);
+    expect(wasm.length).toBeGreaterThan(0);
+  });
+});
+
+describe("icons", () => {
+  it("an icon of the default sizes reads back its 256-pixel image", async () => {
+    const r = await page.evaluate(async (path) => (await (window as unknown as EngineWindow).load(path)).icoRoundTrip(), TRIPS);
+    expect(r).toMatchObject({ type: "image/vnd.microsoft.icon", pngType: "image/png", width: 256, height: 256, identical: true });
+  });
+});
+
+describe("loading stills", () => {
+  it("gives size, a 160-pixel thumbnail and an object-address preview", async () => {
+    const r = await page.evaluate(async (path) => {
+      const w = window as unknown as EngineWindow;
+      const { testPicture } = await w.load(path);
+      const { encodeCanvas } = await w.load("/src/engine/still/encode.ts");
+      const { loadImageInfo } = await w.load("/src/engine/still/decode.ts");
+      const info = await loadImageInfo(await encodeCanvas(testPicture(320, 200), "png"));
+      const thumb = new Image();
+      thumb.src = info.thumbnail;
+      await thumb.decode();
+      return { width: info.width, height: info.height, thumb: [thumb.naturalWidth, thumb.naturalHeight], preview: info.preview.slice(0, 5) };
+    }, TRIPS);
+    expect(r).toEqual({ width: 320, height: 200, thumb: [160, 100], preview: "blob:" });
+  });
+
+  it("refuses a small file that declares a huge picture before decoding it", async () => {
+    const message = await page.evaluate(async () => {
+      const { loadImageInfo } = await (window as unknown as EngineWindow).load("/src/engine/still/decode.ts");
+      const { png, pngChunk } = await (window as unknown as EngineWindow).load("/src/engine/still/test-bytes.ts");
+      const bytes = png(40_000, 30_000, pngChunk("IDAT", [0]), pngChunk("IEND"));
+      return loadImageInfo(new Blob([bytes], { type: "image/png" })).then(
+        () => "loaded",
+        (error: Error) => error.message,
+      );
+    });
+    expect(message).toBe(imageTooLargeMessage(40_000, 30_000));
+  });
+
+  it("an undecodable HEIC names the HEIC sentence", async () => {
+    const message = await page.evaluate(async () => {
+      const { loadImageInfo } = await (window as unknown as EngineWindow).load("/src/engine/still/decode.ts");
+      const { heifStill } = await (window as unknown as EngineWindow).load("/src/engine/still/test-bytes.ts");
+      return loadImageInfo(new Blob([heifStill("heic", ["mif1"], 64, 64)], { type: "image/heic" })).then(
+        () => "loaded",
+        (error: Error) => error.message,
+      );
+    });
+    expect(message).toBe(STILL_MESSAGES.heic);
+  });
+});
