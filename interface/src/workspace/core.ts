@@ -6,6 +6,7 @@
  *   const core = createWorkspaceCore(state, {
  *     add: windowAddRoads(invokeCommand),              // roads.ts; tests pass fakes (AddRoads)
  *     exports: { exportItem, prepareSaver, objectUrl, prepareJob?, commitPreviewPosition?, logActivity? },
+ *                                                      // prepareJob: jobPreparer({...}) of export-run.ts
  *     estimates: { estimateOutputSize, renderPreview, holdOf },   // optional
  *   });
  *

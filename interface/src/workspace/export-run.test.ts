@@ -4,6 +4,7 @@ import {
   cancelExport,
   exportButtonLabel,
   exportItems,
+  jobPreparer,
   resultsCeiling,
   saveCompletedExports,
   type ExportItemRoad,
@@ -193,5 +194,33 @@ describe("export button label", () => {
   ] as const)("%j %j reads %s", (flags, view, label) => {
     const state = { ...initialWorkspaceState(), ...flags };
     expect(exportButtonLabel(state, { count: 0, ...view })).toBe(label);
+  });
+});
+
+describe("job of one item", () => {
+  const shared = [{ id: "shared" }];
+  const context = (layers: { id: string }[], many: boolean) => ({
+    defaultImageSeconds: () => 2.5,
+    sharedLayers: () => layers,
+    manySelected: () => many,
+    effectiveLayers: (item: MediaItem, list: readonly { id: string }[], whole: boolean) =>
+      [...(item.settings.layers ?? []), ...list.map((layer) => ({ id: `${layer.id}@${item.sequenceSeconds ?? "-"}:${whole}` }))],
+  });
+
+  it.each([
+    ["a still to MP4 lasts the default hold", "mp4", undefined, [], false, 2.5, undefined],
+    ["a still to WebM keeps its own hold", "webm", 4, [], false, 4, undefined],
+    ["a still to PNG is no video", "png", undefined, [], false, undefined, undefined],
+    ["shared layers join the item's own, whole when several are selected", "mp4", 4, shared, true, 4, ["own", "shared@4:true"]],
+    ["shared layers for one selected item", "png", undefined, shared, false, undefined, ["own", "shared@-:false"]],
+  ] as const)("%s", (_, format, hold, layers, many, seconds, expected) => {
+    const item = heldItem("s");
+    item.settings = { ...item.settings, format, layers: [{ id: "own" }] };
+    if (hold !== undefined) item.sequenceSeconds = hold;
+    const job = jobPreparer(context([...layers], many))(item, item.settings);
+    expect(job.item.sequenceSeconds).toBe(seconds);
+    expect(job.settings).not.toBe(item.settings);
+    expect(job.settings.layers?.map((layer) => layer.id)).toEqual(expected ?? ["own"]);
+    expect(item.settings.layers).toEqual([{ id: "own" }]);
   });
 });

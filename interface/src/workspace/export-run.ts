@@ -4,7 +4,7 @@
 // export destination prepared when the run began.
 
 import type { ExportResult } from "../engine/records";
-import { clearResult, type ItemSettings, type MediaItem, type RevokeUrl } from "./item";
+import { clearResult, type ItemLayer, type ItemSettings, type MediaItem, type RevokeUrl } from "./item";
 import {
   errorText,
   exportCombinedLabel,
@@ -92,6 +92,39 @@ function needsCommittedPosition(item: MediaItem | undefined): boolean {
   const { format, imageMode, framePosition } = item.settings;
   return IMAGE_FORMATS.has(format) && imageMode !== "sequence" &&
     (framePosition === undefined || framePosition === "preview");
+}
+
+/** An image item exported as MP4 or WebM: it lasts its hold as a video. */
+export function becomesVideo(item: Pick<MediaItem, "kind">, settings: Pick<ItemSettings, "format">): boolean {
+  return item.kind === "image" && (settings.format === "mp4" || settings.format === "webm");
+}
+
+export interface JobContext {
+  /** The workspace's default image duration. */
+  defaultImageSeconds(): number;
+  /** The batch's shared layers when the run is an individual export in batch mode, else none. */
+  sharedLayers(): readonly ItemLayer[];
+  /** More than one item is selected: shared layers then span each file's whole selection. */
+  manySelected(): boolean;
+  /** The item's own layers followed by the shared layers that suit it, on its own timeline. */
+  effectiveLayers(item: MediaItem, shared: readonly ItemLayer[], whole: boolean): ItemLayer[];
+}
+
+/**
+ * The job of one item of the run: a copy of its settings; a still that becomes video is
+ * handed over as a copy carrying its hold; shared layers of the batch are joined in.
+ */
+export function jobPreparer(context: JobContext): NonNullable<ExportRoads["prepareJob"]> {
+  return (item, settings) => {
+    const copy = copyPlain(settings);
+    let target = item;
+    if (becomesVideo(item, copy)) {
+      target = { ...item, sequenceSeconds: item.sequenceSeconds ?? context.defaultImageSeconds() };
+    }
+    const shared = context.sharedLayers();
+    if (shared.length > 0) copy.layers = context.effectiveLayers(target, shared, context.manySelected());
+    return { item: target, settings: copy };
+  };
 }
 
 /**
