@@ -8,6 +8,7 @@
  *   const id = await app.findElement(".vantrel"); // CSS selector; also findElements
  *   await app.click(id); await app.text(id);
  *   await app.screenshot("/tmp/window.png");      // WebDriver screenshot of the page (PNG)
+ *   await app.url(); await app.navigate(url);     // current address, go to another
  *   await app.stop();                             // ends the session, the app and the driver
  *
  * The executable is $VANTREL_BINARY, else <repo>/build/src/vantrel; it is started with
@@ -46,6 +47,7 @@ export interface App {
   text(element: string): Promise<string>;
   screenshot(path: string): Promise<void>;
   url(): Promise<string>;
+  navigate(url: string): Promise<void>;
   waitFor<T>(script: string, args?: unknown[], timeoutMs?: number): Promise<T>;
   stop(): Promise<void>;
 }
@@ -135,6 +137,7 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
       text: (element) => request(base, "GET", `${s}/element/${element}/text`),
       screenshot: async (path) => writeFile(path, Buffer.from(await request(base, "GET", `${s}/screenshot`), "base64")),
       url: () => request(base, "GET", `${s}/url`),
+      navigate: async (url) => void (await request(base, "POST", `${s}/url`, { url })),
       async waitFor<T>(script: string, args: unknown[] = [], waitMs = timeoutMs): Promise<T> {
         const until = Date.now() + waitMs;
         let last: unknown;
