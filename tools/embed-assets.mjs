@@ -15,6 +15,10 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSy
 import { join, relative, resolve, sep } from "node:path";
 import { promisify } from "node:util";
 import zlib from "node:zlib";
+import { availableParallelism } from "node:os";
+
+// The compressions run side by side on libuv's pool; size it before its first use.
+process.env.UV_THREADPOOL_SIZE ||= String(Math.max(4, availableParallelism()));
 
 export const SCRIPT_NONCE_PLACEHOLDER = "__VANTREL_SCRIPT_NONCE__";
 export const STYLE_NONCE_PLACEHOLDER = "__VANTREL_STYLE_NONCE__";
@@ -114,7 +118,6 @@ async function main() {
   scripts.sort((a, b) => (a.path === mainScript ? -1 : b.path === mainScript ? 1 : 0));
   const globalHashes = scripts.map(({ bytes }) => scriptHash(bytes));
 
-  // libuv runs the compressions side by side.
   const compressed = await Promise.all(plain.map(({ bytes }) => compress(bytes, cacheDir)));
 
   const internals =
