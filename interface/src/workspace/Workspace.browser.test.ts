@@ -1,0 +1,143 @@
+// The main road of the workspace in headless Chromium with a fake shell: files chosen, queued
+// with thumbnails, exported with progress and saved into a folder or handed over as downloads.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { openPage } from "../../test/browser";
+
+let page: Page;
+
+interface ShellLog {
+  commands: string[];
+  written: Array<{ name: string; conflict: string; size: number; typed: boolean }>;
+  downloads: Array<{ name: string; size: number; type: string }>;
+}
+
+const shellLog = () => page.evaluate(() => (window as unknown as { __shellLog: ShellLog }).__shellLog);
+const message = () => page.locator(".message-line").innerText();
+
+async function mountWorkspace() {
+  page = await openPage();
+  const mount = `import("/src/workspace/test-hosts/workspace.ts").then((module) => module.mountWorkspace())`;
+  try {
+    await page.evaluate(mount);
+    await page.waitForSelector(".welcome", { timeout: 15_000 });
+  } catch {
+    await page.reload();
+    await page.evaluate(mount);
+  }
+}
+
+async function chooseDestination(choice: "folder" | "download", policy?: "keep-both" | "skip") {
+  await page.locator("button[aria-label^='Destination: ']").click();
+  const dialog = page.locator("dialog[open]");
+  await expect(dialog.locator("h2").innerText()).resolves.toBe("Export destination");
+  if (choice === "folder") await dialog.getByRole("button", { name: "Choose folder…" }).click();
+  else await dialog.getByRole("button", { name: /^Download/ }).click();
+  if (policy) await dialog.locator("select").selectOption(policy);
+  await dialog.getByRole("button", { name: "Save" }).click();
+  await page.waitForSelector("dialog", { state: "detached" });
+}
+
+async function exportAndWait(name: RegExp) {
+  await page.getByRole("button", { name }).click();
+  await page.waitForFunction(() => /exports? complete/.test(document.querySelector(".message-line")?.textContent ?? ""), null, {
+    timeout: 90_000,
+  });
+  await page.waitForFunction(() => !document.querySelector(".export-button")?.hasAttribute("disabled"));
+}
+
+beforeAll(async () => {
+  await mountWorkspace();
+});
+
+afterAll(async () => {
+  await page?.close();
+});
+
+describe("workspace main road", () => {
+  it("shows the welcome without a header, then queues the chosen files as rows with thumbnails", async () => {
+    expect(await page.locator("header").count()).toBe(0);
+    await page.getByRole("button", { name: "Choose files" }).click();
+    await page.waitForSelector(".queue-row >> nth=1", { timeout: 30_000 });
+    expect(await page.locator(".queue-heading h2").innerText()).toBe("2 Files");
+    expect(await page.locator("header h1[aria-current='page']").innerText()).toBe("Batch Editor");
+    const thumbs = await page.locator(".queue-thumb img").evaluateAll((images) =>
+      images.map((image) => [image.getAttribute("alt"), (image as HTMLImageElement).src.split(";")[0]]),
+    );
+    expect(thumbs).toEqual([
+      ["Preview of Harbour walk.webm", "data:image/jpeg"],
+      ["Preview of Poster.png", "data:image/png"],
+    ]);
+    const outputs = await page.locator(".queue-row .output-filename span").allInnerTexts();
+    expect(outputs).toEqual(["Harbour walk-vantrel.webm", "Poster-vantrel.png"]);
+    expect(await page.locator("button[aria-label^='Destination: ']").innerText()).toBe("Download a ZIP");
+  });
+
+  it("exports with progress into the chosen folder, then keeps both, then skips", async () => {
+    await chooseDestination("folder");
+    expect(await page.locator("button[aria-label^='Destination: ']").innerText()).toBe("/home/user/Videos/Exports");
+
+    await page.getByRole("button", { name: "Export 2 files" }).click();
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll(".queue-status")].some((status) => /^Exporting \d+%$/.test(status.textContent ?? "")),
+    );
+    await page.waitForFunction(() => /exports complete/.test(document.querySelector(".message-line")?.textContent ?? ""), null, {
+      timeout: 90_000,
+    });
+    expect(await message()).toBe(
+      "2 of 2 exports complete. Saved 2 files to /home/user/Videos/Exports. Harbour walk-vantrel.webm, Poster-vantrel.png",
+    );
+    expect(await page.locator(".queue-status").allInnerTexts()).toEqual(["Complete", "Complete"]);
+    const first = await shellLog();
+    expect(first.written.every((entry) => entry.typed && entry.size > 0 && entry.conflict === "keep-both")).toBe(true);
+
+    await exportAndWait(/^Export 2 files$/);
+    expect(await message()).toBe(
+      "2 of 2 exports complete. Saved 2 files to /home/user/Videos/Exports. Harbour walk-vantrel (2).webm, Poster-vantrel (2).png",
+    );
+
+    await chooseDestination("folder", "skip");
+    await exportAndWait(/^Export 2 files$/);
+    expect(await message()).toBe("2 of 2 exports complete. Saved 0 files to /home/user/Videos/Exports · 2 skipped.");
+  });
+
+  it("renames one output through the file-name dialog", async () => {
+    await page.getByRole("button", { name: "Rename output for Poster.png" }).click();
+    const field = page.getByRole("textbox", { name: "Name for Poster.png" });
+    await expect(field.evaluate((input: HTMLInputElement) => input === document.activeElement)).resolves.toBe(true);
+    await field.fill("cover {index}");
+    await expect(page.locator("dialog .preview").innerText()).resolves.toBe("Preview: cover 02.png");
+    await field.press("Enter");
+    await page.waitForSelector("dialog", { state: "detached" });
+    expect(await page.locator(".queue-row .output-filename span").allInnerTexts()).toEqual([
+      "Harbour walk-vantrel.webm",
+      "cover 02.png",
+    ]);
+  });
+
+  it("downloads several files as one ZIP and one file unchanged", async () => {
+    await page.locator(".settings-aside select").selectOption("png");
+    expect(await page.locator(".queue-row .output-filename span").allInnerTexts()).toEqual([
+      "Harbour walk-vantrel.png",
+      "cover 02.png",
+    ]);
+    await chooseDestination("download");
+    await exportAndWait(/^Export 2 files$/);
+    expect(await message()).toBe("2 of 2 exports complete.");
+    expect(await page.locator(".processing-log li").last().innerText()).toContain(
+      "Download started: vantrel-exports.zip (2 files)",
+    );
+
+    await page.locator("button[title='Edit Poster.png']").click();
+    expect(await page.locator("header h1[aria-current='page']").innerText()).toBe("File Editor");
+    expect(await page.locator(".save-panel h2").innerText()).toBe("Save file");
+    expect(await page.locator("button[aria-label^='Destination: ']").innerText()).toBe("Download file");
+    await exportAndWait(/^Export file$/);
+    expect(await message()).toBe("1 of 1 exports complete.");
+    const downloads = (await shellLog()).downloads;
+    expect(downloads.map((entry) => [entry.name, entry.type])).toEqual([
+      ["vantrel-exports.zip", "application/zip"],
+      ["cover 01.png", "image/png"],
+    ]);
+  });
+});
