@@ -117,6 +117,18 @@ describe("start page", () => {
   });
 });
 
+describe("asset scheme", () => {
+  it("answers a POST with a body to a path that names no file with the start page", async () => {
+    const answer = await app.executeAsync<Record<string, unknown>>(`
+      const done = arguments[arguments.length - 1];
+      fetch("/api/vantrel/image-edit", { method: "POST", body: JSON.stringify({ prompt: "x" }) })
+        .then(async (r) => done({ status: r.status, type: r.headers.get("Content-Type"),
+                                  page: (await r.text()).includes('<div id="app"></div>') }),
+              (e) => done({ error: String(e) }));`);
+    expect(answer).toEqual({ status: 200, type: "text/html", page: true });
+  });
+});
+
 describe("window behaviour", () => {
   it("cancels the context menu and the zoom keys in the shell", async () => {
     const cancelled = await app.execute<Record<string, boolean>>(`

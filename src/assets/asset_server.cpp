@@ -72,7 +72,7 @@ AssetResponse serve(const AssetTable& table, std::string_view uri, std::string_v
 
   AssetResponse response{200, {{"Access-Control-Allow-Origin", std::string(origin)}}, {}};
   std::optional<std::string> policy;
-  if (ends_with_html(found->key)) {
+  if (ends_with_html(found->key) && !csp.empty()) {
     std::string page = utf8_lossy(std::string_view(reinterpret_cast<const char*>(found->bytes.data()), found->bytes.size()));
     policy = prepare_page(table, found->key, page, csp);
     found->bytes.assign(page.begin(), page.end());

@@ -20,7 +20,8 @@ struct AssetResponse {
 const AssetTable& embedded_table();
 
 // Answers one request of the asset scheme; `csp` is the configured policy text, `origin`
-// the window's own origin ("vantrel://localhost"). Only the address is examined: the method,
+// the window's own origin ("vantrel://localhost"); pages get the policy header, extended with
+// their nonces and the script hashes, only when `csp` is not empty. Only the address is examined: the method,
 // headers and body of the request never change the answer. Pure: no GTK, safe to call from
 // any thread.
 AssetResponse serve(const AssetTable& table, std::string_view uri, std::string_view csp, std::string_view origin);

@@ -239,6 +239,14 @@ TEST(AssetServerPolicy, StyleNoncesAndMissingSelfAreHandled) {
   EXPECT_EQ(directives_of(header(bare, "Content-Security-Policy")).at("script-src").front(), "'self'");
 }
 
+TEST(AssetServerPolicy, WithoutAConfiguredPolicyPagesGoOutUnchanged) {
+  Fixture fixture;
+  const auto table = fixture.table();
+  const auto r = serve(table, "vantrel://localhost/analytics.html", "", kOrigin);
+  EXPECT_EQ(header(r, "Content-Security-Policy"), "<missing>");
+  EXPECT_EQ(text_of(r.body), kAnalytics);
+}
+
 TEST(AssetServerFailure, MissingStartPageAnswers500NamingTheAsset) {
   Fixture fixture;
   const auto table = fixture.table(/*with_index=*/false);
