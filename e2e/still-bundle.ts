@@ -1,0 +1,50 @@
+// Bundles the interface's still-image window checks into one classic script that a WebDriver
+// session can run in the real window, and finds the image-codec worker the window embeds.
+import { createRequire } from "node:module";
+import { pathToFileURL } from "node:url";
+import { repoRoot, type App } from "./harness";
+
+const interfaceDir = `${repoRoot}/interface`;
+
+export async function stillChecksScript(): Promise<string> {
+  const require = createRequire(`${interfaceDir}/package.json`);
+  const { rolldown } = await import(pathToFileURL(require.resolve("rolldown")).href);
+  const bundle = await rolldown({
+    input: `${interfaceDir}/src/engine/still/testing/window-checks.ts`,
+    platform: "browser",
+    cwd: interfaceDir,
+    logLevel: "silent",
+    transform: { define: { "import.meta": "{}" } },
+  });
+  const { output } = await bundle.generate({ format: "iife" });
+  await bundle.close();
+  return output[0].code as string;
+}
+
+/**
+ * Loads the checks into the window and points them at the embedded image-codec worker: the
+ * worker file is found by following the script files from the start page.
+ */
+export async function loadStillChecks(app: App, script: string): Promise<string> {
+  await app.execute(`${script}\nreturn typeof vantrelStillChecks;`);
+  return app.executeAsync<string>(`
+    const done = arguments[arguments.length - 1];
+    (async () => {
+      const main = document.querySelector('script[type="module"]').getAttribute("src");
+      const seen = new Set([main]);
+      const queue = [main];
+      while (queue.length) {
+        const path = queue.shift();
+        const text = await (await fetch(path)).text();
+        if (text.includes("Image codec could not load.") && /worker/.test(path)) {
+          vantrelStillChecks.useWorker(path);
+          return path;
+        }
+        for (const match of text.matchAll(/(?:\\.\\/|\\/assets\\/|assets\\/)([\\w.-]+\\.js)/g)) {
+          const next = "/assets/" + match[1];
+          if (!seen.has(next)) { seen.add(next); queue.push(next); }
+        }
+      }
+      return "no image-codec worker found";
+    })().then(done, (e) => done("failed: " + e));`);
+}

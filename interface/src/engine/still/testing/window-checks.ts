@@ -1,0 +1,52 @@
+// The still-image checks bundled into one classic script for the real window, where the
+// application's own modules cannot be imported one by one. The codec worker is the one the
+// application embeds (its address is handed in), so the real codec modules are exercised.
+import { browserCodecDeps } from "../../../workers/image-codec/client/client";
+import { exportItem } from "../../export-item";
+import { encodeCanvas } from "../encode";
+import { decodeImage, loadImageInfo } from "../decode";
+import { icoRoundTrip, roundTrip, zipEntries } from "./round-trips";
+
+function useWorker(url: string) {
+  browserCodecDeps.createWorker = () => new Worker(url, { type: "module" });
+}
+
+function bytesOf(base64: string): Uint8Array {
+  return Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+}
+
+async function sequence(base64: string) {
+  const file = new File([bytesOf(base64) as BlobPart], "clip.webm", { type: "video/webm" });
+  const item = { kind: "video", inputFormat: "WebM", file, width: 160, height: 90, duration: 1.008, cursor: 0, frameRate: 25, audio: true };
+  const settings = { format: "png", start: 0, end: 1, imageMode: "sequence", sequenceFps: 4, resizeMode: "original" };
+  const result = await exportItem(item as never, settings as never);
+  const entries = await zipEntries(result.blob!);
+  const first = new Image();
+  first.src = URL.createObjectURL(new Blob([entries[Object.keys(entries)[0]] as BlobPart], { type: "image/png" }));
+  await first.decode();
+  return { type: result.blob!.type, names: Object.keys(entries), size: [first.naturalWidth, first.naturalHeight] };
+}
+
+/** Decodes a JPEG with the engine and times encodes of it, for the benchmark. */
+async function timeEncodes(base64: string, runs: number) {
+  const file = new Blob([bytesOf(base64) as BlobPart], { type: "image/jpeg" });
+  const url = URL.createObjectURL(file);
+  const image = (await decodeImage(file, url)) as HTMLImageElement;
+  const canvas = document.createElement("canvas");
+  canvas.width = image.naturalWidth;
+  canvas.height = image.naturalHeight;
+  canvas.getContext("2d")!.drawImage(image, 0, 0);
+  const times: Record<string, number[]> = { webp: [], avif: [] };
+  const sizes: Record<string, number> = {};
+  for (let run = 0; run < runs; run++) {
+    for (const format of ["webp", "avif"] as const) {
+      const started = performance.now();
+      const blob = await encodeCanvas(canvas, format, 0.75);
+      times[format].push(performance.now() - started);
+      sizes[format] = blob.size;
+    }
+  }
+  return { width: canvas.width, height: canvas.height, times, sizes };
+}
+
+(globalThis as Record<string, unknown>).vantrelStillChecks = { useWorker, roundTrip, icoRoundTrip, sequence, loadImageInfo, timeEncodes };
