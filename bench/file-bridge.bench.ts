@@ -102,15 +102,15 @@ test("read 100 MiB, write 1, 50 and 150 MiB", async () => {
   await measured(
     "read_source_file 100 MiB",
     async () => {
-      const r = await app.executeAsync<{ seconds: number; length?: number; error?: string }>(
+      const r = await app.executeAsync<{ seconds: number; length?: number; rejected?: string }>(
         `const [token, done] = arguments;
          const start = performance.now();
          window.__VANTREL_INTERNALS__.invoke("read_source_file", { token }).then(
            (b) => done({ seconds: (performance.now() - start) / 1000, length: b.byteLength }),
-           (e) => done({ seconds: 0, error: String(e) }));`,
+           (e) => done({ seconds: 0, rejected: String(e) }));`,
         [token],
       );
-      return { seconds: r.seconds, ok: r.length === 100 * MiB, detail: r.error ?? `length ${r.length}` };
+      return { seconds: r.seconds, ok: r.length === 100 * MiB, detail: r.rejected ?? `length ${r.length}` };
     },
     catTime,
     "(goal ≤ 0.5 s)",
@@ -130,21 +130,21 @@ test("read 100 MiB, write 1, 50 and 150 MiB", async () => {
     await measured(
       `write_export_file ${size} MiB`,
       async () => {
-        const r = await app.executeAsync<{ seconds: number; value?: string; error?: string }>(
+        const r = await app.executeAsync<{ seconds: number; value?: string; rejected?: string }>(
           `const [token, size, done] = arguments;
            const bytes = new Uint8Array(size * 1024 * 1024);
            for (let i = 0; i < bytes.length; i += 65536) crypto.getRandomValues(bytes.subarray(i, i + 65536));
            const start = performance.now();
            window.__VANTREL_INTERNALS__.invoke("write_export_file", { token, name: "bench-" + size + ".bin", bytes, conflict: "keep-both" })
              .then((value) => done({ seconds: (performance.now() - start) / 1000, value }),
-                   (e) => done({ seconds: 0, error: String(e) }));`,
+                   (e) => done({ seconds: 0, rejected: String(e) }));`,
           [folderToken, size],
         );
         let written = 0;
         try {
           written = readFileSync(join(folder, `bench-${size}.bin`)).length;
         } catch {}
-        return { seconds: r.seconds, ok: r.value === `bench-${size}.bin` && written === size * MiB, detail: r.error ?? `${r.value}, ${written} bytes` };
+        return { seconds: r.seconds, ok: r.value === `bench-${size}.bin` && written === size * MiB, detail: r.rejected ?? `${r.value}, ${written} bytes` };
       },
       copyTime,
       size === 150 ? "(goal ≤ 5 s, shell peak ≤ 1.2 GB)" : "",

@@ -59,7 +59,7 @@ describe("file bridge in the real window", () => {
     await startCommand(app, "pick", "pick_source_files");
     await answerDialog("Add files to Vantrel", file);
     const picked = await outcome<{ token: string; name: string }[]>(app, "pick");
-    expect(picked.error).toBeUndefined();
+    expect(picked.rejected).toBeUndefined();
     expect(picked.value).toHaveLength(1);
     const [source] = picked.value!;
     expect(source.name).toBe("picked clip.mp4");
@@ -76,7 +76,7 @@ describe("file bridge in the real window", () => {
 
     expect(await invoke(app, "release_source_file", { token: source.token })).toEqual({ value: null });
     expect(await invoke(app, "read_source_file", { token: source.token })).toEqual({
-      error: "Original location is unavailable",
+      rejected: "Original location is unavailable",
     });
   });
 
@@ -95,7 +95,7 @@ describe("file bridge in the real window", () => {
     await startCommand(app, "folder", "pick_export_directory");
     await answerDialog("Choose Vantrel export folder", folder);
     const chosen = await outcome<{ token: string; label: string }>(app, "folder");
-    expect(chosen.error).toBeUndefined();
+    expect(chosen.rejected).toBeUndefined();
     expect(chosen.value!.label).toBe(folder);
     expect(chosen.value!.token).toMatch(uuid);
     const token = chosen.value!.token;
@@ -112,15 +112,16 @@ describe("file bridge in the real window", () => {
     expect(Array.from(readFileSync(join(folder, "clip (2).mp4")))).toEqual(second);
 
     expect(await invoke(app, "write_export_file", { token, name: "con.mp4", conflict: "skip" }, [])).toEqual({
-      error: "Invalid export filename",
+      rejected: "Invalid export filename",
     });
   });
 
   it("files dropped on the window arrive as one event with their sources", async () => {
+    // Real media, so that the workspace keeps both as items and does not release their tokens.
     const a = join(work, "dropped-a.wav");
     const b = join(work, "dropped b.gif");
-    writeFileSync(a, "first");
-    writeFileSync(b, "second one");
+    execFileSync("ffmpeg", ["-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-y", a]);
+    execFileSync("convert", ["-size", "16x16", "xc:orange", b]);
 
     await app.executeAsync(
       `const done = arguments[arguments.length - 1];
@@ -137,9 +138,11 @@ describe("file bridge in the real window", () => {
     try {
       await new Promise<void>((ready) => source.stdout!.once("data", () => ready()));
       const button = geometry(await waitForWindow("Vantrel drag source"));
+      await sleep(500);
       const from = { x: button.x + button.width / 2, y: button.y + button.height / 2 };
       const to = { x: target.x + Math.round(target.width * 0.6), y: target.y + Math.round(target.height * 0.6) };
       xdotool("mousemove", `${from.x}`, `${from.y}`);
+      await sleep(200);
       xdotool("mousedown", "1");
       for (let i = 1; i <= 12; i++) {
         xdotool("mousemove", `${Math.round(from.x + ((to.x - from.x) * i) / 12)}`, `${Math.round(from.y + ((to.y - from.y) * i) / 12)}`);
@@ -155,8 +158,9 @@ describe("file bridge in the real window", () => {
       expect(drops[0].event).toBe("vantrel-source-drop");
       expect(drops[0].payload.map((s) => s.name)).toEqual(["dropped-a.wav", "dropped b.gif"]);
       for (const s of drops[0].payload) expect(s.token).toMatch(uuid);
-      const read = await invoke(app, "read_source_file", { token: drops[0].payload[1].token });
-      expect(read).toEqual({ length: 10, sha256: sha256(Buffer.from("second one")) });
+      const read = await invoke(app, "read_source_file", { token: drops[0].payload[0].token });
+      const wav = readFileSync(a);
+      expect(read).toEqual({ length: wav.length, sha256: sha256(wav) });
     } finally {
       source.kill();
     }

@@ -52,6 +52,9 @@ export async function answerDialog(title: string, path: string): Promise<void> {
   await sleep(200);
   try {
     xdotool("windowfocus", "--sync", id);
+    // Leave the "Recent" view first: a folder dialog there does not take a typed location.
+    xdotool("key", "--clearmodifiers", "alt+Home");
+    await sleep(300);
     xdotool("key", "--clearmodifiers", "ctrl+l");
     await sleep(300);
     xdotool("key", "--clearmodifiers", "ctrl+a");
@@ -73,18 +76,18 @@ export async function startCommand(app: App, slot: string, cmd: string, args: ob
      window.__fileTests[slot] = null;
      window.__VANTREL_INTERNALS__.invoke(cmd, args).then(
        (value) => { window.__fileTests[slot] = { value }; },
-       (error) => { window.__fileTests[slot] = { error: String(error) }; });`,
+       (error) => { window.__fileTests[slot] = { rejected: String(error) }; });`,
     [slot, cmd, args],
   );
 }
 
-export async function outcome<T>(app: App, slot: string): Promise<{ value?: T; error?: string }> {
+export async function outcome<T>(app: App, slot: string): Promise<{ value?: T; rejected?: string }> {
   return app.waitFor(`return window.__fileTests && window.__fileTests[arguments[0]]`, [slot], 30_000);
 }
 
 // Runs one command to its end inside the page; byte answers come back as length and SHA-256.
 export async function invoke(app: App, cmd: string, args: Record<string, unknown> = {}, bytesArg?: number[]) {
-  return app.executeAsync<{ value?: unknown; error?: string; length?: number; sha256?: string }>(
+  return app.executeAsync<{ value?: unknown; rejected?: string; length?: number; sha256?: string }>(
     `const [cmd, args, bytes, done] = arguments;
      if (bytes) args.bytes = new Uint8Array(bytes);
      window.__VANTREL_INTERNALS__.invoke(cmd, args).then(async (value) => {
@@ -95,7 +98,7 @@ export async function invoke(app: App, cmd: string, args: Record<string, unknown
        } else {
          done({ value });
        }
-     }, (error) => done({ error: String(error) }));`,
+     }, (error) => done({ rejected: String(error) }));`,
     [cmd, args, bytesArg ?? null],
   );
 }
