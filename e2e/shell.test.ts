@@ -1,0 +1,74 @@
+// The real window as a user meets it: its size and title, and a right-click that opens no
+// web view menu.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { startApp, type App } from "./harness";
+
+let app: App;
+let dir: string;
+
+const sh = (cmd: string, args: string[]) => execFileSync(cmd, args, { encoding: "utf8" }).trim();
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+function windowId(): string {
+  for (let i = 0; i < 50; i++) {
+    try {
+      const ids = sh("xdotool", ["search", "--onlyvisible", "--name", "^Vantrel$"]).split("\n").filter(Boolean);
+      if (ids.length) return ids[ids.length - 1];
+    } catch {
+      // not mapped yet
+    }
+    execFileSync("sleep", ["0.1"]);
+  }
+  throw new Error("no visible window named Vantrel");
+}
+
+beforeAll(async () => {
+  dir = mkdtempSync(join(tmpdir(), "vantrel-shell-e2e-"));
+  app = await startApp();
+});
+
+afterAll(async () => {
+  await app?.stop();
+  rmSync(dir, { recursive: true, force: true });
+});
+
+describe("main window", () => {
+  it("opens at 1180 × 900 with the title Vantrel and shows the start page", async () => {
+    const id = windowId();
+    const geometry = sh("xdotool", ["getwindowgeometry", "--shell", id]);
+    expect(geometry).toMatch(/^WIDTH=1180$/m);
+    expect(geometry).toMatch(/^HEIGHT=900$/m);
+    // The web view fills the width; the standard menu bar takes part of the height.
+    expect(await app.execute("return [innerWidth, document.title, location.href]")).toEqual([
+      1180,
+      "Vantrel",
+      "vantrel://localhost/",
+    ]);
+  });
+
+  it("a right-click reaches the page already cancelled and opens no menu", async () => {
+    await app.execute(`
+      window.__vantrelMenus = [];
+      document.addEventListener("contextmenu", (e) => window.__vantrelMenus.push(e.defaultPrevented));`);
+    const id = windowId();
+    const before = join(dir, "before.png");
+    const after = join(dir, "after.png");
+    sh("import", ["-window", "root", before]);
+    sh("xdotool", ["mousemove", "--window", id, "400", "300", "click", "3"]);
+    await sleep(700);
+    sh("import", ["-window", "root", after]);
+    expect(await app.execute("return window.__vantrelMenus")).toEqual([true]);
+    // A web view menu would have drawn over the window.
+    let differing = "0";
+    try {
+      differing = execFileSync("compare", ["-metric", "AE", before, after, "null:"], { encoding: "utf8", stdio: "pipe" });
+    } catch (error) {
+      differing = String((error as { stderr?: string }).stderr ?? "").trim();
+    }
+    expect(Number(differing.split(" ")[0])).toBe(0);
+  });
+});
