@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/messages.h"
+#include "app/run.h"
+#include "private_display.h"
+
+using namespace vantrel;
+
+namespace {
+
+[[noreturn]] void run_failing_at(StartupStep step, const std::string& why) {
+  static char name[] = "vantrel";
+  static char* argv[] = {name, nullptr};
+  StartupSeams seams;
+  seams.fail_at = [step, why](StartupStep at) -> Result<void> {
+    if (at == step) return fail(why);
+    return {};
+  };
+  run(1, argv, seams);
+}
+
+// Regular-expression form of an exact text.
+std::string literally(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+class StartupDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(StartupDeathTest, EachStepStopsWithItsTextAndStatus) {
+  struct Case {
+    StartupStep step;
+    int status;
+    std::string text;
+  } cases[] = {
+      {StartupStep::ContextThread, 1, "unable to create thread with 8MiB stack"},
+      {StartupStep::ContextBuild, 101,
+       "thread 'vantrel-context' panicked: the generated application context failed during creation: bad data"},
+      {StartupStep::ApplicationBuild, 1, "could not launch Vantrel: no event loop"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(run_failing_at(c.step, c.step == StartupStep::ContextBuild ? "bad data" : "no event loop"),
+                ::testing::ExitedWithCode(c.status), literally(c.text) + "\n");
+  }
+}
+
+TEST_F(StartupDeathTest, NoDisplayMeansNoEventLoop) {
+  EXPECT_EXIT(
+      {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("GDK_BACKEND", "x11", 1);
+        run_failing_at(StartupStep::Window, "not reached");
+      },
+      ::testing::ExitedWithCode(1), literally("could not launch Vantrel: failed to initialise GTK: cannot open display"));
+}
+
+TEST_F(StartupDeathTest, AWindowThatCannotBeCreatedStopsTheProgram) {
+  const std::string display = testing_support::PrivateDisplay::name();
+  if (display.empty()) GTEST_SKIP() << "Xvfb is not available";
+  EXPECT_EXIT(
+      {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("GDK_BACKEND", "x11", 1);
+        run_failing_at(StartupStep::Window, "no window today");
+      },
+      ::testing::ExitedWithCode(1), literally("Failed to setup app: no window today") + "\n");
+}
