@@ -27,26 +27,32 @@ async function sequence(base64: string) {
   return { type: result.blob!.type, names: Object.keys(entries), size: [first.naturalWidth, first.naturalHeight] };
 }
 
-/** Decodes a JPEG with the engine and times encodes of it, for the benchmark. */
+/** Times JPEG file → encoded WebP / AVIF: the engine decodes and draws, the worker encodes. */
 async function timeEncodes(base64: string, runs: number) {
   const file = new Blob([bytesOf(base64) as BlobPart], { type: "image/jpeg" });
-  const url = URL.createObjectURL(file);
-  const image = (await decodeImage(file, url)) as HTMLImageElement;
-  const canvas = document.createElement("canvas");
-  canvas.width = image.naturalWidth;
-  canvas.height = image.naturalHeight;
-  canvas.getContext("2d")!.drawImage(image, 0, 0);
   const times: Record<string, number[]> = { webp: [], avif: [] };
+  const drawn: Record<string, number[]> = { webp: [], avif: [] };
   const sizes: Record<string, number> = {};
+  let width = 0;
+  let height = 0;
   for (let run = 0; run < runs; run++) {
     for (const format of ["webp", "avif"] as const) {
       const started = performance.now();
+      const url = URL.createObjectURL(file);
+      const image = (await decodeImage(file, url)) as HTMLImageElement;
+      const canvas = document.createElement("canvas");
+      canvas.width = width = image.naturalWidth;
+      canvas.height = height = image.naturalHeight;
+      canvas.getContext("2d")!.drawImage(image, 0, 0);
+      drawn[format].push(performance.now() - started);
       const blob = await encodeCanvas(canvas, format, 0.75);
       times[format].push(performance.now() - started);
       sizes[format] = blob.size;
+      URL.revokeObjectURL(url);
+      canvas.width = canvas.height = 0;
     }
   }
-  return { width: canvas.width, height: canvas.height, times, sizes };
+  return { width, height, times, drawn, sizes };
 }
 
 (globalThis as Record<string, unknown>).vantrelStillChecks = { useWorker, roundTrip, icoRoundTrip, sequence, loadImageInfo, timeEncodes };

@@ -1,0 +1,70 @@
+/**
+ * A 12-megapixel JPEG to WebP at quality 75 and to AVIF (quality 75, speed 8) in the real
+ * window, against cwebp and avifenc (one thread, the same quantizer, 4:2:0) on the same image in
+ * the same run (goal ≤ 2× the native time). Each side is timed from the JPEG file to the encoded
+ * bytes: in the window the engine decodes the JPEG, draws it and hands the pixels to the codec
+ * worker (a new worker and module per encode, as every export does). Median of several runs;
+ * prints the ratios.
+ *
+ * The picture is made by ImageMagick at run time: a seeded fractal plasma, 4000 × 3000, saved
+ * as JPEG quality 90, so it has photo-like detail everywhere.
+ */
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { expect, test } from "vitest";
+import { startApp } from "../e2e/harness";
+import { loadStillChecks, stillChecksScript } from "../e2e/still-bundle";
+
+const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function timed(command: string, args: string[]): number {
+  const started = performance.now();
+  execFileSync(command, args, { stdio: "ignore" });
+  return performance.now() - started;
+}
+
+test("12 MP JPEG to WebP and AVIF: window vs cwebp and avifenc", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "vantrel-still-bench-"));
+  try {
+    const jpeg = join(dir, "photo.jpg");
+    execFileSync("convert", ["-seed", "7", "-size", "4000x3000", "plasma:fractal", "-quality", "90", jpeg]);
+
+    const native = { webp: [] as number[], avif: [] as number[] };
+    for (let run = 0; run < RUNS; run++) {
+      native.webp.push(timed("cwebp", ["-quiet", "-q", "75", "-m", "4", jpeg, "-o", join(dir, "out.webp")]));
+      native.avif.push(timed("avifenc", ["-j", "1", "-s", "8", "--min", "16", "--max", "16", "-y", "420", "-d", "8", jpeg, join(dir, "out.avif")]));
+    }
+    const nativeSizes = { webp: statSync(join(dir, "out.webp")).size, avif: statSync(join(dir, "out.avif")).size };
+
+    const script = await stillChecksScript();
+    const app = await startApp();
+    let window: { width: number; height: number; times: Record<string, number[]>; drawn: Record<string, number[]>; sizes: Record<string, number> };
+    try {
+      expect(await loadStillChecks(app, script)).toMatch(/worker/);
+      window = await app.executeAsync(
+        `const done = arguments[arguments.length - 1];
+         vantrelStillChecks.timeEncodes(arguments[0], arguments[1]).then(done, (e) => done({ failed: String(e) }));`,
+        [readFileSync(jpeg).toString("base64"), RUNS],
+      );
+    } finally {
+      await app.stop();
+    }
+    expect(window).toHaveProperty("times");
+    expect([window.width, window.height]).toEqual([4000, 3000]);
+
+    for (const format of ["webp", "avif"] as const) {
+      const ours = median(window.times[format]);
+      const theirs = median(native[format]);
+      console.log(
+        `${format}: window ${(ours / 1000).toFixed(2)} s (${window.sizes[format]} bytes; JPEG decode and draw ${(median(window.drawn[format]) / 1000).toFixed(2)} s), ` +
+          `${format === "webp" ? "cwebp" : "avifenc"} ${(theirs / 1000).toFixed(2)} s (${nativeSizes[format]} bytes), ` +
+          `ratio ${(ours / theirs).toFixed(2)}× (goal ≤ 2×)`,
+      );
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
