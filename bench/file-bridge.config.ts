@@ -2,11 +2,12 @@
 //   cd interface && xvfb-run -a -s "-screen 0 1600x1200x24" dbus-run-session -- \
 //     npx vitest run --config ../bench/file-bridge.config.ts
 // (VANTREL_BINARY picks the executable, else build/src/vantrel.)
-import { resolve } from "node:path";
-import { defineConfig } from "vitest/config";
+import { dirname, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 
-export default defineConfig({
-  root: resolve(__dirname, ".."),
+// A plain object: this folder has no node_modules of its own to resolve "vitest/config" from.
+export default {
+  root: resolve(dirname(fileURLToPath(import.meta.url)), ".."),
   test: {
     include: ["bench/file-bridge.bench.ts"],
     environment: "node",
@@ -14,4 +15,4 @@ export default defineConfig({
     hookTimeout: 180_000,
     fileParallelism: false,
   },
-});
+};

@@ -116,3 +116,28 @@ TEST(SourceCommands, ReadRevealReleaseAnswerTheirKinds) {
     EXPECT_EQ(a.error, msg::kUnknownToken);
   }
 }
+
+TEST(SourceCommands, AReadThatCannotCompleteSaysSo) {
+  // A read whose job itself fails (here the file operations throw, as when no buffer can be had).
+  class ThrowingOps final : public files::FileOps {
+   public:
+    std::shared_ptr<files::FileOps> real = files::system_file_ops();
+    int open(const std::string& p, int f) override { return real->open(p, f); }
+    int openat(int d, const std::string& n, int f, mode_t m) override { return real->openat(d, n, f, m); }
+    int fstat(int fd, struct stat& s) override { return real->fstat(fd, s); }
+    int stat(const std::string& p, struct stat& s) override { return real->stat(p, s); }
+    ssize_t read(int, void*, std::size_t) override { throw std::bad_alloc(); }
+    ssize_t write(int fd, const void* b, std::size_t n) override { return real->write(fd, b, n); }
+    int fsync(int fd) override { return real->fsync(fd); }
+    int close(int fd) override { return real->close(fd); }
+    int unlinkat(int d, const std::string& n) override { return real->unlinkat(d, n); }
+  };
+  TempDir dir;
+  SourceFiles files(std::make_shared<ThrowingOps>(), files::desktop_file_manager(), files::new_token);
+  auto token = files.register_paths({dir.file("a.bin", "hey")}).value()[0].token;
+  Answer read = commands::read_source_file(files, token);
+  EXPECT_EQ(read.kind, Answer::Kind::Error);
+  EXPECT_EQ(read.error, msg::kReadIncomplete);
+  // The store itself is not affected: the file was read outside its lock.
+  EXPECT_TRUE(files.path(token).ok());
+}
