@@ -13,6 +13,15 @@ let dir: string;
 const sh = (cmd: string, args: string[]) => execFileSync(cmd, args, { encoding: "utf8" }).trim();
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
+function differingPixels(a: string, b: string): number {
+  try {
+    return Number(execFileSync("compare", ["-metric", "AE", a, b, "null:"], { encoding: "utf8", stdio: "pipe" }) || 0);
+  } catch (error) {
+    // compare exits with 1 when the images differ and reports the count on stderr
+    return Number(String((error as { stderr?: string }).stderr ?? "").trim().split(" ")[0]);
+  }
+}
+
 function windowId(): string {
   for (let i = 0; i < 50; i++) {
     try {
@@ -27,13 +36,13 @@ function windowId(): string {
 }
 
 beforeAll(async () => {
-  dir = mkdtempSync(join(tmpdir(), "vantrel-shell-e2e-"));
+  dir = process.env.VANTREL_E2E_SCREENSHOTS ?? mkdtempSync(join(tmpdir(), "vantrel-shell-e2e-"));
   app = await startApp();
 });
 
 afterAll(async () => {
   await app?.stop();
-  rmSync(dir, { recursive: true, force: true });
+  if (!process.env.VANTREL_E2E_SCREENSHOTS) rmSync(dir, { recursive: true, force: true });
 });
 
 describe("main window", () => {
@@ -57,18 +66,19 @@ describe("main window", () => {
     const id = windowId();
     const before = join(dir, "before.png");
     const after = join(dir, "after.png");
+    // Wait until the screen is still (the workspace may fade in), then right-click.
     sh("import", ["-window", "root", before]);
+    for (let i = 0; i < 30; i++) {
+      await sleep(300);
+      sh("import", ["-window", "root", after]);
+      if (differingPixels(before, after) === 0) break;
+      sh("cp", [after, before]);
+    }
     sh("xdotool", ["mousemove", "--window", id, "400", "300", "click", "3"]);
     await sleep(700);
     sh("import", ["-window", "root", after]);
     expect(await app.execute("return window.__vantrelMenus")).toEqual([true]);
     // A web view menu would have drawn over the window.
-    let differing = "0";
-    try {
-      differing = execFileSync("compare", ["-metric", "AE", before, after, "null:"], { encoding: "utf8", stdio: "pipe" });
-    } catch (error) {
-      differing = String((error as { stderr?: string }).stderr ?? "").trim();
-    }
-    expect(Number(differing.split(" ")[0])).toBe(0);
+    expect(differingPixels(before, after)).toBe(0);
   });
 });
