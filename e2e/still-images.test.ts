@@ -62,6 +62,13 @@ describe("still images in the real window", () => {
     expect(avif.meanDiff).toBeLessThan(8);
   });
 
+  it("WebP and AVIF stills load with their size, by the engine or by the codec worker", async () => {
+    for (const format of ["webp", "avif"]) {
+      const r = await run<{ width: number; height: number; preview: string }>(`vantrelStillChecks.loadEncoded(args[0])`, [format]);
+      expect({ format, ...r, preview: ["blob:", "data:"].includes(r.preview) }).toEqual({ format, width: 320, height: 200, preview: true });
+    }
+  });
+
   it("an icon reads back its 256-pixel image", async () => {
     const r = await run<Record<string, unknown>>(`vantrelStillChecks.icoRoundTrip()`);
     expect(r).toMatchObject({ type: "image/vnd.microsoft.icon", pngType: "image/png", width: 256, height: 256, identical: true });

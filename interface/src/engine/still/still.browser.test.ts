@@ -116,6 +116,44 @@ describe("loading stills", () => {
     expect(message).toBe(imageTooLargeMessage(40_000, 30_000));
   });
 
+  it("a WebP or AVIF the engine cannot decode is decoded by the worker and previewed as a PNG data URL", async () => {
+    const fresh = await openEnginePage();
+    try {
+      const r = await fresh.evaluate(async (path) => {
+        const w = window as unknown as EngineWindow;
+        const { testPicture, compare } = await w.load(path);
+        const { encodeCanvas } = await w.load("/src/engine/still/encode.ts");
+        const { loadImageInfo, decodeToCanvas } = await w.load("/src/engine/still/decode.ts");
+        const webp = await encodeCanvas(testPicture(), "webp", 0.01, true);
+        const avif = await encodeCanvas(testPicture(), "avif", 0.8);
+        // Stand in for an engine without a WebP or AVIF decoder.
+        HTMLImageElement.prototype.decode = function () {
+          return this.src.startsWith("blob:") ? Promise.reject(new DOMException("The source image cannot be decoded.", "EncodingError")) : Promise.resolve();
+        };
+        const out: Record<string, unknown> = {};
+        for (const [name, blob] of [["webp", webp], ["avif", avif]] as const) {
+          const info = await loadImageInfo(blob);
+          out[name] = { width: info.width, height: info.height, preview: info.preview.slice(0, 22) };
+        }
+        out.identical = compare(testPicture(), await decodeToCanvas(webp)).identical;
+        out.png = await loadImageInfo(await encodeCanvas(testPicture(), "png")).then(
+          () => "loaded",
+          (error: Error) => `${error.name}: ${error.message}`,
+        );
+        return out;
+      }, TRIPS);
+      expect(r).toEqual({
+        webp: { width: 64, height: 48, preview: "data:image/png;base64," },
+        avif: { width: 64, height: 48, preview: "data:image/png;base64," },
+        identical: true,
+        // Other formats keep the engine's own decoding error.
+        png: "EncodingError: The source image cannot be decoded.",
+      });
+    } finally {
+      await fresh.close();
+    }
+  });
+
   it("an undecodable HEIC names the HEIC sentence", async () => {
     const message = await page.evaluate(async () => {
       const { loadImageInfo } = await (window as unknown as EngineWindow).load("/src/engine/still/decode.ts");

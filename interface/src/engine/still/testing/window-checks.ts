@@ -5,7 +5,7 @@ import { browserCodecDeps } from "../../../workers/image-codec/client/client";
 import { exportItem } from "../../export-item";
 import { encodeCanvas } from "../encode";
 import { decodeImage, loadImageInfo } from "../decode";
-import { icoRoundTrip, roundTrip, zipEntries } from "./round-trips";
+import { icoRoundTrip, roundTrip, testPicture, zipEntries } from "./round-trips";
 
 function useWorker(url: string) {
   browserCodecDeps.createWorker = () => new Worker(url, { type: "module" });
@@ -25,6 +25,14 @@ async function sequence(base64: string) {
   first.src = URL.createObjectURL(new Blob([entries[Object.keys(entries)[0]] as BlobPart], { type: "image/png" }));
   await first.decode();
   return { type: result.blob!.type, names: Object.keys(entries), size: [first.naturalWidth, first.naturalHeight] };
+}
+
+/** Encodes the test picture as WebP or AVIF and loads it as a still, as adding a file does. */
+async function loadEncoded(format: "webp" | "avif") {
+  const blob = await encodeCanvas(testPicture(320, 200), format, 0.8);
+  const info = await loadImageInfo(blob);
+  // A data-URL preview means the engine could not decode the file and the codec worker did.
+  return { width: info.width, height: info.height, preview: info.preview.slice(0, 5) };
 }
 
 /** Times JPEG file → encoded WebP / AVIF: the engine decodes and draws, the worker encodes. */
@@ -55,4 +63,4 @@ async function timeEncodes(base64: string, runs: number) {
   return { width, height, times, drawn, sizes };
 }
 
-(globalThis as Record<string, unknown>).vantrelStillChecks = { useWorker, roundTrip, icoRoundTrip, sequence, loadImageInfo, timeEncodes };
+(globalThis as Record<string, unknown>).vantrelStillChecks = { useWorker, roundTrip, icoRoundTrip, sequence, loadEncoded, timeEncodes };
