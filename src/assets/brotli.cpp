@@ -2,6 +2,7 @@
 
 #include <brotli/decode.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace vantrel::assets {
@@ -27,9 +28,19 @@ std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::
         if (available_in != 0) return std::nullopt;  // trailing garbage
         out.resize(written);
         return out;
-      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-        out.resize(out.size() * 2);
+      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT: {
+        // Grow to what the ratio so far predicts for the whole stream (plus a tenth), so an
+        // incompressible file needs one step and a highly compressible one few.
+        const std::size_t consumed = compressed.size() - available_in;
+        std::size_t next = out.size() * 2;
+        if (consumed > 0) {
+          const double predicted = static_cast<double>(written) * static_cast<double>(compressed.size()) /
+                                   static_cast<double>(consumed) * 1.1;
+          next = std::max(out.size() + out.size() / 8, static_cast<std::size_t>(predicted));
+        }
+        out.resize(next);
         break;
+      }
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:  // truncated: all input was given
       case BROTLI_DECODER_RESULT_ERROR:
         return std::nullopt;
