@@ -127,7 +127,19 @@ describe("file bridge in the real window", () => {
       `const done = arguments[arguments.length - 1];
        const internals = window.__VANTREL_INTERNALS__;
        window.__drops = [];
-       const handler = internals.transformCallback((event) => window.__drops.push(event));
+       window.__dropReads = [];
+       // Each dropped file is read the moment its event arrives, before the workspace (which
+       // listens too) may release a token it does not keep.
+       const digest = async (buffer) => Array.from(new Uint8Array(await crypto.subtle.digest("SHA-256", buffer)),
+         (b) => b.toString(16).padStart(2, "0")).join("");
+       const handler = internals.transformCallback((event) => {
+         window.__drops.push(event);
+         for (const source of event.payload) {
+           internals.invoke("read_source_file", { token: source.token }).then(
+             async (buffer) => window.__dropReads.push({ name: source.name, length: buffer.byteLength, sha256: await digest(buffer) }),
+             (error) => window.__dropReads.push({ name: source.name, rejected: String(error) }));
+         }
+       });
        internals.invoke("plugin:event|listen", { event: "vantrel-source-drop", target: { kind: "Any" }, handler })
          .then(() => done(true), (e) => done(String(e)));`,
     );
@@ -158,9 +170,12 @@ describe("file bridge in the real window", () => {
       expect(drops[0].event).toBe("vantrel-source-drop");
       expect(drops[0].payload.map((s) => s.name)).toEqual(["dropped-a.wav", "dropped b.gif"]);
       for (const s of drops[0].payload) expect(s.token).toMatch(uuid);
-      const read = await invoke(app, "read_source_file", { token: drops[0].payload[0].token });
-      const wav = readFileSync(a);
-      expect(read).toEqual({ length: wav.length, sha256: sha256(wav) });
+      const reads = await app.waitFor<object[]>("return window.__dropReads.length === 2 && window.__dropReads");
+      const expected = [a, b].map((path, i) => {
+        const bytes = readFileSync(path);
+        return { name: drops[0].payload[i].name, length: bytes.length, sha256: sha256(bytes) };
+      });
+      expect(reads).toEqual(expect.arrayContaining(expected));
     } finally {
       source.kill();
     }
