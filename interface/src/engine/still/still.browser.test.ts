@@ -166,3 +166,26 @@ describe("loading stills", () => {
     expect(message).toBe(STILL_MESSAGES.heic);
   });
 });
+
+describe("source frames of a video", () => {
+  it("a time at or past the end gives the frame 0.02 s before the end; a width scales proportionally", async () => {
+    const r = await page.evaluate(async () => {
+      const w = window as unknown as EngineWindow;
+      const { renderSourceFrame } = await w.load("/src/engine/still/source-frame.ts");
+      const file = await w.fixture("vp9-opus.webm"); // 160 × 90, 25 frames per second, 1.008 s
+      const item = { kind: "video", inputFormat: "WebM", file, width: 160, height: 90, duration: 1.008 };
+      const data = (c: HTMLCanvasElement) => Array.from(c.getContext("2d")!.getImageData(0, 0, c.width, c.height).data);
+      const end = await renderSourceFrame(item, 5);
+      const beforeEnd = await renderSourceFrame(item, 0.988);
+      const first = await renderSourceFrame(item, 0);
+      const small = await renderSourceFrame(item, 0, 80);
+      return {
+        size: [end.width, end.height],
+        endIsLast: JSON.stringify(data(end)) === JSON.stringify(data(beforeEnd)),
+        endDiffersFromFirst: JSON.stringify(data(end)) !== JSON.stringify(data(first)),
+        small: [small.width, small.height],
+      };
+    });
+    expect(r).toEqual({ size: [160, 90], endIsLast: true, endDiffersFromFirst: true, small: [80, 45] });
+  });
+});

@@ -26,13 +26,19 @@ async function compiled(url: string, fetchFile: typeof fetch): Promise<WebAssemb
 }
 
 async function instantiate<M>(factory: Promise<{ default: unknown }>, url: string, fetchFile: typeof fetch): Promise<M> {
-  const [module, glue] = await Promise.all([compiled(url, fetchFile), factory.catch(() => Promise.reject(new Error(CODEC_MESSAGES.couldNotLoad)))]);
-  return (glue.default as Factory<M>)({
-    noInitialRun: true,
-    instantiateWasm(imports: WebAssembly.Imports, receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void) {
-      WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
-      return {};
-    },
+  const [module, glue] = await Promise.all([
+    compiled(url, fetchFile),
+    factory.catch(() => Promise.reject(new Error(CODEC_MESSAGES.couldNotLoad))),
+  ]);
+  // A failed instantiation rejects here rather than leaving the module's start-up waiting.
+  return new Promise<M>((resolve, reject) => {
+    (glue.default as Factory<M>)({
+      noInitialRun: true,
+      instantiateWasm(imports: WebAssembly.Imports, receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void) {
+        WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module), reject);
+        return {};
+      },
+    }).then(resolve, reject);
   });
 }
 
