@@ -176,6 +176,8 @@ describe("file bridge in the real window", () => {
         return { name: drops[0].payload[i].name, length: bytes.length, sha256: sha256(bytes) };
       });
       expect(reads).toEqual(expect.arrayContaining(expected));
+      // The drop was taken by the shell: the web view did not navigate to a dropped file.
+      expect(await app.url()).toMatch(/^vantrel:\/\/localhost\//);
     } finally {
       source.kill();
     }
