@@ -3,7 +3,6 @@ import { describe, expect, it, vi } from "vitest";
 import { MSG } from "../messages";
 import type { ItemSettings, MediaItem } from "../../workspace/item";
 import { createImageRoads, SEQUENCE_BYTE_LIMIT } from "./export-roads";
-import { STILL_MESSAGES } from "./messages";
 
 const video = (extra: Partial<MediaItem> = {}) =>
   ({ kind: "video", inputFormat: "WebM", duration: 10, width: 640, height: 360, cursor: 1.25, frameRate: 30, ...extra }) as MediaItem;
@@ -90,7 +89,7 @@ describe("image sequence", () => {
   it("fails on the frame whose bytes pass 100 MiB in total", async () => {
     const half = SEQUENCE_BYTE_LIMIT / 2;
     const { exportImage, rendered } = roads((k) => (k < 2 ? half : 1)); // frames 0 and 1 reach the limit exactly
-    expect(await failure(exportImage(video(), sequence(), () => {}))).toBe(`Error: ${STILL_MESSAGES.sequenceTooLarge}`);
+    expect(await failure(exportImage(video(), sequence(), () => {}))).toBe(`Error: ${MSG.sequenceTooLarge}`);
     expect(rendered).toHaveLength(3);
   });
 
@@ -104,6 +103,6 @@ describe("image sequence", () => {
 
   it("a native source is refused", async () => {
     const { exportImage } = roads();
-    expect(await failure(exportImage(video({ sourceId: "n1" }), sequence(), () => {}))).toBe(`Error: ${STILL_MESSAGES.sequenceNative}`);
+    expect(await failure(exportImage(video({ sourceId: "n1" }), sequence(), () => {}))).toBe(`Error: ${MSG.nativeSequence}`);
   });
 });

@@ -9,7 +9,7 @@ import { iconSizesOf } from "../ico/sizes";
 import { writeIco } from "../ico/ico";
 import { releaseCanvas } from "./canvas";
 import { encodeCanvas } from "./encode";
-import { STILL_MESSAGES } from "./messages";
+import { MSG } from "../messages";
 import { renderOutputFrame } from "./output-frame";
 import { encoderQuality, type CanvasFormat } from "./quality";
 
@@ -55,7 +55,7 @@ export function createImageRoads(deps: ImageRoadDeps = { render: renderOutputFra
   }
 
   async function exportImageSequence(item: MediaItem, settings: ItemSettings, progress: Progress, signal?: AbortSignal): Promise<ExportResult> {
-    if (item.sourceId !== undefined) throw new Error(STILL_MESSAGES.sequenceNative);
+    if (item.sourceId !== undefined) throw new Error(MSG.nativeSequence);
     const times = sequenceFrameTimes(item, settings);
     const format = settings.format as CanvasFormat;
     const quality = encoderQuality(settings);
@@ -67,7 +67,7 @@ export function createImageRoads(deps: ImageRoadDeps = { render: renderOutputFra
       const frame = await deps.encode(canvas, format, quality, settings.webpLossless ?? false, signal);
       releaseCanvas(canvas);
       total += frame.size;
-      if (total > SEQUENCE_BYTE_LIMIT) throw new Error(STILL_MESSAGES.sequenceTooLarge);
+      if (total > SEQUENCE_BYTE_LIMIT) throw new Error(MSG.sequenceTooLarge);
       entries.push({ name: sequenceEntryName(k, time, format), data: new Uint8Array(await frame.arrayBuffer()) });
       progress((k + 1) / times.length);
     }

@@ -18,9 +18,6 @@ export const STILL_MESSAGES = {
   toleranceRange: "Color tolerance and feather must be 0–100%.",
   unsupportedColorEdit: "Choose a supported color edit.",
   cannotRead: "Could not read the image.",
-  sequenceTooLarge: "Image sequences are limited to 100 MB. Reduce dimensions, quality or frame count.",
-  sequenceNative:
-    "Image-sequence ZIP export is currently available on web/desktop. Use single-frame export on mobile.",
 } as const;
 
 /** "This image is W × H pixels. …" — the size refusal of loaded images. */
