@@ -69,6 +69,10 @@ describe("still images in the real window", () => {
     }
   });
 
+  it("a lossy WebP decodes to the same pixels in the engine and in the worker", async () => {
+    expect(await run<Trip>(`vantrelStillChecks.lossyWebpDecoders()`)).toMatchObject({ width: 64, height: 48, identical: true });
+  });
+
   it("an icon reads back its 256-pixel image", async () => {
     const r = await run<Record<string, unknown>>(`vantrelStillChecks.icoRoundTrip()`);
     expect(r).toMatchObject({ type: "image/vnd.microsoft.icon", pngType: "image/png", width: 256, height: 256, identical: true });

@@ -42,10 +42,12 @@ describe("encode and decode round trips", () => {
     }
   });
 
-  it("lossy WebP stays close to the source", async () => {
+  it("lossy WebP stays close to the source, and the engine and the worker decode it to the same pixels", async () => {
     const r = await trip("webp", 0.75, false, true);
     expect(r).toMatchObject({ type: "image/webp", sniffed: "webp", width: 64, height: 48, identical: false, corner: [0, 0, 0, 0] });
     expect(r.meanDiff).toBeLessThan(6);
+    const decoders = await page.evaluate(async (path) => (await (window as unknown as EngineWindow).load(path)).lossyWebpDecoders(), TRIPS);
+    expect(decoders).toMatchObject({ identical: true, width: 64, height: 48 });
   });
 
   it("AVIF stays close to the source", async () => {

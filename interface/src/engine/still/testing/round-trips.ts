@@ -98,3 +98,9 @@ export async function zipEntries(blob: Blob): Promise<Record<string, Uint8Array>
   const { unzipSync } = await import("fflate");
   return unzipSync(new Uint8Array(await blob.arrayBuffer()));
 }
+
+/** A lossy WebP decoded by the engine and by the codec worker: both are libwebp, so the pixels should agree. */
+export async function lossyWebpDecoders(): Promise<Comparison> {
+  const blob = await encodeCanvas(testPicture(), "webp", 0.75);
+  return compare(await decodeToCanvas(blob), await decodeImageInWorker(blob, "webp"));
+}

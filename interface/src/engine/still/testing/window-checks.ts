@@ -5,7 +5,7 @@ import { browserCodecDeps } from "../../../workers/image-codec/client/client";
 import { exportItem } from "../../export-item";
 import { encodeCanvas } from "../encode";
 import { decodeImage, loadImageInfo } from "../decode";
-import { icoRoundTrip, roundTrip, testPicture, zipEntries } from "./round-trips";
+import { icoRoundTrip, lossyWebpDecoders, roundTrip, testPicture, zipEntries } from "./round-trips";
 
 function useWorker(url: string) {
   browserCodecDeps.createWorker = () => new Worker(url, { type: "module" });
@@ -63,4 +63,4 @@ async function timeEncodes(base64: string, runs: number) {
   return { width, height, times, drawn, sizes };
 }
 
-(globalThis as Record<string, unknown>).vantrelStillChecks = { useWorker, roundTrip, icoRoundTrip, sequence, loadEncoded, timeEncodes };
+(globalThis as Record<string, unknown>).vantrelStillChecks = { useWorker, roundTrip, icoRoundTrip, lossyWebpDecoders, sequence, loadEncoded, timeEncodes };
