@@ -14,7 +14,7 @@ class App;
 
 namespace vantrel::native_media {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;  // keeps keys in the order they were written
 
 inline constexpr const char* kUnsupported = "Native mobile media is available only on iOS and Android";
 

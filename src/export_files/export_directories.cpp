@@ -48,8 +48,8 @@ int write_durably(files::FileOps& ops, int folder, int fd, std::span<const std::
 
 }  // namespace
 
-nlohmann::json to_json(const Selection& selection) {
-  nlohmann::json object = nlohmann::json::object();
+nlohmann::ordered_json to_json(const Selection& selection) {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
   object["token"] = selection.token;
   object["label"] = selection.label;
   return object;

@@ -24,7 +24,7 @@ struct Selection {
 };
 
 // {"token":…,"label":…}, the keys inserted in that order.
-nlohmann::json to_json(const Selection& selection);
+nlohmann::ordered_json to_json(const Selection& selection);
 
 class ExportDirectories {
  public:

@@ -23,7 +23,7 @@ struct Source {
   std::string name;  // the path's final component as text (U+FFFD for bytes that are not UTF-8)
 };
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;  // keeps keys in the order they were written
 
 // {"token":…,"name":…}, the keys inserted in that order.
 Json to_json(const Source& source);

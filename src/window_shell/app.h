@@ -16,7 +16,7 @@
 
 namespace vantrel {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;  // keeps keys in the order they were written
 
 // One drag-and-drop phase over a web view. Paths are absolute file-system paths.
 struct DragEvent {

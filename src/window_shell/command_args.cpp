@@ -31,160 +31,181 @@ std::string describe_json(const Json& v) {
   }
 }
 
-// Builds the top-level object. Arrays directly under it start as byte buffers and turn into
-// ordinary JSON the moment an element is not a byte.
-class CommandArgsParser final : public nlohmann::json_sax<Json> {
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Walks a request body: one JSON object whose values are handed to nlohmann-json, except
+// arrays of plain byte numbers, which are read straight into a buffer. A 150 MiB export
+// arrives as a half-gigabyte array of numbers; a generic tree or SAX parse of it takes
+// seconds and gigabytes, this takes a single pass.
+class BodyScanner {
  public:
-  explicit CommandArgsParser(CommandArgs& out) : out_(out) {}
+  explicit BodyScanner(std::string_view body) : s_(body) {}
 
-  std::string error;
-  bool top_is_object = false;
-
-  bool null() override { return scalar(Json(nullptr)); }
-  bool boolean(bool v) override { return scalar(Json(v)); }
-  bool number_integer(number_integer_t v) override {
-    if (in_byte_array() && v >= 0 && v <= 255) return push_byte(static_cast<std::uint8_t>(v));
-    return scalar(Json(v));
-  }
-  bool number_unsigned(number_unsigned_t v) override {
-    if (in_byte_array() && v <= 255) return push_byte(static_cast<std::uint8_t>(v));
-    return scalar(Json(v));
-  }
-  bool number_float(number_float_t v, const string_t&) override { return scalar(Json(v)); }
-  bool string(string_t& v) override { return scalar(Json(std::move(v))); }
-  bool binary(binary_t& v) override { return scalar(Json::binary(std::move(v))); }
-
-  bool start_object(std::size_t) override {
-    if (depth_ == 0) {
-      top_is_object = true;
-      ++depth_;
-      return true;
+  Result<void> object(std::map<std::string, Json>& values, std::map<std::string, std::vector<std::uint8_t>>& bytes) {
+    skip_space();
+    if (!eat('{')) return fail("invalid type: expected a map of arguments");
+    skip_space();
+    if (eat('}')) return end_of_body();
+    for (;;) {
+      skip_space();
+      auto key = string_value();
+      if (!key.ok()) return fail(key.error());
+      skip_space();
+      if (!eat(':')) return error_here("expected ':'");
+      skip_space();
+      if (peek() == '[') {
+        std::vector<std::uint8_t> buffer;
+        if (byte_array(buffer)) {
+          values.erase(*key);
+          bytes[*key] = std::move(buffer);
+        } else {
+          auto v = json_value();
+          if (!v.ok()) return fail(v.error());
+          bytes.erase(*key);
+          values[*key] = std::move(*v);
+        }
+      } else {
+        auto v = json_value();
+        if (!v.ok()) return fail(v.error());
+        bytes.erase(*key);
+        values[*key] = std::move(*v);
+      }
+      skip_space();
+      if (eat(',')) continue;
+      if (eat('}')) return end_of_body();
+      return error_here("expected ',' or '}'");
     }
-    leave_byte_mode();
-    open(Json::object());
-    return true;
-  }
-  bool key(string_t& k) override {
-    if (depth_ == 1) {
-      key_ = k;
-    } else {
-      pending_key_ = k;
-    }
-    return true;
-  }
-  bool end_object() override { return close(); }
-
-  bool start_array(std::size_t) override {
-    if (depth_ == 0) return reject("expected a map");
-    if (depth_ == 1) {
-      ++depth_;
-      byte_mode_ = true;
-      bytes_.clear();
-      return true;
-    }
-    leave_byte_mode();
-    open(Json::array());
-    return true;
-  }
-  bool end_array() override {
-    if (depth_ == 2 && byte_mode_) {
-      byte_mode_ = false;
-      --depth_;
-      out_.values_.erase(key_);
-      out_.byte_values_[key_] = std::move(bytes_);
-      bytes_ = {};
-      return true;
-    }
-    return close();
-  }
-
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-    error = ex.what();
-    return false;
   }
 
  private:
-  bool in_byte_array() const { return byte_mode_ && depth_ == 2; }
-  bool push_byte(std::uint8_t b) {
-    bytes_.push_back(b);
+  char peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
+  bool eat(char c) {
+    if (peek() != c || pos_ >= s_.size()) return false;
+    ++pos_;
     return true;
   }
-  bool reject(const char* why) {
-    error = why;
+  void skip_space() {
+    while (pos_ < s_.size() && is_space(s_[pos_])) ++pos_;
+  }
+  Failure error_here(const std::string& what) const {
+    return fail("syntax error at byte " + std::to_string(pos_ + 1) + ": " + what);
+  }
+  Result<void> end_of_body() {
+    skip_space();
+    if (pos_ != s_.size()) return error_here("unexpected data after the arguments");
+    return {};
+  }
+
+  // Reads `[n, n, …]` where every n is an integer 0..255 written plainly. On anything else it
+  // leaves the position where it was and answers false.
+  bool byte_array(std::vector<std::uint8_t>& out) {
+    const char* p = s_.data() + pos_ + 1;  // past '['
+    const char* const end = s_.data() + s_.size();
+    auto skip = [&] {
+      while (p < end && is_space(*p)) ++p;
+    };
+    skip();
+    if (p < end && *p == ']') {
+      pos_ = static_cast<std::size_t>(p + 1 - s_.data());
+      return true;
+    }
+    out.reserve(static_cast<std::size_t>(end - p) / 2);  // untouched capacity costs no memory
+    for (;;) {
+      skip();
+      const char* first = p;
+      unsigned value = 0;
+      while (p < end && p - first < 4 && *p >= '0' && *p <= '9') value = value * 10 + static_cast<unsigned>(*p++ - '0');
+      const auto digits = p - first;
+      if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && *first == '0')) break;
+      out.push_back(static_cast<std::uint8_t>(value));
+      if (p < end && *p == ',') {
+        ++p;
+        continue;
+      }
+      skip();
+      if (p < end && *p == ',') {
+        ++p;
+        continue;
+      }
+      if (p < end && *p == ']') {
+        pos_ = static_cast<std::size_t>(p + 1 - s_.data());
+        return true;
+      }
+      break;
+    }
+    out.clear();
+    out.shrink_to_fit();
     return false;
   }
 
-  // The current array held bytes so far; from now on it is a JSON array.
-  void leave_byte_mode() {
-    if (!in_byte_array()) return;
-    byte_mode_ = false;
-    Json arr = Json::array();
-    for (auto b : bytes_) arr.push_back(b);
-    bytes_.clear();
-    --depth_;
-    open(std::move(arr));
-  }
-
-  bool scalar(Json v) {
-    if (depth_ == 0) return reject("expected a map");
-    leave_byte_mode();
-    if (stack_.empty()) {
-      out_.byte_values_.erase(key_);
-      out_.values_[key_] = std::move(v);
-      return true;
+  // The extent of one JSON value starting here (strings and nesting respected), handed to
+  // nlohmann-json, which also reports any syntax error in it.
+  Result<Json> json_value() {
+    const std::size_t start = pos_;
+    int depth = 0;
+    while (pos_ < s_.size()) {
+      const char c = s_[pos_];
+      if (c == '"') {
+        if (!skip_string()) break;
+        if (depth == 0) break;
+        continue;
+      }
+      if (c == '[' || c == '{') ++depth;
+      if (c == ']' || c == '}') {
+        if (depth == 0) break;
+        --depth;
+        ++pos_;
+        if (depth == 0) break;
+        continue;
+      }
+      if (depth == 0 && (c == ',' || is_space(c))) break;
+      ++pos_;
     }
-    insert(std::move(v));
-    return true;
-  }
-
-  void open(Json container) {
-    ++depth_;
-    stack_.push_back(std::move(container));
-    keys_.push_back(pending_key_);
-  }
-
-  void insert(Json v) {
-    Json& top = stack_.back();
-    if (top.is_array()) {
-      top.push_back(std::move(v));
-    } else {
-      top[pending_key_] = std::move(v);
+    try {
+      return Json::parse(s_.substr(start, pos_ - start));
+    } catch (const Json::exception& e) {
+      return fail(e.what());
     }
   }
 
-  bool close() {
-    --depth_;
-    if (stack_.empty()) return true;  // the top-level object itself
-    Json done = std::move(stack_.back());
-    stack_.pop_back();
-    pending_key_ = keys_.back();
-    keys_.pop_back();
-    if (stack_.empty()) {
-      out_.byte_values_.erase(key_);
-      out_.values_[key_] = std::move(done);
-    } else {
-      insert(std::move(done));
+  bool skip_string() {
+    ++pos_;  // opening quote
+    while (pos_ < s_.size()) {
+      const char c = s_[pos_++];
+      if (c == '\\') {
+        ++pos_;
+      } else if (c == '"') {
+        return true;
+      }
     }
-    return true;
+    return false;
   }
 
-  CommandArgs& out_;
-  int depth_ = 0;
-  std::string key_;
-  std::string pending_key_;
-  std::vector<Json> stack_;
-  std::vector<std::string> keys_;
-  bool byte_mode_ = false;
-  std::vector<std::uint8_t> bytes_;
+  Result<std::string> string_value() {
+    if (peek() != '"') return error_here("expected a string key");
+    const std::size_t start = pos_;
+    if (!skip_string()) return error_here("unterminated string");
+    try {
+      return Json::parse(s_.substr(start, pos_ - start)).get<std::string>();
+    } catch (const Json::exception& e) {
+      return fail(e.what());
+    }
+  }
+
+  std::string_view s_;
+  std::size_t pos_ = 0;
 };
+
+}  // namespace
 
 Result<CommandArgs> CommandArgs::parse(std::string_view body) {
   CommandArgs args;
   if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return args;
-  CommandArgsParser parser(args);
-  const bool ok = Json::sax_parse(body.begin(), body.end(), &parser);
-  if (!ok) return fail(parser.error.empty() ? "invalid command arguments" : parser.error);
-  if (!parser.top_is_object) return fail("invalid type: expected a map of arguments");
+  BodyScanner scanner(body);
+  auto scanned = scanner.object(args.values_, args.byte_values_);
+  if (!scanned.ok()) return fail(scanned.error());
   return args;
 }
 

@@ -14,7 +14,7 @@
 
 namespace vantrel {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;  // keeps keys in the order they were written
 
 class CommandArgs {
  public:
@@ -42,7 +42,6 @@ class CommandArgs {
 
   std::map<std::string, Json> values_;
   std::map<std::string, std::vector<std::uint8_t>> byte_values_;
-  friend class CommandArgsParser;
 };
 
 // serde-like description of a JSON value's type ("a string", "integer `5`", "map", …).

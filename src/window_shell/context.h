@@ -12,7 +12,7 @@
 
 namespace vantrel {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;  // keeps keys in the order they were written
 
 struct Identity {
   std::string product_name;

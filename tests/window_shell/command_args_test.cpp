@@ -56,8 +56,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{R"({"bytes":[1,"a"]})", "bytes", "bytes", "invalid args `bytes` for command `cmd`: invalid type: string \"a\", expected u8"},
         BadValue{R"({"bytes":[1,2],"token":[3]})", "token", "text", "invalid args `token` for command `cmd`: invalid type: sequence, expected a string"}));
 
+TEST(CommandArgs, BytesWithSpacesAndNumbersThatAreNotPlainBytes) {
+  auto spaced = parse(" { \"bytes\" : [ 1 , 2 ,3 ] , \"k\" : \"v\" } ");
+  EXPECT_EQ(spaced.bytes("c", "bytes").value(), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(parse(R"({"bytes":[]})").bytes("c", "bytes").value(), std::vector<std::uint8_t>{});
+  EXPECT_EQ(parse(R"({"bytes":[1.0]})").bytes("c", "bytes").error(),
+            "invalid args `bytes` for command `c`: invalid type: floating point `1.0`, expected u8");
+  EXPECT_EQ(parse(R"({"bytes":[1,2555]})").bytes("c", "bytes").error(),
+            "invalid args `bytes` for command `c`: invalid value: integer `2555`, expected u8");
+  // A later duplicate key wins, whatever kind either value had.
+  EXPECT_EQ(parse(R"({"k":[1],"k":"s"})").text("c", "k").value(), "s");
+  EXPECT_EQ(parse(R"({"k":"s","k":[7]})").bytes("c", "k").value(), std::vector<std::uint8_t>{7});
+}
+
 TEST(CommandArgs, BodiesThatAreNotObjects) {
   EXPECT_TRUE(CommandArgs::parse("").ok());
-  EXPECT_FALSE(CommandArgs::parse("[1,2]").ok());
-  EXPECT_FALSE(CommandArgs::parse("{\"a\":").ok());
+  for (const char* body : {"[1,2]", "{\"a\":", "{\"bytes\":[01]}", "{\"a\":1} x", "{\"a\" 1}", "{\"a\":[1,2}", "\"text\""}) {
+    EXPECT_FALSE(CommandArgs::parse(body).ok()) << body;
+  }
 }

@@ -119,7 +119,7 @@ TEST(Events, DeliveryScriptCallsThePageCallback) {
   Listener l{3, "vantrel-source-drop", {}, 42, "main"};
   EXPECT_EQ(event_delivery_script(l, Json::array({{{"token", "t"}, {"name", "a\xff.mp4"}}})),
             "window.__VANTREL_INTERNALS__ && window.__VANTREL_INTERNALS__.runCallback(42, "
-            "{\"event\":\"vantrel-source-drop\",\"id\":3,\"payload\":[{\"name\":\"a\xEF\xBF\xBD.mp4\",\"token\":\"t\"}]});");
+            "{\"event\":\"vantrel-source-drop\",\"id\":3,\"payload\":[{\"token\":\"t\",\"name\":\"a\xEF\xBF\xBD.mp4\"}]});");
 }
 
 TEST(Events, ANewPageForgetsTheListenersOfTheOldOne) {
