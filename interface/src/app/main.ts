@@ -1,4 +1,5 @@
 // The interface's entry: runs once per page load.
+import "../engine/webkit-fixes/install";
 import { mount } from "svelte";
 import "./window.css";
 import App from "./App.svelte";

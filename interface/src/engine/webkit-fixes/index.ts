@@ -1,0 +1,15 @@
+// Remedies for defects of the WebKitGTK engine that runs the desktop window, installed once at
+// start-up before any media work. Other engines are left alone.
+import { installAudioCopyFix } from "./audio-copy.ts";
+import { installVideoTimingReports } from "./video-timing.ts";
+
+/** The engine of WebKitGTK (and Safari): WebKit without Chromium's engine. */
+export function isWebKitEngine(userAgent: string = globalThis.navigator?.userAgent ?? ""): boolean {
+  return /AppleWebKit/.test(userAgent) && !/Chrome|Chromium|Edg\//.test(userAgent);
+}
+
+export function installWebKitFixes(): void {
+  if (!isWebKitEngine()) return;
+  installAudioCopyFix();
+  installVideoTimingReports();
+}

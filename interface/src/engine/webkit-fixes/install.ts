@@ -1,0 +1,4 @@
+// Imported first by the interface's entry: puts the WebKitGTK remedies in place at start-up.
+import { installWebKitFixes } from "./index.ts";
+
+installWebKitFixes();

@@ -1,0 +1,114 @@
+import { beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { openEnginePage, type EngineWindow } from "../testing/engine-page.ts";
+import { isWebKitEngine } from "./index.ts";
+
+// Chromium has neither defect; the remedies are installed here on purpose to check that they
+// give exactly what the engine's own copies and encoders give.
+let page: Page;
+beforeAll(async () => {
+  page = await openEnginePage();
+});
+
+describe("same-type AudioData copies through integers", () => {
+  it("gives the samples of the engine's own copy, in every layout and range", async () => {
+    const result = await page.evaluate(async () => {
+      const w = window as unknown as EngineWindow;
+      const { installAudioCopyFix, audioCopyFixInstalled } = await w.load("/src/engine/webkit-fixes/audio-copy.ts");
+      const original = AudioData.prototype.copyTo;
+      const frames = 480;
+      const planar = new Float32Array(frames * 2);
+      for (let i = 0; i < planar.length; i++) planar[i] = Math.sin(i / 7) * 0.9 - (i % 11) / 100;
+      const make = (format: AudioSampleFormat, data: BufferSource) =>
+        new AudioData({ format, sampleRate: 48000, numberOfFrames: frames, numberOfChannels: 2, timestamp: 0, data });
+      const interleaved = new Float32Array(frames * 2);
+      for (let i = 0; i < frames; i++) {
+        interleaved[2 * i] = planar[i]!;
+        interleaved[2 * i + 1] = planar[frames + i]!;
+      }
+      const cases: Array<[string, () => AudioData, AudioDataCopyToOptions]> = [
+        ["planar, own format", () => make("f32-planar", planar), { planeIndex: 1 }],
+        ["planar, same type asked", () => make("f32-planar", planar), { planeIndex: 0, format: "f32-planar" }],
+        ["planar to interleaved", () => make("f32-planar", planar), { planeIndex: 0, format: "f32" }],
+        ["interleaved, own format", () => make("f32", interleaved), { planeIndex: 0 }],
+        ["interleaved to planar", () => make("f32", interleaved), { planeIndex: 1, format: "f32-planar" }],
+        ["offset and count", () => make("f32-planar", planar), { planeIndex: 1, frameOffset: 100, frameCount: 50 }],
+        ["to s16 (engine path)", () => make("f32-planar", planar), { planeIndex: 0, format: "s16-planar" }],
+      ];
+      const expected = cases.map(([, data, options]) => {
+        const audio = data();
+        const out = new Uint8Array(audio.allocationSize(options));
+        original.call(audio, out, options);
+        audio.close();
+        return out;
+      });
+      const installed = installAudioCopyFix();
+      const patched = AudioData.prototype.copyTo !== original;
+      const maxError = cases.map(([name, data, options], i) => {
+        const audio = data();
+        const out = new Uint8Array(audio.allocationSize(options));
+        audio.copyTo(out, options);
+        audio.close();
+        const isFloat = !(options.format ?? "f32").startsWith("s16");
+        const a = isFloat ? new Float32Array(out.buffer) : new Int16Array(out.buffer);
+        const b = isFloat ? new Float32Array(expected[i]!.buffer) : new Int16Array(expected[i]!.buffer);
+        let max = a.length === b.length ? 0 : Infinity;
+        for (let k = 0; k < a.length; k++) max = Math.max(max, Math.abs(a[k]! - b[k]!));
+        return [name, max] as const;
+      });
+      const small = make("f32-planar", planar);
+      let tooSmall = "";
+      try {
+        small.copyTo(new Float32Array(10), { planeIndex: 0 });
+      } catch (error) {
+        tooSmall = (error as Error).name;
+      }
+      small.close();
+      return { installed, patched, again: installAudioCopyFix(), marked: audioCopyFixInstalled(), maxError, tooSmall };
+    });
+    expect(result).toMatchObject({ installed: true, patched: true, again: true, marked: true, tooSmall: "RangeError" });
+    for (const [name, max] of result.maxError) expect(max, name).toBeLessThan(name.includes("s16") ? 1 : 1e-7);
+  });
+});
+
+describe("video frame timing reports", () => {
+  it("reports each configured encoder and the time of every frame, then its release", async () => {
+    const reports = await page.evaluate(async () => {
+      const w = window as unknown as EngineWindow;
+      const seen: number[][] = [];
+      const target = { VideoEncoder, __vantrelVideoTiming: (...args: number[]) => void seen.push(args) };
+      const { installVideoTimingReports } = await w.load("/src/engine/webkit-fixes/video-timing.ts");
+      const installed = installVideoTimingReports(target);
+      const chunks: number[] = [];
+      const encoder = new VideoEncoder({ output: (chunk) => chunks.push(chunk.timestamp), error: () => {} });
+      encoder.configure({ codec: "vp8", width: 64, height: 64, bitrate: 100_000, framerate: 25 });
+      const canvas = new OffscreenCanvas(64, 64);
+      canvas.getContext("2d")!.fillRect(0, 0, 10, 10);
+      for (let i = 0; i < 3; i++) {
+        const frame = new VideoFrame(canvas, { timestamp: i * 40_000, duration: 40_000 });
+        encoder.encode(frame);
+        frame.close();
+      }
+      await encoder.flush();
+      encoder.close();
+      return { installed, again: installVideoTimingReports(target), withoutShell: installVideoTimingReports({ VideoEncoder }), seen, chunks };
+    });
+    expect(reports.installed).toBe(true);
+    expect(reports.again).toBe(true);
+    expect(reports.withoutShell).toBe(false);
+    const key = reports.seen[0]![1];
+    expect(reports.seen).toEqual([
+      [0, key, 0, 0],
+      [1, key, 0, 40000],
+      [1, key, 40000, 40000],
+      [1, key, 80000, 40000],
+      [2, key, 0, 0],
+    ]);
+    expect(reports.chunks).toEqual([0, 40000, 80000]);
+  });
+
+  it("recognises the WebKit engine by its user agent", () => {
+    expect(isWebKitEngine("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/60.5 Safari/605.1.15")).toBe(true);
+    expect(isWebKitEngine("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Safari/537.36")).toBe(false);
+  });
+});

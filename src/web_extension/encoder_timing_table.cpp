@@ -1,0 +1,67 @@
+#include "web_extension/encoder_timing_table.h"
+
+#include <cmath>
+#include <numeric>
+
+namespace vantrel::web_extension {
+
+void EncoderTimingTable::configure(std::uint32_t key) {
+  std::lock_guard lock(mutex_);
+  pending_.push_back(key);
+  frames_[key].clear();
+}
+
+void EncoderTimingTable::frame(std::uint32_t key, std::int64_t timestamp_us, std::int64_t duration_us) {
+  std::lock_guard lock(mutex_);
+  auto found = frames_.find(key);
+  if (found == frames_.end()) return;
+  auto& queue = found->second;
+  if (queue.size() >= kMaxQueuedFrames) queue.pop_front();  // nobody is reading: keep it bounded
+  queue.push_back({timestamp_us, duration_us});
+}
+
+void EncoderTimingTable::release(std::uint32_t key) {
+  std::lock_guard lock(mutex_);
+  frames_.erase(key);
+  for (auto it = pending_.begin(); it != pending_.end();) it = *it == key ? pending_.erase(it) : it + 1;
+}
+
+std::optional<std::uint32_t> EncoderTimingTable::attach_next() {
+  std::lock_guard lock(mutex_);
+  if (pending_.empty()) return std::nullopt;
+  auto key = pending_.front();
+  pending_.pop_front();
+  return key;
+}
+
+std::optional<FrameTiming> EncoderTimingTable::take(std::uint32_t key) {
+  std::lock_guard lock(mutex_);
+  auto found = frames_.find(key);
+  if (found == frames_.end() || found->second.empty()) return std::nullopt;
+  auto timing = found->second.front();
+  found->second.pop_front();
+  return timing;
+}
+
+std::optional<FrameTiming> EncoderTimingTable::peek(std::uint32_t key) const {
+  std::lock_guard lock(mutex_);
+  auto found = frames_.find(key);
+  if (found == frames_.end() || found->second.empty()) return std::nullopt;
+  return found->second.front();
+}
+
+std::optional<std::pair<int, int>> frame_rate_for(std::int64_t duration_us) {
+  if (duration_us <= 0 || duration_us > 60'000'000) return std::nullopt;
+  // Durations come in whole microseconds: snap to the usual rates they stand for.
+  static constexpr std::pair<int, int> kUsual[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1},
+                                                   {48, 1},       {50, 1}, {60000, 1001}, {60, 1}};
+  const double fps = 1e6 / static_cast<double>(duration_us);
+  for (auto [numerator, denominator] : kUsual) {
+    const double usual = static_cast<double>(numerator) / denominator;
+    if (std::fabs(fps - usual) / usual < 2e-4) return std::make_pair(numerator, denominator);
+  }
+  const auto divisor = std::gcd(std::int64_t{1'000'000}, duration_us);
+  return std::make_pair(static_cast<int>(1'000'000 / divisor), static_cast<int>(duration_us / divisor));
+}
+
+}  // namespace vantrel::web_extension
