@@ -31,6 +31,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 void on_failed(WebKitDownload*, GError* error, gpointer data) {
   auto* hook = static_cast<DownloadHook*>(data);
   std::fprintf(stderr, "vantrel: download to %s failed: %s\n", hook->path.c_str(), error ? error->message : "");
+  hook->shell->finish_download(hook->path);
 }
 
 void on_finished(WebKitDownload*, gpointer data) {

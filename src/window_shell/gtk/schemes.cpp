@@ -2,6 +2,7 @@
 // page's command requests. Both answer on the main thread; the work happens elsewhere.
 #include <cctype>
 #include <memory>
+#include <stdexcept>
 
 #include "window_shell/gtk/gtk_shell.h"
 
@@ -79,8 +80,15 @@ void GtkShell::asset_request(WebKitURISchemeRequest* request) {
   std::string uri = webkit_uri_scheme_request_get_uri(request);
   const AssetServer& serve = core_.context().serve_asset;
   pool_.spawn([this, pending, uri = std::move(uri), &serve] {
-    auto answer = std::make_shared<AssetAnswer>(
-        serve ? serve(uri) : AssetAnswer{500, {{"Content-Type", "text/plain"}}, {}});
+    auto answer = std::make_shared<AssetAnswer>();
+    try {
+      if (!serve) throw std::runtime_error("no embedded files");
+      *answer = serve(uri);
+    } catch (const std::exception& e) {
+      // A failing answer must not take the task pool (and the program) down with it.
+      const std::string text = std::string("asset not served: ") + e.what();
+      *answer = AssetAnswer{500, {{"Content-Type", "text/plain"}}, {text.begin(), text.end()}};
+    }
     post_to_main([pending, answer] {
       finish_scheme_request(pending->request, answer->status, answer->headers, std::move(answer->body));
     });
