@@ -45,7 +45,11 @@ bool has_title(Display* dpy, Window w, const char* title) {
 }
 
 // Milliseconds from spawning `argv` until a window titled `title` is mapped.
+// Windows may vanish between their event and our question about them.
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
 double time_to_map(const std::vector<std::string>& args, const char* title) {
+  XSetErrorHandler(ignore_x_errors);
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) {
     std::fprintf(stderr, "no X display (run under xvfb-run)\n");
