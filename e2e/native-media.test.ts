@@ -90,9 +90,9 @@ describe("native media in the real window", () => {
     const before = (await nativeMediaCalls()).length;
     await app.execute(`
       [...document.querySelectorAll("#app button")].find((b) => b.textContent.trim() === "Try a generated sample").click();`);
-    await app.waitFor(`return [...document.querySelectorAll("#app button")].some((b) => /^Save files?$/.test(b.textContent.trim()) && !b.disabled)`);
-    await app.execute(`
-      [...document.querySelectorAll("#app button")].find((b) => /^Save files?$/.test(b.textContent.trim()) && !b.disabled).click();`);
+    const exportButton = `[...document.querySelectorAll("#app button")].find((b) => b.textContent.trim() === "Export" && !b.disabled)`;
+    await app.waitFor(`return Boolean(${exportButton})`);
+    await app.execute(`${exportButton}.click()`);
     const file = await waitForDownload();
     if (process.env.VANTREL_E2E_SCREENSHOTS) await app.screenshot(join(process.env.VANTREL_E2E_SCREENSHOTS, "native-media-converted.png"));
     // An independent decoder opens the output.
@@ -111,6 +111,10 @@ async function waitForDownload(timeoutMs = 120_000): Promise<string> {
       ? readdirSync(downloads).filter((f) => !f.endsWith(".wkdownload") && statSync(join(downloads, f)).size > 0)
       : [];
     if (files.length) return join(downloads, files[0]);
+    // A page that has gone (its web process aborted) will never finish the download.
+    await app.execute("return 1").catch((error) => {
+      throw new Error(`the page is gone while converting: ${String(error)}\n${app.output().slice(-1500)}`);
+    });
     await new Promise((r) => setTimeout(r, 250));
   }
   throw new Error(`no converted file in ${downloads}: ${app.output().slice(-2000)}`);
