@@ -88,6 +88,7 @@ describe("workspace main road", () => {
       "2 of 2 exports complete. Saved 2 files to /home/user/Videos/Exports. Harbour walk-vantrel.webm, Poster-vantrel.png",
     );
     expect(await page.locator(".queue-status").allInnerTexts()).toEqual(["Complete", "Complete"]);
+    expect(await page.locator("button.save-again").getAttribute("aria-label")).toBe("Save completed exports to folder");
     const first = await shellLog();
     expect(first.written.every((entry) => entry.typed && entry.size > 0 && entry.conflict === "keep-both")).toBe(true);
 
@@ -124,6 +125,7 @@ describe("workspace main road", () => {
     await chooseDestination("download");
     await exportAndWait(/^Export 2 files$/);
     expect(await message()).toBe("2 of 2 exports complete.");
+    expect(await page.locator("button.save-again").getAttribute("aria-label")).toBe("Download completed exports (ZIP)");
     expect(await page.locator(".processing-log li").last().innerText()).toContain(
       "Download started: vantrel-exports.zip (2 files)",
     );
@@ -139,5 +141,49 @@ describe("workspace main road", () => {
       ["vantrel-exports.zip", "application/zip"],
       ["cover 01.png", "image/png"],
     ]);
+  });
+});
+
+describe("save panel placement", () => {
+  it("floats while its place lies below the window, and docks back under the panels", async () => {
+    await page?.close();
+    await mountWorkspace();
+    await page.setViewportSize({ width: 700, height: 600 });
+    await page.getByRole("button", { name: "Choose files" }).click();
+    await page.waitForSelector(".queue-row >> nth=1", { timeout: 30_000 });
+    for (const rows of [4, 6]) {
+      await page.getByRole("button", { name: "Add files" }).click();
+      await page.waitForSelector(`.queue-row >> nth=${rows - 1}`, { timeout: 30_000 });
+    }
+    const placement = () =>
+      page.evaluate(() => {
+        const panel = document.querySelector(".save-panel")!;
+        const box = panel.getBoundingClientRect();
+        return {
+          floating: panel.classList.contains("floating"),
+          sticky: panel.classList.contains("sticky"),
+          atBottom: Math.round(box.bottom) === innerHeight,
+          visible: box.top < innerHeight && box.bottom > 0,
+          banner: document.documentElement.style.getPropertyValue("--save-banner-height"),
+          height: Math.round(box.height),
+        };
+      });
+    await page.waitForFunction(() => document.querySelector(".save-panel")?.classList.contains("floating"));
+    const floating = await placement();
+    expect(floating).toMatchObject({ floating: true, sticky: true, atBottom: true });
+    expect(floating.banner).toBe(`${floating.height}px`);
+
+    await page.getByRole("button", { name: "Dock save panel" }).click();
+    await page.waitForFunction(() => !document.querySelector(".save-panel")?.classList.contains("floating"));
+    const docked = await placement();
+    expect(docked).toMatchObject({ floating: false, sticky: false, visible: true, banner: "0px" });
+    expect(await page.getByRole("button", { name: "Float save panel" }).getAttribute("title")).toBe("Float while scrolling");
+
+    await page.getByRole("button", { name: "Float save panel" }).click();
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.waitForFunction(() => document.querySelector(".save-panel")?.classList.contains("floating"));
+    await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+    await page.waitForFunction(() => !document.querySelector(".save-panel")?.classList.contains("floating"));
+    expect((await placement()).banner).toBe("0px");
   });
 });

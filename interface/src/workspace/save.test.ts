@@ -61,6 +61,7 @@ describe("saveExports to a folder", () => {
     items: SavableItem[];
     existing?: string[];
     refuse?: Record<string, string>;
+    token?: string;
     policy: "keep-both" | "skip";
     message?: string;
     failure?: string;
@@ -106,6 +107,14 @@ describe("saveExports to a folder", () => {
       sent: ["a-vantrel.mp4", "b-vantrel.mp4"],
     },
     {
+      title: "a folder token the shell no longer knows",
+      items: [finished("a.mov")],
+      token: "replaced",
+      policy: "keep-both",
+      failure: "Saved 0 file(s); 0 skipped before saving stopped. Choose an export folder first",
+      sent: ["a-vantrel.mp4"],
+    },
+    {
       title: "the first file refused after a skip",
       items: [finished("a.mov"), finished("b.mov")],
       existing: ["a-vantrel.mp4"],
@@ -116,13 +125,14 @@ describe("saveExports to a folder", () => {
     },
   ];
 
-  it.each(cases)("$title", async ({ items, existing, refuse, policy, message, failure, sent }) => {
+  it.each(cases)("$title", async ({ items, existing, refuse, token, policy, message, failure, sent }) => {
     const shell = fakeShell(existing, refuse);
-    const run = saveExports(plan(items), folder, policy, { invoke: shell.invoke, download: vi.fn() });
+    const destination = token ? { ...folder, token } : folder;
+    const run = saveExports(plan(items), destination, policy, { invoke: shell.invoke, download: vi.fn() });
     if (failure) await expect(run).rejects.toThrow(failure);
     else await expect(run).resolves.toBe(message);
     expect(shell.calls.map((call) => call.name)).toEqual(sent);
-    expect(shell.calls.every((call) => call.token === "tok" && call.conflict === policy)).toBe(true);
+    expect(shell.calls.every((call) => call.token === (token ?? "tok") && call.conflict === policy)).toBe(true);
   });
 
   it("sends the bytes as a typed array", async () => {
