@@ -157,7 +157,7 @@ describe("workspace in the real window", () => {
     await shot("queue");
   });
 
-  it("exports with progress into a folder chosen in the destination dialog", async () => {
+  it("with the default destination, downloads one file and then several as a ZIP into Downloads", async () => {
     // The video leaves as WebM: chosen in its file editor.
     await clickWhere("button[title='Edit Harbour walk.mp4']");
     await app.waitFor(`return document.querySelector("header h1")?.textContent === "File Editor"`);
@@ -166,12 +166,20 @@ describe("workspace in the real window", () => {
     await clickWhere("button.back-button");
     await app.waitFor(`return document.querySelectorAll(".queue-row").length === 2`);
 
-    await openDestination();
-    await clickWhere("dialog[open] .destination-options button", "Choose folder…");
-    await answerDialog("Choose Vantrel export folder", folder);
-    await app.waitFor(`return document.querySelector("dialog[open] .folder-label")?.textContent === arguments[0]`, [folder]);
-    await saveDialog();
+    await clickWhere("button[title='Edit Poster.png']");
+    await app.waitFor(`return document.querySelector(".save-panel h2")?.textContent === "Save file"`);
+    expect(await app.execute(`return document.querySelector("button[aria-label^='Destination: ']").textContent`)).toBe(
+      "Download file",
+    );
+    await clickWhere(".export-button");
+    expect(await waitForRun()).toBe("1 of 1 exports complete.");
+    await waitForFile(downloads, "Poster-vantrel.png");
+    expect(identify(join(downloads, "Poster-vantrel.png"))).toBe("PNG 480x320");
+    await sleep(500);
+    await shot("file-editor");
 
+    await clickWhere("button.back-button");
+    await app.waitFor(`return document.querySelector("button[aria-label^='Destination: ']")?.textContent === "Download a ZIP"`);
     await clickWhere(".export-button");
     const sawProgress = await app.waitFor<boolean>(
       `return [...document.querySelectorAll(".queue-status")].some((s) => /^Exporting \\d+%$/.test(s.textContent))`,
@@ -180,6 +188,26 @@ describe("workspace in the real window", () => {
     );
     expect(sawProgress).toBe(true);
     await shot("exporting");
+    expect(await waitForRun()).toBe("2 of 2 exports complete.");
+    await waitForFile(downloads, "vantrel-exports.zip");
+    const unpacked = join(work, "unzipped");
+    execFileSync("unzip", ["-q", join(downloads, "vantrel-exports.zip"), "-d", unpacked]);
+    expect(readdirSync(unpacked).sort()).toEqual(["Harbour walk-vantrel.webm", "Poster-vantrel.png"]);
+    expect(probe(join(unpacked, "Harbour walk-vantrel.webm"))).toBe("vp9|video|640|360\nopus|audio");
+    expect(identify(join(unpacked, "Poster-vantrel.png"))).toBe("PNG 480x320");
+    const log = await app.execute<string>(`return document.querySelector(".processing-log").textContent`);
+    expect(log).toContain("Download started: Poster-vantrel.png");
+    expect(log).toContain("Download started: vantrel-exports.zip (2 files)");
+  });
+
+  it("saves into a folder chosen in the destination dialog", async () => {
+    await openDestination();
+    await clickWhere("dialog[open] .destination-options button", "Choose folder…");
+    await answerDialog("Choose Vantrel export folder", folder);
+    await app.waitFor(`return document.querySelector("dialog[open] .folder-label")?.textContent === arguments[0]`, [folder]);
+    await saveDialog();
+
+    await clickWhere(".export-button");
     expect(await waitForRun()).toBe(
       `2 of 2 exports complete. Saved 2 files to ${folder}. Harbour walk-vantrel.webm, Poster-vantrel.png`,
     );
@@ -202,33 +230,5 @@ describe("workspace in the real window", () => {
     await clickWhere(".export-button");
     expect(await waitForRun()).toBe(`2 of 2 exports complete. Saved 0 files to ${folder} · 2 skipped.`);
     expect(filesIn(folder)).toHaveLength(4);
-  });
-
-  it("downloads several files as one ZIP, then one file, into the Downloads folder", async () => {
-    await openDestination();
-    await clickWhere("dialog[open] .destination-options button", "Download a ZIP");
-    await saveDialog();
-    await clickWhere(".export-button");
-    expect(await waitForRun()).toBe("2 of 2 exports complete.");
-    await waitForFile(downloads, "vantrel-exports.zip");
-    const unpacked = join(work, "unzipped");
-    execFileSync("unzip", ["-q", join(downloads, "vantrel-exports.zip"), "-d", unpacked]);
-    expect(readdirSync(unpacked).sort()).toEqual(["Harbour walk-vantrel.webm", "Poster-vantrel.png"]);
-    expect(probe(join(unpacked, "Harbour walk-vantrel.webm"))).toBe("vp9|video|640|360\nopus|audio");
-    expect(identify(join(unpacked, "Poster-vantrel.png"))).toBe("PNG 480x320");
-    const log = await app.execute<string>(`return document.querySelector(".processing-log").textContent`);
-    expect(log).toContain("Download started: vantrel-exports.zip (2 files)");
-
-    await clickWhere("button[title='Edit Poster.png']");
-    await app.waitFor(`return document.querySelector(".save-panel h2")?.textContent === "Save file"`);
-    expect(await app.execute(`return document.querySelector("button[aria-label^='Destination: ']").textContent`)).toBe(
-      "Download file",
-    );
-    await clickWhere(".export-button");
-    expect(await waitForRun()).toBe("1 of 1 exports complete.");
-    await waitForFile(downloads, "Poster-vantrel.png");
-    expect(identify(join(downloads, "Poster-vantrel.png"))).toBe("PNG 480x320");
-    await sleep(1000);
-    await shot("file-editor");
   });
 });
