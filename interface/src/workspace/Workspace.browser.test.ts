@@ -103,17 +103,56 @@ describe("workspace main road", () => {
   });
 
   it("renames one output through the file-name dialog", async () => {
-    await page.getByRole("button", { name: "Rename output for Poster.png" }).click();
+    const names = () => page.locator(".queue-row .output-filename span").allInnerTexts();
+    const rename = page.getByRole("button", { name: "Rename output for Poster.png" });
+
+    // The batch pattern: the preview names the first item without a name of its own.
+    await rename.click();
+    await page.getByRole("radio", { name: "Batch filename pattern" }).check();
+    const pattern = page.getByRole("textbox", { name: "File name pattern" });
+    expect(await pattern.getAttribute("placeholder")).toBe("{name}-vantrel");
+    await pattern.fill("{index}-{name}");
+    await expect(page.locator("dialog .preview").innerText()).resolves.toBe("Preview: 01-Harbour walk.webm");
+    await page.locator("dialog").getByRole("button", { name: "Save", exact: true }).click();
+    await page.waitForSelector("dialog", { state: "detached" });
+    expect(await names()).toEqual(["01-Harbour walk.webm", "02-Poster.png"]);
+    expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Rename output for Poster.png");
+
+    // Cancel changes nothing; an empty pattern brings the default back.
+    await rename.click();
+    await page.getByRole("radio", { name: "Batch filename pattern" }).check();
+    await pattern.fill("ignored");
+    await page.locator("dialog").getByRole("button", { name: "Cancel", exact: true }).click();
+    await page.waitForSelector("dialog", { state: "detached" });
+    expect(await names()).toEqual(["01-Harbour walk.webm", "02-Poster.png"]);
+    await rename.click();
+    await page.getByRole("radio", { name: "Batch filename pattern" }).check();
+    await pattern.fill("");
+    await pattern.press("Enter");
+    await page.waitForSelector("dialog", { state: "detached" });
+    expect(await names()).toEqual(["Harbour walk-vantrel.webm", "Poster-vantrel.png"]);
+
+    await rename.click();
     const field = page.getByRole("textbox", { name: "Name for Poster.png" });
     await expect(field.evaluate((input: HTMLInputElement) => input === document.activeElement)).resolves.toBe(true);
     await field.fill("cover {index}");
     await expect(page.locator("dialog .preview").innerText()).resolves.toBe("Preview: cover 02.png");
     await field.press("Enter");
     await page.waitForSelector("dialog", { state: "detached" });
-    expect(await page.locator(".queue-row .output-filename span").allInnerTexts()).toEqual([
-      "Harbour walk-vantrel.webm",
-      "cover 02.png",
-    ]);
+    expect(await names()).toEqual(["Harbour walk-vantrel.webm", "cover 02.png"]);
+
+    // Clearing this file's own name shows the batch-pattern name before saving, and removes it.
+    await rename.click();
+    await expect(page.getByRole("textbox", { name: "Name for Poster.png" }).inputValue()).resolves.toBe("cover {index}");
+    await page.getByRole("textbox", { name: "Name for Poster.png" }).fill("");
+    await expect(page.locator("dialog .preview").innerText()).resolves.toBe("Preview: Poster-vantrel.png");
+    await page.locator("dialog").getByRole("button", { name: "Save", exact: true }).click();
+    expect(await names()).toEqual(["Harbour walk-vantrel.webm", "Poster-vantrel.png"]);
+
+    await rename.click();
+    await page.getByRole("textbox", { name: "Name for Poster.png" }).fill("cover {index}");
+    await page.locator("dialog").getByRole("button", { name: "Save", exact: true }).click();
+    expect(await names()).toEqual(["Harbour walk-vantrel.webm", "cover 02.png"]);
   });
 
   it("downloads several files as one ZIP and one file unchanged", async () => {
