@@ -52,6 +52,14 @@ test("posts the key and a byte body in which byte buffers are arrays of numbers"
   });
 });
 
+test("every byte value survives the trip", async () => {
+  const { internals, sent } = load(() => json(null));
+  const all = Uint8Array.from({ length: 512 }, (_, i) => i % 256);
+  await internals.invoke("write_export_file", { bytes: all });
+  const body = text(sent[0].init.body);
+  assert.equal(body, JSON.stringify({ bytes: Array.from(all) }));
+});
+
 test("encodes plugin command names into the path", async () => {
   const { internals, sent } = load(() => json(1));
   await internals.invoke("plugin:event|listen", { event: "e", target: { kind: "Any" }, handler: 3 });

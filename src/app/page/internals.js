@@ -9,18 +9,39 @@
   const CHANNEL = "ipc://localhost/";
   const encoder = new TextEncoder();
 
-  // The digits of 0..255 as bytes, so byte arrays go straight into the request body.
-  const DIGITS = [];
-  for (let i = 0; i < 256; i++) DIGITS.push(encoder.encode(String(i)));
-
   const isBytes = (v) => v instanceof Uint8Array || v instanceof ArrayBuffer;
   const asBytes = (v) => (v instanceof ArrayBuffer ? new Uint8Array(v) : v);
 
   // Brackets, commas and digits of one byte array.
   function byteArrayLength(bytes) {
-    let n = 2 + Math.max(0, bytes.length - 1);
-    for (let i = 0; i < bytes.length; i++) n += DIGITS[bytes[i]].length;
+    let n = 2 + Math.max(0, bytes.length - 1) + bytes.length;
+    for (let i = 0; i < bytes.length; i++) {
+      const v = bytes[i];
+      if (v >= 10) n += v >= 100 ? 2 : 1;
+    }
     return n;
+  }
+
+  // Writes "[b0,b1,…]" at `at`; answers the position after it.
+  function writeByteArray(out, at, bytes) {
+    out[at++] = 0x5b; // [
+    for (let j = 0; j < bytes.length; j++) {
+      const v = bytes[j];
+      if (v >= 100) {
+        out[at++] = 48 + ((v / 100) | 0);
+        out[at++] = 48 + (((v / 10) | 0) % 10);
+        out[at++] = 48 + (v % 10);
+      } else if (v >= 10) {
+        out[at++] = 48 + ((v / 10) | 0);
+        out[at++] = 48 + (v % 10);
+      } else {
+        out[at++] = 48 + v;
+      }
+      out[at++] = 0x2c; // ,
+    }
+    if (bytes.length > 0) at--; // no comma after the last value
+    out[at++] = 0x5d; // ]
+    return at;
   }
 
   // UTF-8 JSON of `args` as one Uint8Array. Byte buffers anywhere inside become JSON arrays
@@ -61,13 +82,7 @@
         at += piece.length;
         continue;
       }
-      out[at++] = 0x5b; // [
-      for (let j = 0; j < piece.length; j++) {
-        if (j > 0) out[at++] = 0x2c; // ,
-        const d = DIGITS[piece[j]];
-        for (let k = 0; k < d.length; k++) out[at++] = d[k];
-      }
-      out[at++] = 0x5d; // ]
+      at = writeByteArray(out, at, piece);
     }
     return out;
   }

@@ -1,6 +1,8 @@
 // The two custom schemes: `vantrel` serves the embedded interface files, `ipc` carries the
 // page's command requests. Both answer on the main thread; the work happens elsewhere.
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -12,19 +14,24 @@ namespace {
 
 void free_body(gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }
 
-std::string read_all(GInputStream* stream) {
+// The whole request body, read straight into its final buffer (sized from Content-Length).
+std::string read_all(GInputStream* stream, std::size_t expected) {
   std::string out;
   if (!stream) return out;
-  char chunk[64 * 1024];
+  constexpr std::size_t kChunk = 4 * 1024 * 1024;
+  out.reserve(expected);
+  std::size_t used = 0;
   for (;;) {
+    if (out.size() < used + kChunk) out.resize(std::max(used + kChunk, expected));
     GError* error = nullptr;
-    const gssize n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, &error);
+    const gssize n = g_input_stream_read(stream, out.data() + used, out.size() - used, nullptr, &error);
     if (n <= 0) {
       if (error) g_error_free(error);
       break;
     }
-    out.append(chunk, static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
   }
+  out.resize(used);
   return out;
 }
 
@@ -105,7 +112,12 @@ void GtkShell::ipc_request(WebKitURISchemeRequest* request) {
   }
   if (r.method != "OPTIONS" && r.method != "GET" && r.method != "HEAD") {
     GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-    r.body = read_all(body);
+    std::size_t expected = 0;
+    if (auto length = r.headers.find("content-length"); length != r.headers.end()) {
+      expected = static_cast<std::size_t>(std::min<unsigned long long>(std::strtoull(length->second.c_str(), nullptr, 10),
+                                                                      std::size_t(1) << 31));
+    }
+    r.body = read_all(body, expected);
     if (body) g_object_unref(body);
   }
   if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
