@@ -2,16 +2,17 @@
  * The workspace in the real window, used as a user would: files chosen in the GTK dialog, queued
  * with thumbnails, an output format chosen, exported with progress, saved into a folder chosen
  * in the destination dialog (again with "Keep both" and with "Skip existing files"), and handed
- * over as downloads (one file, then several as a ZIP) into the Downloads folder. Every output is
- * opened again with ffprobe or ImageMagick. Sample media: tools/make-workspace-samples.sh.
+ * over as downloads (one file, then several as a ZIP) into the Downloads folder, and files dropped
+ * on the window from a GTK drag source. Every output is opened again with ffprobe or ImageMagick.
+ * Sample media: tools/make-workspace-samples.sh.
  */
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { answerDialog, sleep } from "./file-driving";
+import { answerDialog, geometry, helper, sleep, waitForWindow, xdotool } from "./file-driving";
 import { repoRoot, startApp, type App } from "./harness";
 
 let app: App;
@@ -230,5 +231,42 @@ describe("workspace in the real window", () => {
     await clickWhere(".export-button");
     expect(await waitForRun()).toBe(`2 of 2 exports complete. Saved 0 files to ${folder} · 2 skipped.`);
     expect(filesIn(folder)).toHaveLength(4);
+  });
+
+  it("adds files dropped on the window to the queue", async () => {
+    const target = geometry(await waitForWindow("Vantrel"));
+    const source = spawn(helper("vantrel-drag-source"), ["--at", "20,20", join(samples, "Poster.png"), join(samples, "Harbour walk.mp4")], {
+      stdio: ["ignore", "pipe", "inherit"],
+    });
+    try {
+      await new Promise<void>((ready) => source.stdout!.once("data", () => ready()));
+      const button = geometry(await waitForWindow("Vantrel drag source"));
+      await sleep(500);
+      const from = { x: button.x + button.width / 2, y: button.y + button.height / 2 };
+      const to = { x: target.x + Math.round(target.width * 0.5), y: target.y + Math.round(target.height * 0.4) };
+      xdotool("mousemove", `${from.x}`, `${from.y}`);
+      await sleep(200);
+      xdotool("mousedown", "1");
+      for (let i = 1; i <= 12; i++) {
+        xdotool("mousemove", `${Math.round(from.x + ((to.x - from.x) * i) / 12)}`, `${Math.round(from.y + ((to.y - from.y) * i) / 12)}`);
+        await sleep(60);
+      }
+      await sleep(300);
+      xdotool("mouseup", "1");
+      await app.waitFor(`return document.querySelectorAll(".queue-row").length === 4`, [], 60_000);
+    } finally {
+      source.kill();
+    }
+    const names = await app.execute<string[]>(
+      `return [...document.querySelectorAll(".queue-row .output-filename span")].map((name) => name.textContent)`,
+    );
+    expect(names).toEqual([
+      "Harbour walk-vantrel.webm",
+      "Poster-vantrel.png",
+      "Poster-vantrel (2).png",
+      "Harbour walk-vantrel.mp4",
+    ]);
+    expect(await app.execute(`return document.querySelector(".queue-heading h2").textContent.trim()`)).toBe("4 Files");
+    expect(await app.url()).toMatch(/^vantrel:\/\/localhost\//);
   });
 });
