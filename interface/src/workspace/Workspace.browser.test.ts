@@ -15,9 +15,9 @@ interface ShellLog {
 const shellLog = () => page.evaluate(() => (window as unknown as { __shellLog: ShellLog }).__shellLog);
 const message = () => page.locator(".message-line").innerText();
 
-async function mountWorkspace() {
+async function mountWorkspace(options: object = {}) {
   page = await openPage();
-  const mount = `import("/src/workspace/test-hosts/workspace.ts").then((module) => module.mountWorkspace())`;
+  const mount = `import("/src/workspace/test-hosts/workspace.ts").then((module) => module.mountWorkspace(${JSON.stringify(options)}))`;
   try {
     await page.evaluate(mount);
     await page.waitForSelector(".welcome", { timeout: 15_000 });
@@ -224,5 +224,50 @@ describe("save panel placement", () => {
     await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
     await page.waitForFunction(() => !document.querySelector(".save-panel")?.classList.contains("floating"));
     expect((await placement()).banner).toBe("0px");
+  });
+});
+
+describe("destination dialog", () => {
+  it("keeps the pending choice on a cancelled or failed folder dialog, and discards it on Cancel", async () => {
+    await page?.close();
+    await mountWorkspace({ picks: ["cancel", "fail", "folder"] });
+    await page.getByRole("button", { name: "Choose files" }).click();
+    await page.waitForSelector(".queue-row >> nth=1", { timeout: 30_000 });
+    const control = page.locator("button[aria-label^='Destination: ']");
+    expect(await control.getAttribute("aria-label")).toBe("Destination: Download a ZIP");
+    await control.click();
+    const dialog = page.locator("dialog[open]");
+    expect(await dialog.locator("#" + (await dialog.getAttribute("aria-describedby"))).innerText()).toBe(
+      "Choose where Vantrel saves exports.",
+    );
+    const pressed = () =>
+      dialog.locator(".destination-options button").evaluateAll((buttons) => buttons.map((b) => b.getAttribute("aria-pressed")));
+    expect(await pressed()).toEqual(["true", "false"]);
+
+    await dialog.getByRole("button", { name: "Choose folder…" }).click();
+    await page.waitForTimeout(100);
+    expect(await pressed()).toEqual(["true", "false"]);
+    expect(await dialog.locator("[role=alert]").count()).toBe(0);
+
+    await dialog.getByRole("button", { name: "Choose folder…" }).click();
+    await expect(dialog.locator("[role=alert]").innerText()).resolves.toBe("Could not open the folder picker. Try again.");
+    expect(await dialog.innerText()).not.toContain("Folder selection unavailable");
+
+    await dialog.getByRole("button", { name: "Choose folder…" }).click();
+    await dialog.locator(".folder-label").waitFor();
+    expect(await dialog.locator("[role=alert]").count()).toBe(0);
+    expect(await pressed()).toEqual(["false", "true"]);
+    await dialog.getByRole("button", { name: "Cancel", exact: true }).click();
+    await page.waitForSelector("dialog", { state: "detached" });
+    expect(await control.innerText()).toBe("Download a ZIP");
+    expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Destination: Download a ZIP");
+  });
+
+  it("follows the reduced-motion preference", async () => {
+    await page.emulateMedia({ reducedMotion: "reduce" });
+    await page.waitForFunction(() => document.querySelector(".vantrel")?.classList.contains("reduced-motion"));
+    expect(await page.locator(".save-panel").evaluate((panel) => getComputedStyle(panel).transitionDuration)).toBe("0s");
+    await page.emulateMedia({ reducedMotion: "no-preference" });
+    await page.waitForFunction(() => !document.querySelector(".vantrel")?.classList.contains("reduced-motion"));
   });
 });

@@ -27,7 +27,14 @@ async function posterPng(): Promise<Uint8Array> {
   return new Uint8Array(await blob.arrayBuffer());
 }
 
-export async function mountWorkspace(options: { names?: [string, string]; existing?: string[] } = {}) {
+export interface HostOptions {
+  names?: [string, string];
+  existing?: string[];
+  /** Answers of the folder dialog in turn; after the last, a folder is chosen. */
+  picks?: Array<"fail" | "cancel" | "folder">;
+}
+
+export async function mountWorkspace(options: HostOptions = {}) {
   const [clipName, posterName] = options.names ?? ["Harbour walk.webm", "Poster.png"];
   const files = new Map<string, { name: string; bytes: Uint8Array }>([
     ["t-clip", { name: clipName, bytes: new Uint8Array(await (await makeSyntheticClip()).arrayBuffer()) }],
@@ -47,8 +54,12 @@ export async function mountWorkspace(options: { names?: [string, string]; existi
       }
       case "release_source_file":
         return null;
-      case "pick_export_directory":
+      case "pick_export_directory": {
+        const pick = options.picks?.shift() ?? "folder";
+        if (pick === "fail") throw "Folder selection unavailable";
+        if (pick === "cancel") return null;
         return { token: "folder-1", label: "/home/user/Videos/Exports" };
+      }
       case "write_export_file": {
         if (args.token !== "folder-1") throw "Choose an export folder first";
         const bytes = args.bytes as Uint8Array;
