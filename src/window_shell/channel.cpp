@@ -95,7 +95,7 @@ std::string command_name(std::string_view uri) {
 
 }  // namespace
 
-HttpAnswer encode_answer(const Answer& answer, const std::string& allowed_origin) {
+HttpAnswer encode_answer(Answer answer, const std::string& allowed_origin) {
   HttpAnswer out;
   out.headers = cors_headers(allowed_origin);
   switch (answer.kind) {
@@ -107,7 +107,7 @@ HttpAnswer encode_answer(const Answer& answer, const std::string& allowed_origin
     case Answer::Kind::Bytes:
       out.headers.emplace_back(kAnswerKindHeader, "bytes");
       out.headers.emplace_back("Content-Type", "application/octet-stream");
-      out.body = answer.bytes;
+      out.body = std::move(answer.bytes);
       break;
     case Answer::Kind::Error:
       out.status = 400;
@@ -155,7 +155,7 @@ void CommandChannel::handle(ChannelRequest request, std::function<void(HttpAnswe
 
   const std::string origin = origin_;
   auto once = std::make_shared<CallbackResponder>(
-      [deliver = std::move(deliver), origin](Answer a) { deliver(encode_answer(a, origin)); });
+      [deliver = std::move(deliver), origin](Answer a) { deliver(encode_answer(std::move(a), origin)); });
 
   CommandRequest command;
   command.name = command_name(request.uri);

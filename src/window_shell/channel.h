@@ -43,7 +43,7 @@ std::string percent_decode(std::string_view text);
 std::string with_channel_key(std::string script, std::string_view key);
 
 // Encodes one command answer for the channel.
-HttpAnswer encode_answer(const Answer& answer, const std::string& allowed_origin);
+HttpAnswer encode_answer(Answer answer, const std::string& allowed_origin);
 
 class CommandChannel {
  public:
