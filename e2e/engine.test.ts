@@ -115,6 +115,12 @@ describe("10 s 1080p H.264/AAC in the real window", () => {
     expect(Math.abs(Number(probe.format.duration) - 10)).toBeLessThanOrEqual(0.15);
   });
 
+  it("resizes to other proportions through the toolkit's own drawing", async () => {
+    const { path, report } = await convert({ format: "mp4", width: 640, height: 640, fit: "contain", videoBitrate: 1_000_000, mute: true });
+    expect(report.output.tracks[0]).toMatchObject({ width: 640, height: 640 });
+    expect(ffprobe(path).streams[0]).toMatchObject({ codec_name: "h264", width: 640, height: 640 });
+  });
+
   const rates = cases.flatMap(([format]) => [500_000, 2_500_000, 8_000_000].map((rate) => [format, rate] as const));
   it.each(rates)("%s at %d b/s keeps the video bitrate within 15 percent of the request", async (format, rate) => {
     const { path } = await convert({ format, width: 1280, height: 720, fit: "contain", videoBitrate: rate, mute: true });

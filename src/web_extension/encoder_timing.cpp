@@ -1,5 +1,6 @@
 #include "web_extension/encoder_timing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -83,6 +84,35 @@ guint bin_key(GstElement* element, bool* inside) {
   return key;
 }
 
+// The bin scales its input (videoconvert ! videoscale ! capsfilter ! encoder) but leaves the
+// size open, so frames of another size than the configured one would be encoded as they come:
+// the capsfilter in front of the encoder is given the configured size.
+void constrain_input_size(GstElement* encoder, std::pair<int, int> size) {
+  if (size.first <= 0 || size.second <= 0) return;
+  GstPad* sink = gst_element_get_static_pad(encoder, "sink");
+  if (!sink) return;
+  GstPad* peer = gst_pad_get_peer(sink);
+  gst_object_unref(sink);
+  if (!peer) return;
+  GstElement* filter = gst_pad_get_parent_element(peer);
+  gst_object_unref(peer);
+  if (!filter) return;
+  GstElementFactory* factory = gst_element_get_factory(filter);
+  if (factory && std::strcmp(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "capsfilter") == 0) {
+    GstCaps* current = nullptr;
+    g_object_get(filter, "caps", &current, nullptr);
+    GstCaps* sized = current && !gst_caps_is_any(current) ? gst_caps_copy(current) : gst_caps_new_empty_simple("video/x-raw");
+    if (current) gst_caps_unref(current);
+    for (guint i = 0; i < gst_caps_get_size(sized); ++i) {
+      gst_structure_set(gst_caps_get_structure(sized, i), "width", G_TYPE_INT, size.first, "height", G_TYPE_INT, size.second,
+                        "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+    }
+    g_object_set(filter, "caps", sized, nullptr);
+    gst_caps_unref(sized);
+  }
+  gst_object_unref(filter);
+}
+
 GQuark probed_quark() {
   static GQuark quark = g_quark_from_static_string("vantrel-encoder-timing-probed");
   return quark;
@@ -102,6 +132,14 @@ void on_change_state_pre(GObject*, GstClockTime, GstElement* element, GstStateCh
   // With real timing the bitrate modes follow the request; the speed presets stay as they are.
   if (x264) gst_util_set_object_arg(G_OBJECT(element), "pass", "cbr");
   if (vpx) gst_util_set_object_arg(G_OBJECT(element), "end-usage", "cbr");
+  // WebKit's quality mode runs VP9 at libvpx's best-quality deadline, several times slower than
+  // real time; the realtime deadline at speed 8 on every core is what ffmpeg is measured with.
+  if (std::strcmp(name, "vp9enc") == 0) {
+    g_object_set(element, "deadline", static_cast<gint64>(1), "cpu-used", 8, "lag-in-frames", 0, "threads",
+                 static_cast<gint>(std::min(16u, std::max(1u, g_get_num_processors()))), nullptr);
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "row-mt")) g_object_set(element, "row-mt", TRUE, nullptr);
+  }
+  constrain_input_size(element, table().size(stored - 1u));
   if (g_object_get_qdata(G_OBJECT(element), probed_quark())) return;
   g_object_set_qdata(G_OBJECT(element), probed_quark(), GUINT_TO_POINTER(1));
   GstPad* sink = gst_element_get_static_pad(element, "sink");
@@ -115,11 +153,11 @@ void on_change_state_pre(GObject*, GstClockTime, GstElement* element, GstStateCh
 
 constexpr const char* kPageFunction = "__vantrelVideoTiming";
 
-// op 0: configure(key); op 1: frame(key, timestamp µs, duration µs); op 2: release(key).
+// op 0: configure(key, width, height); op 1: frame(key, timestamp µs, duration µs); op 2: release(key).
 void on_page_report(double op, double key, double timestamp_us, double duration_us, gpointer) {
   if (!std::isfinite(key) || key < 0 || key > 4294967295.0) return;
   auto id = static_cast<std::uint32_t>(key);
-  if (op == 0) table().configure(id);
+  if (op == 0) table().configure(id, static_cast<int>(timestamp_us), static_cast<int>(duration_us));
   else if (op == 1 && std::isfinite(timestamp_us) && std::isfinite(duration_us))
     table().frame(id, static_cast<std::int64_t>(std::llround(timestamp_us)), static_cast<std::int64_t>(std::llround(duration_us)));
   else if (op == 2) table().release(id);

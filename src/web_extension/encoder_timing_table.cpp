@@ -5,10 +5,17 @@
 
 namespace vantrel::web_extension {
 
-void EncoderTimingTable::configure(std::uint32_t key) {
+void EncoderTimingTable::configure(std::uint32_t key, int width, int height) {
   std::lock_guard lock(mutex_);
   pending_.push_back(key);
   frames_[key].clear();
+  sizes_[key] = width > 0 && height > 0 ? std::make_pair(width, height) : std::make_pair(0, 0);
+}
+
+std::pair<int, int> EncoderTimingTable::size(std::uint32_t key) const {
+  std::lock_guard lock(mutex_);
+  auto found = sizes_.find(key);
+  return found == sizes_.end() ? std::make_pair(0, 0) : found->second;
 }
 
 void EncoderTimingTable::frame(std::uint32_t key, std::int64_t timestamp_us, std::int64_t duration_us) {
@@ -23,6 +30,7 @@ void EncoderTimingTable::frame(std::uint32_t key, std::int64_t timestamp_us, std
 void EncoderTimingTable::release(std::uint32_t key) {
   std::lock_guard lock(mutex_);
   frames_.erase(key);
+  sizes_.erase(key);
   for (auto it = pending_.begin(); it != pending_.end();) it = *it == key ? pending_.erase(it) : it + 1;
 }
 

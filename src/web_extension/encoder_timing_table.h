@@ -22,8 +22,11 @@ class EncoderTimingTable {
  public:
   static constexpr std::size_t kMaxQueuedFrames = 4096;
 
-  // The page is about to configure the encoder `key`; the next encoder bin created takes it.
-  void configure(std::uint32_t key);
+  // The page is about to configure the encoder `key` for frames of `width` × `height`; the next
+  // encoder bin created takes it.
+  void configure(std::uint32_t key, int width = 0, int height = 0);
+  // The frame size encoder `key` was configured for (0 × 0 when not known).
+  std::pair<int, int> size(std::uint32_t key) const;
   // The page is encoding a frame with encoder `key`.
   void frame(std::uint32_t key, std::int64_t timestamp_us, std::int64_t duration_us);
   // The page closed encoder `key`.
@@ -39,6 +42,7 @@ class EncoderTimingTable {
   mutable std::mutex mutex_;
   std::deque<std::uint32_t> pending_;
   std::map<std::uint32_t, std::deque<FrameTiming>> frames_;
+  std::map<std::uint32_t, std::pair<int, int>> sizes_;
 };
 
 // Frame rate for a frame duration, as a GStreamer fraction; nothing for a duration of 0.

@@ -15,6 +15,16 @@ TEST(EncoderTimingTable, HandsEncoderBinsThePagesKeysInConfigureOrder) {
   EXPECT_FALSE(table.attach_next());
 }
 
+TEST(EncoderTimingTable, KeepsTheConfiguredSizeUntilRelease) {
+  EncoderTimingTable table;
+  table.configure(3, 1280, 720);
+  table.configure(4);
+  EXPECT_EQ(table.size(3), std::make_pair(1280, 720));
+  EXPECT_EQ(table.size(4), std::make_pair(0, 0));
+  table.release(3);
+  EXPECT_EQ(table.size(3), std::make_pair(0, 0));
+}
+
 TEST(EncoderTimingTable, QueuesFramesPerEncoderInOrder) {
   EncoderTimingTable table;
   table.configure(1);

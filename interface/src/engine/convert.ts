@@ -11,6 +11,7 @@ import {
   WebMOutputFormat,
   type ConversionAudioOptions,
   type ConversionVideoOptions,
+  type InputVideoTrack,
   type OutputFormat,
 } from "mediabunny";
 import {
@@ -22,6 +23,7 @@ import {
 } from "./records.ts";
 import { MSG, cannotExportTracks, durationMismatch } from "./messages.ts";
 import { openInput, probeMedia, verifyDecodes } from "./probe.ts";
+import { encodersScaleFrames, isPureScale, scaleNextEncoder } from "./webkit-fixes/encoder-scaling.ts";
 
 export type Progress = (fraction: number) => void;
 /** Called once with the running conversion; the caller may cancel it through it. */
@@ -73,6 +75,21 @@ function audioOptions(job: ConversionJob, audioOnly: boolean): ConversionAudioOp
   return options;
 }
 
+/** Whether the encoder can do the job's resizing itself: a plain scale of an unrotated source. */
+async function scalesInEncoder(track: InputVideoTrack, job: ConversionJob): Promise<boolean> {
+  if (!encodersScaleFrames() || job.width === undefined || job.height === undefined || job.rotate) return false;
+  const [codedWidth, codedHeight, displayWidth, displayHeight, rotation] = await Promise.all([
+    track.getCodedWidth(),
+    track.getCodedHeight(),
+    track.getDisplayWidth(),
+    track.getDisplayHeight(),
+    track.getRotation(),
+  ]);
+  if (rotation !== 0 || displayWidth !== codedWidth || displayHeight !== codedHeight) return false;
+  if (codedWidth === job.width && codedHeight === job.height) return false;
+  return isPureScale({ width: codedWidth, height: codedHeight }, { width: job.width, height: job.height });
+}
+
 /** The length an output must have: the kept range, cut at the source's end. */
 export function expectedDuration(job: Pick<ConversionJob, "start" | "end">, sourceDuration: number): number {
   return (job.end === undefined ? sourceDuration : Math.min(job.end, sourceDuration)) - job.start;
@@ -113,6 +130,7 @@ export async function convertWithToolkit(
   const startedAt = performance.now();
 
   const input = openInput(file);
+  let withdrawScale = () => {};
   let bytes: ArrayBuffer | null;
   let sourceDuration: number;
   try {
@@ -131,13 +149,22 @@ export async function convertWithToolkit(
     const output = new Output({ format: outputFormatFor(job.format), target });
     const trim: { start: number; end?: number } = { start: job.start };
     if (job.end !== undefined) trim.end = Math.min(job.end, sourceDuration);
+    const video = videoOptions(job, audioOnly);
+    if (!audioOnly && videoTracks[0] && (await scalesInEncoder(videoTracks[0], job))) {
+      // The encoder scales the decoded frames itself (see encoder-scaling.ts).
+      const source = { width: await videoTracks[0].getCodedWidth(), height: await videoTracks[0].getCodedHeight() };
+      delete video.width;
+      delete video.height;
+      delete video.fit;
+      withdrawScale = scaleNextEncoder({ fromWidth: source.width, fromHeight: source.height, width: job.width!, height: job.height! });
+    }
     const conversion = await Conversion.init({
       input,
       output,
       tracks: "primary",
       trim,
       copy: false,
-      video: videoOptions(job, audioOnly),
+      video,
       audio: audioOptions(job, audioOnly),
       showWarnings: false,
     });
@@ -156,6 +183,7 @@ export async function convertWithToolkit(
     await conversion.execute();
     bytes = target.buffer;
   } finally {
+    withdrawScale();
     input.dispose();
   }
   if (!bytes || bytes.byteLength === 0) throw new Error(MSG.noOutput);

@@ -2,6 +2,7 @@
 // start-up before any media work. Other engines are left alone.
 import { installAudioCopyFix } from "./audio-copy.ts";
 import { installVideoTimingReports } from "./video-timing.ts";
+import { installEncoderScaling } from "./encoder-scaling.ts";
 
 /** The engine of WebKitGTK (and Safari): WebKit without Chromium's engine. */
 export function isWebKitEngine(userAgent: string = globalThis.navigator?.userAgent ?? ""): boolean {
@@ -12,4 +13,5 @@ export function installWebKitFixes(): void {
   if (!isWebKitEngine()) return;
   installAudioCopyFix();
   installVideoTimingReports();
+  installEncoderScaling();
 }

@@ -27,7 +27,7 @@ export function installVideoTimingReports(target: { VideoEncoder?: typeof VideoE
         if (key === undefined) {
           key = newKey();
           keys.set(this, key);
-          report(CONFIGURE, key, 0, 0);
+          report(CONFIGURE, key, config.width, config.height);
         }
         return configure.call(this, config);
       },

@@ -72,7 +72,7 @@ describe("same-type AudioData copies through integers", () => {
 });
 
 describe("video frame timing reports", () => {
-  it("reports each configured encoder and the time of every frame, then its release", async () => {
+  it("reports each configured encoder with its size, the time of every frame, then its release", async () => {
     const reports = await page.evaluate(async () => {
       const w = window as unknown as EngineWindow;
       const seen: number[][] = [];
@@ -98,7 +98,7 @@ describe("video frame timing reports", () => {
     expect(reports.withoutShell).toBe(false);
     const key = reports.seen[0]![1];
     expect(reports.seen).toEqual([
-      [0, key, 0, 0],
+      [0, key, 64, 64],
       [1, key, 0, 40000],
       [1, key, 40000, 40000],
       [1, key, 80000, 40000],
@@ -107,8 +107,48 @@ describe("video frame timing reports", () => {
     expect(reports.chunks).toEqual([0, 40000, 80000]);
   });
 
+  it("configures encoders at the output size while a scale is asked for, and only then", async () => {
+    const configured = await page.evaluate(async () => {
+      const w = window as unknown as EngineWindow;
+      const { installEncoderScaling, scaleNextEncoder, encodersScaleFrames } = await w.load("/src/engine/webkit-fixes/encoder-scaling.ts");
+      const seen: string[] = [];
+      class FakeEncoder {}
+      (FakeEncoder.prototype as unknown as { configure: (c: VideoEncoderConfig) => void }).configure = (c) =>
+        void seen.push(`${c.width}x${c.height}${c.displayWidth ? " display" : ""}`);
+      const withoutShell = installEncoderScaling({ VideoEncoder: FakeEncoder as never });
+      const scaling = encodersScaleFrames();
+      installEncoderScaling({ VideoEncoder: FakeEncoder as never, __vantrelVideoTiming: () => {} });
+      const encoder = new FakeEncoder() as unknown as VideoEncoder;
+      const config = (width: number, height: number) => ({ codec: "vp8", width, height, displayWidth: width, displayHeight: height });
+      encoder.configure(config(1920, 1080));
+      const withdraw = scaleNextEncoder({ fromWidth: 1920, fromHeight: 1080, width: 1280, height: 720 });
+      encoder.configure(config(1920, 1088));
+      encoder.configure(config(1920, 1080));
+      encoder.configure(config(640, 360));
+      withdraw();
+      encoder.configure(config(1920, 1080));
+      return { withoutShell, scaling, after: encodersScaleFrames(), seen };
+    });
+    expect(configured).toEqual({
+      withoutShell: false,
+      scaling: false,
+      after: true,
+      seen: ["1920x1080 display", "1280x720", "1280x720", "640x360 display", "1920x1080 display"],
+    });
+  });
+
   it("recognises the WebKit engine by its user agent", () => {
     expect(isWebKitEngine("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/60.5 Safari/605.1.15")).toBe(true);
     expect(isWebKitEngine("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Safari/537.36")).toBe(false);
+  });
+});
+
+describe("pure scales", () => {
+  it("accepts outputs that keep the proportions within a pixel", async () => {
+    const { isPureScale } = await import("./encoder-scaling.ts");
+    expect(isPureScale({ width: 1920, height: 1080 }, { width: 1280, height: 720 })).toBe(true);
+    expect(isPureScale({ width: 1920, height: 1080 }, { width: 1000, height: 562 })).toBe(true);
+    expect(isPureScale({ width: 1920, height: 1080 }, { width: 640, height: 640 })).toBe(false);
+    expect(isPureScale({ width: 0, height: 0 }, { width: 2, height: 2 })).toBe(false);
   });
 });
