@@ -115,6 +115,33 @@ describe("10 s 1080p H.264/AAC in the real window", () => {
     expect(Math.abs(Number(probe.format.duration) - 10)).toBeLessThanOrEqual(0.15);
   });
 
+  it.each([
+    ["m4a", "aac"],
+    ["ogg", "opus"],
+    ["wav", "pcm_s16le"],
+  ] as const)("takes the sound alone as %s", async (format, codec) => {
+    const { path, report } = await convert({ format, audioBitrate: 96_000, audioChannels: 1, ...(format === "ogg" ? { audioSampleRate: 48_000 } : {}) });
+    expect(report.decoded).toEqual({ videoDecoded: false, audioDecoded: true });
+    const probe = ffprobe(path);
+    expect(probe.streams).toHaveLength(1);
+    expect(probe.streams[0]).toMatchObject({ codec_name: codec, channels: 1 });
+    expect(Math.abs(Number(probe.format.duration) - 10)).toBeLessThanOrEqual(0.15);
+  });
+
+  it("makes the generated sample clip", async () => {
+    const clip = await window.run<{ name: string; probe: { inputFormat: string; duration: number; tracks: Array<Record<string, unknown>> } }>(
+      `const { makeSyntheticClip } = await load("/src/engine/synthetic-clip.ts");
+       const { probeMedia } = await load("/src/engine/probe.ts");
+       const clip = await makeSyntheticClip();
+       return { name: clip.name, probe: await probeMedia(clip) };`,
+    );
+    expect(clip.name).toBe("synthetic-av.webm");
+    expect(clip.probe.inputFormat).toBe("WebM");
+    expect(clip.probe.duration).toBeGreaterThanOrEqual(3);
+    expect(clip.probe.duration).toBeLessThan(3.02);
+    expect(clip.probe.tracks).toMatchObject([{ type: "video", codec: "vp8" }, { type: "audio", codec: "opus" }]);
+  });
+
   it("resizes to other proportions through the toolkit's own drawing", async () => {
     const { path, report } = await convert({ format: "mp4", width: 640, height: 640, fit: "contain", videoBitrate: 1_000_000, mute: true });
     expect(report.output.tracks[0]).toMatchObject({ width: 640, height: 640 });
