@@ -95,6 +95,39 @@ std::string command_name(std::string_view uri) {
 
 }  // namespace
 
+std::optional<BodyLayout> body_layout(const std::map<std::string, std::string>& headers) {
+  auto json = headers.find("x-vantrel-json-length");
+  auto lengths = headers.find("x-vantrel-attachments");
+  if (json == headers.end() || lengths == headers.end()) return std::nullopt;
+  constexpr std::size_t kLimit = std::size_t(1) << 31;  // no single request is larger
+  auto number = [&](std::string_view text) -> std::optional<std::size_t> {
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    std::size_t n = 0;
+    for (char c : text) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return n < kLimit ? std::optional<std::size_t>(n) : std::nullopt;
+  };
+  BodyLayout layout;
+  auto json_length = number(json->second);
+  if (!json_length) return std::nullopt;
+  layout.json_length = *json_length;
+  std::size_t total = layout.json_length;
+  std::string_view rest = lengths->second;
+  while (!lengths->second.empty()) {
+    const auto comma = rest.find(',');
+    auto n = number(rest.substr(0, comma));
+    if (!n) return std::nullopt;
+    total += *n;
+    if (total >= kLimit) return std::nullopt;
+    layout.attachments.push_back(*n);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return layout;
+}
+
 HttpAnswer encode_answer(Answer answer, const std::string& allowed_origin) {
   HttpAnswer out;
   out.headers = cors_headers(allowed_origin);
@@ -138,7 +171,7 @@ void CommandChannel::handle(ChannelRequest request, std::function<void(HttpAnswe
     preflight.status = 204;
     preflight.headers = cors_headers(origin_);
     preflight.headers.emplace_back("Access-Control-Allow-Methods", "POST, OPTIONS");
-    preflight.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type, X-Vantrel-Key");
+    preflight.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type, X-Vantrel-Key, X-Vantrel-Json-Length, X-Vantrel-Attachments");
     preflight.headers.emplace_back("Access-Control-Max-Age", "600");
     deliver(std::move(preflight));
     return;
@@ -164,8 +197,9 @@ void CommandChannel::handle(ChannelRequest request, std::function<void(HttpAnswe
   command.local_origin = true;  // checked above: only pages of our own asset scheme get here
   command.responder = once;
   auto args = CommandArgs::parse(request.body);
-  if (!args.ok()) {
-    once->respond(Answer::failure(shell_text::invalid_body(command.name, args.error())));
+  Result<void> attached = args.ok() ? args->resolve_attachments(std::move(request.attachments)) : Result<void>{};
+  if (!args.ok() || !attached.ok()) {
+    once->respond(Answer::failure(shell_text::invalid_body(command.name, args.ok() ? attached.error() : args.error())));
     return;
   }
   request.body.clear();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,11 +23,21 @@ struct ChannelRequest {
   std::string method;                          // "POST", "OPTIONS", …
   std::string uri;                             // ipc://localhost/<percent-encoded name>
   std::map<std::string, std::string> headers;  // names in lower case
-  std::string body;
+  std::string body;                                     // the JSON text of the arguments
+  std::vector<std::vector<std::uint8_t>> attachments;   // byte buffers sent beside it
   std::string webview_label;
   std::string window_label;
   std::string page_uri;  // the address the sending web view shows
 };
+
+// How a request body is laid out: the JSON text, then byte buffers of the given lengths one
+// after another (headers X-Vantrel-Json-Length and X-Vantrel-Attachments). Nothing when the
+// request has no attachments (the whole body is JSON) or the headers are malformed.
+struct BodyLayout {
+  std::size_t json_length = 0;
+  std::vector<std::size_t> attachments;
+};
+std::optional<BodyLayout> body_layout(const std::map<std::string, std::string>& headers);
 
 struct HttpAnswer {
   int status = 200;

@@ -214,6 +214,27 @@ CommandArgs CommandArgs::from_json(const Json& object) {
   return parsed.ok() ? std::move(parsed.value()) : CommandArgs{};
 }
 
+Result<void> CommandArgs::resolve_attachments(std::vector<std::vector<std::uint8_t>> attachments) {
+  std::vector<bool> used(attachments.size(), false);
+  for (auto it = values_.begin(); it != values_.end();) {
+    const Json& v = it->second;
+    const bool marker = v.is_object() && v.size() == 1 && v.contains(kAttachmentKey);
+    if (!marker) {
+      ++it;
+      continue;
+    }
+    const Json& index = v[kAttachmentKey];
+    if (!index.is_number_unsigned() || index.get<std::uint64_t>() >= attachments.size() || used[index.get<std::size_t>()]) {
+      return fail("invalid byte attachment for `" + it->first + "`");
+    }
+    const auto i = index.get<std::size_t>();
+    used[i] = true;
+    byte_values_[it->first] = std::move(attachments[i]);
+    it = values_.erase(it);
+  }
+  return {};
+}
+
 bool CommandArgs::has(const std::string& key) const {
   return values_.count(key) || byte_values_.count(key);
 }

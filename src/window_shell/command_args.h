@@ -16,6 +16,8 @@ namespace vantrel {
 
 using Json = nlohmann::ordered_json;  // keeps keys in the order they were written
 
+inline constexpr const char* kAttachmentKey = "__vantrel_attachment__";
+
 class CommandArgs {
  public:
   CommandArgs() = default;
@@ -32,6 +34,11 @@ class CommandArgs {
   Result<std::vector<std::uint8_t>> bytes(const std::string& command, const std::string& key) const;
   // Any JSON value (byte buffers come back as arrays of numbers).
   Result<Json> value(const std::string& command, const std::string& key) const;
+
+  // Byte buffers that travelled beside the JSON text: every top-level value written as
+  // {"__vantrel_attachment__": i} becomes attachment i. Fails on an index out of range or used
+  // twice.
+  Result<void> resolve_attachments(std::vector<std::vector<std::uint8_t>> attachments);
 
   // Moves a byte buffer out without copying (after a successful `bytes` check it cannot fail).
   Result<std::vector<std::uint8_t>> take_bytes(const std::string& command, const std::string& key);

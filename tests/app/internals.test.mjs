@@ -27,7 +27,21 @@ test("sets the shell flag and freezes the internals", () => {
   assert.ok(Object.isFrozen(internals));
 });
 
-test("posts the key and a byte body in which byte buffers are arrays of numbers", async () => {
+// Splits a request body into its JSON text and the byte buffers sent after it.
+function framed(init) {
+  const length = Number(init.headers["X-Vantrel-Json-Length"]);
+  const sizes = init.headers["X-Vantrel-Attachments"].split(",").map(Number);
+  const attachments = [];
+  let at = length;
+  for (const size of sizes) {
+    attachments.push([...init.body.subarray(at, at + size)]);
+    at += size;
+  }
+  assert.equal(at, init.body.length);
+  return { json: JSON.parse(text(init.body.subarray(0, length))), attachments };
+}
+
+test("posts the key; byte-buffer arguments travel after the JSON, deeper buffers as arrays of numbers", async () => {
   const { internals, sent } = load(() => json("saved.mp4"));
   const args = {
     token: "t",
@@ -43,21 +57,28 @@ test("posts the key and a byte body in which byte buffers are arrays of numbers"
   assert.equal(init.method, "POST");
   assert.equal(init.headers["X-Vantrel-Key"], "@@VANTREL_CHANNEL_KEY@@");
   assert.ok(init.body instanceof Uint8Array);
-  assert.deepEqual(JSON.parse(text(init.body)), {
+  const { json: sentJson, attachments } = framed(init);
+  assert.deepEqual(sentJson, {
     token: "t",
     name: 'say "hi" ✓',
-    bytes: [0, 1, 9, 10, 99, 100, 255],
+    bytes: { __vantrel_attachment__: 0 },
     nested: { buffer: [7], empty: [], list: [[3], null] },
     look: "\u0000vb1-2:0",
   });
+  assert.deepEqual(attachments, [[0, 1, 9, 10, 99, 100, 255]]);
 });
 
 test("every byte value survives the trip", async () => {
   const { internals, sent } = load(() => json(null));
   const all = Uint8Array.from({ length: 512 }, (_, i) => i % 256);
-  await internals.invoke("write_export_file", { bytes: all });
-  const body = text(sent[0].init.body);
-  assert.equal(body, JSON.stringify({ bytes: Array.from(all) }));
+  await internals.invoke("write_export_file", { bytes: all, more: { bytes: all }, empty: new ArrayBuffer(0) });
+  const { json: sentJson, attachments } = framed(sent[0].init);
+  assert.deepEqual(sentJson, {
+    bytes: { __vantrel_attachment__: 0 },
+    more: { bytes: Array.from(all) },
+    empty: { __vantrel_attachment__: 1 },
+  });
+  assert.deepEqual(attachments, [Array.from(all), []]);
 });
 
 test("encodes plugin command names into the path", async () => {

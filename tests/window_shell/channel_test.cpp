@@ -125,3 +125,36 @@ TEST(Channel, ABodyThatIsNotAnObjectIsAnError) {
   ASSERT_EQ(h.answers.size(), 1u);
   EXPECT_EQ(*h.answers[0].header("X-Vantrel-Answer"), "error");
 }
+
+TEST(Channel, ByteBuffersSentBesideTheJsonBecomeByteArguments) {
+  Harness h;
+  auto r = post("write_export_file", R"({"token":"t","bytes":{"__vantrel_attachment__":0}})");
+  r.attachments = {{9, 8, 7}};
+  h.send(r);
+  ASSERT_EQ(h.routed.size(), 1u);
+  EXPECT_EQ(h.routed[0].args.bytes("write_export_file", "bytes").value(), (std::vector<std::uint8_t>{9, 8, 7}));
+  EXPECT_EQ(h.routed[0].args.text("write_export_file", "token").value(), "t");
+
+  // An attachment the body does not carry (a body that ended early, a forged index) is refused.
+  for (const char* body : {R"({"bytes":{"__vantrel_attachment__":1}})", R"({"a":{"__vantrel_attachment__":0},"b":{"__vantrel_attachment__":0}})"}) {
+    Harness refused;
+    auto bad = post("write_export_file", body);
+    bad.attachments = {{1}};
+    refused.send(bad);
+    EXPECT_TRUE(refused.routed.empty()) << body;
+    ASSERT_EQ(refused.answers.size(), 1u);
+    EXPECT_EQ(*refused.answers[0].header("X-Vantrel-Answer"), "error");
+  }
+}
+
+TEST(Channel, BodyLayoutFromHeaders) {
+  using Headers = std::map<std::string, std::string>;
+  auto layout = body_layout(Headers{{"x-vantrel-json-length", "12"}, {"x-vantrel-attachments", "3,0,5"}});
+  ASSERT_TRUE(layout);
+  EXPECT_EQ(layout->json_length, 12u);
+  EXPECT_EQ(layout->attachments, (std::vector<std::size_t>{3, 0, 5}));
+  EXPECT_FALSE(body_layout(Headers{{"x-vantrel-json-length", "12"}}));  // plain JSON body
+  for (const char* lengths : {"3,,5", "-1", "3,x", "2147483648", "1,"}) {
+    EXPECT_FALSE(body_layout(Headers{{"x-vantrel-json-length", "2"}, {"x-vantrel-attachments", lengths}})) << lengths;
+  }
+}

@@ -44,22 +44,50 @@
     return at;
   }
 
-  // UTF-8 JSON of `args` as one Uint8Array. Byte buffers anywhere inside become JSON arrays
-  // of their byte values, written directly into the result; nothing else differs from
+  // The request of `args`: UTF-8 JSON as one Uint8Array, and the headers that describe it.
+  // A byte buffer that is an argument of its own travels after the JSON text as raw bytes (the
+  // JSON holds {"__vantrel_attachment__": i} in its place), so a large export costs one copy
+  // instead of a text four times its size. Byte buffers deeper inside become JSON arrays of
+  // their byte values, written directly into the result; nothing else differs from
   // JSON.stringify.
   function encodeArgs(args) {
+    const root = args === undefined ? {} : args;
     const found = [];
+    const attached = [];
     const tag = "\u0000vb" + crypto.getRandomValues(new Uint32Array(2)).join("-") + ":";
-    const text = JSON.stringify(args === undefined ? {} : args, function (key, value) {
+    const text = JSON.stringify(root, function (key, value) {
       const raw = this[key];
-      if (isBytes(raw)) {
-        found.push(asBytes(raw));
-        return tag + (found.length - 1);
+      if (!isBytes(raw)) return value;
+      if (this === root) {
+        attached.push(asBytes(raw));
+        return { __vantrel_attachment__: attached.length - 1 };
       }
-      return value;
+      found.push(asBytes(raw));
+      return tag + (found.length - 1);
     });
-    if (found.length === 0) return encoder.encode(text);
+    const json = found.length === 0 ? encoder.encode(text) : inlineByteArrays(text, tag, found);
+    if (attached.length === 0) return { body: json, headers: {} };
 
+    let total = json.length;
+    for (const bytes of attached) total += bytes.length;
+    const body = new Uint8Array(total);
+    body.set(json, 0);
+    let at = json.length;
+    for (const bytes of attached) {
+      body.set(bytes, at);
+      at += bytes.length;
+    }
+    return {
+      body,
+      headers: {
+        "X-Vantrel-Json-Length": String(json.length),
+        "X-Vantrel-Attachments": attached.map((bytes) => bytes.length).join(","),
+      },
+    };
+  }
+
+  // Replaces each marker string in `text` by the JSON array of its buffer's byte values.
+  function inlineByteArrays(text, tag, found) {
     // JSON.stringify wrote each marker as a quoted string with its NUL escaped.
     const marker = new RegExp('"' + tag.replace("\u0000", "\\\\u0000") + '(\\d+)"', "g");
     const pieces = [];
@@ -120,11 +148,12 @@
   }
 
   async function invoke(cmd, args = {}, options = {}) {
-    const headers = { "Content-Type": "application/json", ...(options && options.headers), "X-Vantrel-Key": KEY };
+    const request = encodeArgs(args);
+    const headers = { "Content-Type": "application/json", ...(options && options.headers), ...request.headers, "X-Vantrel-Key": KEY };
     const response = await fetch(CHANNEL + encodeURIComponent(cmd), {
       method: "POST",
       headers,
-      body: encodeArgs(args),
+      body: request.body,
     });
     const kind = response.headers.get("X-Vantrel-Answer");
     if (kind === "bytes") return response.arrayBuffer();

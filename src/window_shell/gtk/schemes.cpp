@@ -35,6 +35,31 @@ std::string read_all(GInputStream* stream, std::size_t expected) {
   return out;
 }
 
+// Exactly `size` bytes into `out`; false when the body ends early.
+bool read_exactly(GInputStream* stream, void* out, std::size_t size) {
+  if (size == 0) return true;
+  gsize got = 0;
+  GError* error = nullptr;
+  const gboolean ok = g_input_stream_read_all(stream, out, size, &got, nullptr, &error);
+  if (error) g_error_free(error);
+  return ok && got == size;
+}
+
+// A body of JSON text followed by byte buffers, each read straight into its own buffer. A body
+// that ends early loses its attachments, so the arguments fail to resolve.
+void read_framed(GInputStream* stream, const BodyLayout& layout, ChannelRequest& r) {
+  if (!stream && layout.json_length > 0) return;
+  r.body.resize(layout.json_length);
+  if (!read_exactly(stream, r.body.data(), layout.json_length)) return;
+  std::vector<std::vector<std::uint8_t>> attachments;
+  for (std::size_t length : layout.attachments) {
+    std::vector<std::uint8_t> bytes(length);
+    if (!read_exactly(stream, bytes.data(), length)) return;
+    attachments.push_back(std::move(bytes));
+  }
+  r.attachments = std::move(attachments);
+}
+
 void collect_header(const char* name, const char* value, gpointer data) {
   auto* headers = static_cast<std::map<std::string, std::string>*>(data);
   std::string key = name;
@@ -117,7 +142,11 @@ void GtkShell::ipc_request(WebKitURISchemeRequest* request) {
       expected = static_cast<std::size_t>(std::min<unsigned long long>(std::strtoull(length->second.c_str(), nullptr, 10),
                                                                       std::size_t(1) << 31));
     }
-    r.body = read_all(body, expected);
+    if (auto layout = body_layout(r.headers)) {
+      read_framed(body, *layout, r);
+    } else {
+      r.body = read_all(body, expected);
+    }
     if (body) g_object_unref(body);
   }
   if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
