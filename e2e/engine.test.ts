@@ -148,6 +148,22 @@ describe("10 s 1080p H.264/AAC in the real window", () => {
     expect(ffprobe(path).streams[0]).toMatchObject({ codec_name: "h264", width: 640, height: 640 });
   });
 
+  it("keeps conversions of the same source apart when they run together", async () => {
+    const sizes = await window.run<Array<Record<string, unknown>>>(
+      `const { convertWithToolkit } = await load("/src/engine/convert.ts");
+       const file = await fixture(args[0]);
+       const job = { format: "mp4", start: 0, end: 3, rotate: 0, mute: true, videoBitrate: 1000000 };
+       const runs = await Promise.all([
+         convertWithToolkit(file, { ...job, width: 1280, height: 720, fit: "contain" }),
+         convertWithToolkit(file, { ...job, width: 1920, height: 1080, fit: "contain" }),
+         convertWithToolkit(file, { ...job, width: 640, height: 360, fit: "contain" }),
+       ]);
+       return runs.map(({ report }) => report.output.tracks[0]);`,
+      [`/@fs${dir}/h264-aac-1080p-10s.mp4`],
+    );
+    expect(sizes).toMatchObject([{ width: 1280, height: 720 }, { width: 1920, height: 1080 }, { width: 640, height: 360 }]);
+  });
+
   const rates = cases.flatMap(([format]) => [500_000, 2_500_000, 8_000_000].map((rate) => [format, rate] as const));
   it.each(rates)("%s at %d b/s keeps the video bitrate within 15 percent of the request", async (format, rate) => {
     const { path } = await convert({ format, width: 1280, height: 720, fit: "contain", videoBitrate: rate, mute: true });

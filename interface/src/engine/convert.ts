@@ -23,7 +23,7 @@ import {
 } from "./records.ts";
 import { MSG, cannotExportTracks, durationMismatch } from "./messages.ts";
 import { openInput, probeMedia, verifyDecodes } from "./probe.ts";
-import { encodersScaleFrames, isPureScale, scaleNextEncoder } from "./webkit-fixes/encoder-scaling.ts";
+import { SCALED_ENCODER_MARK, encodersScaleFrames, isPureScale, scaleNextEncoder } from "./webkit-fixes/encoder-scaling.ts";
 
 export type Progress = (fraction: number) => void;
 /** Called once with the running conversion; the caller may cancel it through it. */
@@ -153,10 +153,14 @@ export async function convertWithToolkit(
     if (!audioOnly && videoTracks[0] && (await scalesInEncoder(videoTracks[0], job))) {
       // The encoder scales the decoded frames itself (see encoder-scaling.ts).
       const source = { width: await videoTracks[0].getCodedWidth(), height: await videoTracks[0].getCodedHeight() };
-      delete video.width;
-      delete video.height;
-      delete video.fit;
-      withdrawScale = scaleNextEncoder({ fromWidth: source.width, fromHeight: source.height, width: job.width!, height: job.height! });
+      const withdraw = scaleNextEncoder({ fromWidth: source.width, fromHeight: source.height, width: job.width!, height: job.height! });
+      if (withdraw) {
+        withdrawScale = withdraw;
+        delete video.width;
+        delete video.height;
+        delete video.fit;
+        video.hardwareAcceleration = SCALED_ENCODER_MARK;
+      }
     }
     const conversion = await Conversion.init({
       input,

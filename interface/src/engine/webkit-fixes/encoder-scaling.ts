@@ -15,6 +15,18 @@ interface PendingScale {
 }
 
 const pending: PendingScale[] = [];
+
+/**
+ * Conversions that scale in the encoder ask for software encoding (which WebKitGTK's encoders are
+ * anyway): the mark keeps other encoders of the same source size, such as an unscaled preview
+ * running at the same time, out of the request.
+ */
+export const SCALED_ENCODER_MARK = "prefer-software" as const;
+
+// Decoded frames may carry a few rows of codec alignment beyond the picture.
+function matches(scale: PendingScale, config: { width: number; height: number }): boolean {
+  return Math.abs(scale.fromWidth - config.width) < 16 && Math.abs(scale.fromHeight - config.height) < 16;
+}
 let installed = false;
 
 export function installEncoderScaling(
@@ -31,9 +43,7 @@ export function installEncoderScaling(
         writable: true,
         value(this: VideoEncoder, config: VideoEncoderConfig) {
           // Decoded frames may carry a few rows of codec alignment beyond the picture.
-          const index = pending.findIndex(
-            (p) => Math.abs(p.fromWidth - config.width) < 16 && Math.abs(p.fromHeight - config.height) < 16,
-          );
+          const index = config.hardwareAcceleration === SCALED_ENCODER_MARK ? pending.findIndex((p) => matches(p, config)) : -1;
           if (index < 0) return configure.call(this, config);
           const scale = pending[index];
           const { displayWidth: _w, displayHeight: _h, ...rest } = config;
@@ -53,11 +63,16 @@ export function encodersScaleFrames(): boolean {
 }
 
 /**
- * Until withdrawn (the answer), encoders configured for `fromWidth` × `fromHeight` are
+ * Until withdrawn (the answer), marked encoders configured for `fromWidth` × `fromHeight` are
  * configured at `width` × `height` instead (the toolkit may set up more than one encoder for a
- * conversion).
+ * conversion). Nothing (null) while another conversion of a source of that size asks for another
+ * output size: that conversion then resizes the frames itself.
  */
-export function scaleNextEncoder(scale: PendingScale): () => void {
+export function scaleNextEncoder(scale: PendingScale): (() => void) | null {
+  const conflicting = pending.some(
+    (p) => matches(p, { width: scale.fromWidth, height: scale.fromHeight }) && (p.width !== scale.width || p.height !== scale.height),
+  );
+  if (conflicting) return null;
   pending.push(scale);
   return () => {
     const index = pending.indexOf(scale);

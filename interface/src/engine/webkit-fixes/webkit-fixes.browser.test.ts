@@ -119,21 +119,29 @@ describe("video frame timing reports", () => {
       const scaling = encodersScaleFrames();
       installEncoderScaling({ VideoEncoder: FakeEncoder as never, __vantrelVideoTiming: () => {} });
       const encoder = new FakeEncoder() as unknown as VideoEncoder;
-      const config = (width: number, height: number) => ({ codec: "vp8", width, height, displayWidth: width, displayHeight: height });
+      const config = (width: number, height: number, marked = true) => ({
+        codec: "vp8", width, height, displayWidth: width, displayHeight: height,
+        hardwareAcceleration: (marked ? "prefer-software" : "no-preference") as HardwareAcceleration,
+      });
       encoder.configure(config(1920, 1080));
       const withdraw = scaleNextEncoder({ fromWidth: 1920, fromHeight: 1080, width: 1280, height: 720 });
+      const same = scaleNextEncoder({ fromWidth: 1920, fromHeight: 1080, width: 1280, height: 720 });
+      const conflicting = scaleNextEncoder({ fromWidth: 1920, fromHeight: 1080, width: 640, height: 360 });
       encoder.configure(config(1920, 1088));
       encoder.configure(config(1920, 1080));
+      encoder.configure(config(1920, 1080, false));
       encoder.configure(config(640, 360));
       withdraw();
+      same!();
       encoder.configure(config(1920, 1080));
-      return { withoutShell, scaling, after: encodersScaleFrames(), seen };
+      return { withoutShell, scaling, after: encodersScaleFrames(), seen, conflicting };
     });
     expect(configured).toEqual({
       withoutShell: false,
       scaling: false,
       after: true,
-      seen: ["1920x1080 display", "1280x720", "1280x720", "640x360 display", "1920x1080 display"],
+      seen: ["1920x1080 display", "1280x720", "1280x720", "1920x1080 display", "640x360 display", "1920x1080 display"],
+      conflicting: null,
     });
   });
 
