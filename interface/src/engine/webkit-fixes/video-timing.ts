@@ -29,7 +29,14 @@ export function installVideoTimingReports(target: { VideoEncoder?: typeof VideoE
           keys.set(this, key);
           report(CONFIGURE, key, config.width, config.height);
         }
-        return configure.call(this, config);
+        try {
+          return configure.call(this, config);
+        } catch (error) {
+          // No encoder was set up: the announcement must not go to the next one.
+          report(RELEASE, key, 0, 0);
+          keys.delete(this);
+          throw error;
+        }
       },
     },
     encode: {
