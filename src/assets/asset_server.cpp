@@ -1,4 +1,5 @@
 #include "assets/asset_server.h"
+#include "window_shell/text.h"
 
 #include <optional>
 

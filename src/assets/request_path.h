@@ -5,12 +5,6 @@
 
 namespace vantrel::assets {
 
-// Bytes as UTF-8 text; every maximal invalid subsequence becomes U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
-// Decodes %XX escapes (malformed escapes stay as they are), then makes the result valid UTF-8.
-std::string percent_decode_lossy(std::string_view text);
-
 // The address cut at its first "?" or "#", without the origin prefix (another scheme or host
 // gives the empty path), without one trailing "/", percent-decoded, and then either
 // "index.html" (empty) or without one leading "/".

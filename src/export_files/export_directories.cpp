@@ -1,4 +1,5 @@
 #include "export_files/export_directories.h"
+#include "window_shell/text.h"
 
 #include <fcntl.h>
 
@@ -64,7 +65,7 @@ Result<Selection> ExportDirectories::choose(const std::string& folder) {
   int fd = ops_->open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return fail(os_error_text(-fd));
   files::Descriptor handle(ops_, fd);
-  Selection selection{tokens_(), files::lossy_utf8(folder)};
+  Selection selection{tokens_(), utf8_lossy(folder)};
   // A broken lock leaves `handle` here, and it closes on return.
   return folders_.with([&](Folders& folders) -> Result<Selection> {
     folders.clear();

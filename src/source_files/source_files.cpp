@@ -1,4 +1,5 @@
 #include "source_files/source_files.h"
+#include "window_shell/text.h"
 
 #include "source_files/messages.h"
 #include "source_files/source_reader.h"
@@ -39,7 +40,7 @@ Result<std::vector<Source>> SourceFiles::register_paths(const std::vector<std::s
       for (const auto& path : paths) {
         auto component = files::file_name_of(path);
         if (!component) continue;
-        Source source{tokens_(), files::lossy_utf8(*component)};
+        Source source{tokens_(), utf8_lossy(*component)};
         map.insert_or_assign(source.token, path);
         inserted.push_back(source.token);
         added.push_back(std::move(source));

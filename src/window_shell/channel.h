@@ -49,7 +49,6 @@ struct HttpAnswer {
 
 // 64 hexadecimal digits from the system's random source.
 std::string generate_channel_key();
-std::string percent_decode(std::string_view text);
 // Replaces every placeholder of the key in the page script.
 std::string with_channel_key(std::string script, std::string_view key);
 

@@ -1,7 +1,9 @@
 #include "assets/request_path.h"
+#include "window_shell/text.h"
 
 #include <gtest/gtest.h>
 
+using namespace vantrel;
 using namespace vantrel::assets;
 
 TEST(RequestPath, StepsFromAddressToLookupPath) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "source_files/messages.h"
+#include "window_shell/text.h"
 #include "source_files/source_files.h"
 #include "source_files/text.h"
 #include "test_support.h"
@@ -271,6 +272,6 @@ TEST(SourceNames, FinalComponentAndLossyText) {
            {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // surrogate
            {"\xf0\x9f\x8e", "\xef\xbf\xbd"},
        }) {
-    EXPECT_EQ(files::lossy_utf8(c.in), c.out);
+    EXPECT_EQ(utf8_lossy(c.in), c.out);
   }
 }
