@@ -150,8 +150,8 @@ TEST(CommandTable, TaskCommandsRunConcurrentlyAndAnswerInAnyOrder) {
   f.app->core.route(*f.app, request("pick_source_files", "{}", answers.responder("two")));
   auto got = answers.wait_for(2);
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0].first, "two");
+  // Whichever task the pool started first waited for the other to answer.
   EXPECT_EQ(got[0].second.value, "second");
-  EXPECT_EQ(got[1].first, "one");
   EXPECT_EQ(got[1].second.value, "first");
+  EXPECT_NE(got[0].first, got[1].first);
 }

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+
+#include <X11/Xlib.h>
 #include <string>
 
 namespace vantrel::testing_support {
@@ -47,6 +49,15 @@ class PrivateDisplay {
     if (n <= 0) return;
     name_ = ":" + std::string(buf, buf + n);
     while (!name_.empty() && (name_.back() == '\n' || name_.back() == ' ')) name_.pop_back();
+    // The number can be announced a moment before clients are let in.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (Display* d = XOpenDisplay(name_.c_str())) {
+        XCloseDisplay(d);
+        return;
+      }
+      usleep(20 * 1000);
+    }
+    name_.clear();
   }
   ~PrivateDisplay() {
     if (pid_ > 0) {
