@@ -13,6 +13,14 @@ echo "== native tests (ctest)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --output-junit "$results/ctest.xml" || status=1
 
 cd "$root/interface"
+echo "== interface type check"
+if npx svelte-check --tsconfig ./tsconfig.json --output human --fail-on-warnings; then
+  echo '<testsuite name="typecheck"><testcase name="interface type check"/></testsuite>' > "$results/typecheck.xml"
+else
+  echo '<testsuite name="typecheck"><testcase name="interface type check"><failure/></testcase></testsuite>' > "$results/typecheck.xml"
+  status=1
+fi
+
 echo "== interface tests (unit, browser)"
 npx vitest run --passWithNoTests --project unit --project browser \
   --reporter=default --reporter=junit --outputFile.junit="$results/interface.xml" || status=1
