@@ -2,13 +2,17 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps interface native clean
+.PHONY: run test bench deps interface native clean
 
 run: native
 	./$(BUILD)/src/vantrel
 
 test: native
 	tools/run-tests.sh $(BUILD)
+
+# Benchmarks against native peers (not part of the tests).
+bench: native
+	BUILD=$(BUILD) bench/run-all.sh
 
 deps:
 	tools/install-deps.sh
