@@ -1,13 +1,12 @@
 // The engine roads that adding files uses in the window: the engine's GIF player, still-image
 // sniffing and loading, probing and identifiers, the web engine's encoder probes, and the
 // queue-row thumbnails. Tests build their own `AddRoads`; the screen takes these.
+//
+// The engine modules (and the media toolkit under them) load on first use, so the first screen
+// does not wait for them to be fetched and evaluated.
 
-import { canEncodeAudio, canEncodeVideo } from "mediabunny";
-import { openGif } from "../engine/gif";
-import { probeMedia } from "../engine/probe";
+import type { openGif } from "../engine/gif";
 import { newId } from "../engine/records";
-import { loadImageInfo, renderSourceFrame } from "../engine/still";
-import { sniffStillImage } from "../engine/still/sniff";
 import type { AddRoads, ShellBridge } from "./add-files";
 import { cachedCanEncode, type CanEncode } from "./container";
 import type { InvokeCommand, MediaItem } from "./item";
@@ -19,6 +18,7 @@ type Player = Awaited<ReturnType<typeof openGif>>;
 
 /** Asks the web engine whether it encodes a codec (H.264 and VP9 at 1280 × 720). */
 export const webEngineCanEncode: CanEncode = async (codec) => {
+  const { canEncodeAudio, canEncodeVideo } = await import("mediabunny");
   switch (codec) {
     case "avc":
     case "vp9":
@@ -50,6 +50,7 @@ export async function gifThumbnail(player: Player): Promise<string> {
 
 /** The video's frame at 0 s, 160 px wide, as a JPEG data URL of quality 0.7. */
 export async function videoThumbnail(item: MediaItem): Promise<string> {
+  const { renderSourceFrame } = await import("../engine/still");
   const frame = await renderSourceFrame(item, 0, THUMBNAIL_WIDTH);
   return frame.toDataURL("image/jpeg", VIDEO_THUMBNAIL_QUALITY);
 }
@@ -68,12 +69,12 @@ export function windowAddRoads(
   overrides: Partial<AddRoads<Player>> = {},
 ): AddRoads<Player> & ShellBridge {
   return {
-    openGif: (file) => openGif(file),
+    openGif: async (file) => (await import("../engine/gif")).openGif(file),
     gifThumbnail,
-    sniffStillImage,
-    loadImageInfo,
+    sniffStillImage: async (file) => (await import("../engine/still/sniff")).sniffStillImage(file),
+    loadImageInfo: async (file) => (await import("../engine/still")).loadImageInfo(file),
     preferStereoAudio: preferStereoAudioNotBuilt,
-    probeMedia,
+    probeMedia: async (file) => (await import("../engine/probe")).probeMedia(file),
     canEncode: cachedCanEncode(webEngineCanEncode),
     videoThumbnail,
     objectUrl: (file) => URL.createObjectURL(file),

@@ -1,7 +1,6 @@
 // Saving finished exports: as a download handed to the web view (one file unchanged, several as
 // one stored ZIP), or one file after another into the folder chosen through the shell.
 
-import { zipSync } from "fflate";
 import type { Destination, ConflictPolicy } from "./destination";
 import type { NameableItem, PlannedName } from "./naming";
 import { failureText, saveTexts } from "./save-texts";
@@ -45,6 +44,7 @@ async function zipOf(planned: readonly PlannedName<SavableItem>[]): Promise<Blob
     const bytes = new Uint8Array(await entry.item.result!.blob.arrayBuffer());
     entries[entry.name] = [bytes, { level: 0 }];
   }
+  const { zipSync } = await import("fflate");
   const archive = zipSync(entries, { level: 0 });
   return new Blob([archive], { type: "application/zip" });
 }
