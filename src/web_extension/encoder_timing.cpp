@@ -189,12 +189,18 @@ void timing_tracer_init(TimingTracer* self) {
 
 }  // namespace
 
-void install_encoder_timing(WebKitWebExtension*) {
+void install_encoder_tracer() {
   static bool installed = false;
   if (installed) return;
   installed = true;
   // The tracer lives as long as the process.
   g_object_new(timing_tracer_get_type(), nullptr);
+}
+
+void install_page_reports(WebKitWebExtension*) {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
                    nullptr);
 }

@@ -14,7 +14,11 @@
 
 namespace vantrel::web_extension {
 
-// Installs the tracer and the page function. Called once from the extension's start.
-void install_encoder_timing(WebKitWebExtension* extension);
+// Installs the tracer. Needs GStreamer initialised; called once, before any page script runs.
+void install_encoder_tracer();
+
+// Installs the page function into the main world of every page. Called once from the
+// extension's start.
+void install_page_reports(WebKitWebExtension* extension);
 
 }  // namespace vantrel::web_extension

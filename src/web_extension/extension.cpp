@@ -6,6 +6,9 @@
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
   // Each set-up step of the content process lives in its own file and is called here in order.
-  vantrel::web_extension::initialise_gstreamer();
-  vantrel::web_extension::install_encoder_timing(extension);
+  // GStreamer and the encoder tracer come up on their own thread; pages wait for them before
+  // their first script, so the waiting comes first among the page hooks.
+  vantrel::web_extension::start_gstreamer([] { vantrel::web_extension::install_encoder_tracer(); });
+  vantrel::web_extension::hold_pages_until_gstreamer_ready();
+  vantrel::web_extension::install_page_reports(extension);
 }
