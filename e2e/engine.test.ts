@@ -57,10 +57,12 @@ interface Converted {
 }
 
 let outputs = 0;
-async function convert(job: Record<string, unknown>): Promise<Converted> {
+/** Converts the 1080p fixture, or with `source` "sample" the generated sample clip (made once). */
+async function convert(job: Record<string, unknown>, source: "fixture" | "sample" = "fixture"): Promise<Converted> {
   const answer = await window.run<{ report: Converted["report"]; data: string }>(
     `const { convertWithToolkit } = await load("/src/engine/convert.ts");
-     const file = await fixture(args[0]);
+     const { makeSyntheticClip } = await load("/src/engine/synthetic-clip.ts");
+     const file = args[2] === "sample" ? await (window.__sampleClip ??= makeSyntheticClip()) : await fixture(args[0]);
      const { blob, report } = await convertWithToolkit(file, { start: 0, rotate: 0, mute: false, ...args[1] });
      const data = await new Promise((resolve, reject) => {
        const reader = new FileReader();
@@ -69,7 +71,7 @@ async function convert(job: Record<string, unknown>): Promise<Converted> {
        reader.readAsDataURL(blob);
      });
      return { report, data };`,
-    [`/@fs${dir}/h264-aac-1080p-10s.mp4`, job],
+    [`/@fs${dir}/h264-aac-1080p-10s.mp4`, job, source],
   );
   const path = join(dir, `out-${++outputs}.${job.format}`);
   writeFileSync(path, Buffer.from(answer.data, "base64"));
@@ -88,6 +90,7 @@ describe("start page", () => {
       };`);
       expect(state.origin).toBe("vantrel://localhost");
       expect(state.audio).toContain("Symbol(vantrel.audioCopyThroughIntegers)");
+      expect(state.audio).toContain("Symbol(vantrel.audioCopyFromFirstFrame)");
       expect(state.video).toContain("Symbol(vantrel.videoEncoderTiming)");
       expect(state.timing).toBe("function");
     } finally {
@@ -170,5 +173,30 @@ describe("10 s 1080p H.264/AAC in the real window", () => {
     const measured = videoBitrate(path);
     console.log(`${format} video bitrate: asked ${rate}, measured ${Math.round(measured)}`);
     expect(Math.abs(measured - rate) / rate, `${format} asked ${rate}, got ${Math.round(measured)}`).toBeLessThanOrEqual(0.15);
+  });
+});
+
+// The sample's Opus track starts before 0 s, so a conversion trims its first decoded packet: an
+// interleaved copy at a frame offset, which aborts the web process without the remedy. Its sound
+// has to be made in codec-frame pieces too, or every packet carries the same time and the
+// outputs keep a few milliseconds of it.
+describe("the generated sample clip in the real window", () => {
+  it.each([
+    ["mp4", { width: 640, height: 360, fit: "contain", videoBitrate: 1_000_000 }, "aac"],
+    ["webm", { width: 640, height: 360, fit: "contain", videoBitrate: 1_000_000, audioSampleRate: 48_000 }, "opus"],
+    ["m4a", {}, "aac"],
+    ["ogg", { audioSampleRate: 48_000 }, "opus"],
+  ] as const)("converts to %s with the whole tone", async (format, options, codec) => {
+    const { path, report } = await convert({ format, audioBitrate: 96_000, ...options }, "sample");
+    expect(report.decoded.audioDecoded).toBe(true);
+    const { streams } = JSON.parse(
+      execFileSync("ffprobe", ["-v", "error", "-select_streams", "a:0", "-count_packets", "-show_entries", "stream=codec_name,channels,nb_read_packets", "-of", "json", path], {
+        encoding: "utf8",
+      }),
+    ) as { streams: Array<{ codec_name: string; channels: number; nb_read_packets: string }> };
+    expect(streams[0]).toMatchObject({ codec_name: codec, channels: 1 });
+    // Three seconds of sound: about 141 AAC or 150 Opus packets, not a handful.
+    expect(Number(streams[0]!.nb_read_packets)).toBeGreaterThan(130);
+    expect(Math.abs(Number(ffprobe(path).format.duration) - 3)).toBeLessThanOrEqual(0.1);
   });
 });

@@ -1,12 +1,18 @@
 // A generated three-second clip (moving colours, a counter and a 440 Hz tone) for trying the
 // program without a file of one's own.
-import { AudioBufferSource, BufferTarget, CanvasSource, Output, Quality, WebMOutputFormat } from "mediabunny";
+import { AudioSample, AudioSampleSource, BufferTarget, CanvasSource, Output, Quality, WebMOutputFormat } from "mediabunny";
 
 const WIDTH = 640;
 const HEIGHT = 360;
 const FPS = 30;
 const FRAMES = 90;
 const SAMPLE_RATE = 48000;
+/**
+ * The tone goes to the encoder one Opus frame (20 ms) at a time: WebKitGTK's audio encoder gives
+ * every packet the time and duration of the whole piece it was handed, so a longer piece would
+ * leave the clip with packets that all start at 0 and last nothing.
+ */
+const AUDIO_PIECE_FRAMES = 960;
 
 function makeCanvas(): { canvas: HTMLCanvasElement | OffscreenCanvas; context: OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D } {
   const canvas: HTMLCanvasElement | OffscreenCanvas =
@@ -28,7 +34,7 @@ export async function makeSyntheticClip(): Promise<File> {
   const target = new BufferTarget();
   const output = new Output({ format: new WebMOutputFormat(), target });
   const video = new CanvasSource(canvas, { codec: "vp8", quality: new Quality({ bitrate: 700_000 }) });
-  const audio = new AudioBufferSource({ codec: "opus", quality: new Quality({ bitrate: 64_000 }) });
+  const audio = new AudioSampleSource({ codec: "opus", quality: new Quality({ bitrate: 64_000 }) });
   output.addVideoTrack(video, { frameRate: FPS });
   output.addAudioTrack(audio);
   await output.start();
@@ -44,9 +50,17 @@ export async function makeSyntheticClip(): Promise<File> {
   }
 
   const tone = syntheticTone();
-  const buffer = new AudioBuffer({ length: tone.length, numberOfChannels: 1, sampleRate: SAMPLE_RATE });
-  buffer.copyToChannel(tone as Float32Array<ArrayBuffer>, 0);
-  await audio.add(buffer);
+  for (let start = 0; start < tone.length; start += AUDIO_PIECE_FRAMES) {
+    const piece = new AudioSample({
+      data: tone.slice(start, start + AUDIO_PIECE_FRAMES),
+      format: "f32",
+      numberOfChannels: 1,
+      sampleRate: SAMPLE_RATE,
+      timestamp: start / SAMPLE_RATE,
+    });
+    await audio.add(piece);
+    piece.close();
+  }
 
   video.close();
   audio.close();

@@ -1,6 +1,7 @@
 // Remedies for defects of the WebKitGTK engine that runs the desktop window, installed once at
 // start-up before any media work. Other engines are left alone.
 import { installAudioCopyFix } from "./audio-copy.ts";
+import { installAudioOffsetFix } from "./audio-copy-offset.ts";
 import { installVideoTimingReports } from "./video-timing.ts";
 import { installEncoderScaling } from "./encoder-scaling.ts";
 
@@ -11,6 +12,7 @@ export function isWebKitEngine(userAgent: string = globalThis.navigator?.userAge
 
 export function installWebKitFixes(): void {
   if (!isWebKitEngine()) return;
+  installAudioOffsetFix();
   installAudioCopyFix();
   installVideoTimingReports();
   installEncoderScaling();

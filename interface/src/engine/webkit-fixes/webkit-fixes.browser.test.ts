@@ -71,6 +71,66 @@ describe("same-type AudioData copies through integers", () => {
   });
 });
 
+describe("interleaved AudioData copies at a frame offset read from the first frame", () => {
+  it("gives the samples of the engine's own copy at that offset", async () => {
+    const result = await page.evaluate(async () => {
+      const w = window as unknown as EngineWindow;
+      const { copyFromFirstFrame } = await w.load("/src/engine/webkit-fixes/audio-copy-offset.ts");
+      const original = AudioData.prototype.copyTo;
+      const copy = copyFromFirstFrame(original);
+      const frames = 960;
+      const make = (format: AudioSampleFormat, channels: number) => {
+        const data = format === "s16" ? new Int16Array(frames * channels) : new Float32Array(frames * channels);
+        for (let i = 0; i < data.length; i++) data[i] = format === "s16" ? ((i * 37) % 60000) - 30000 : Math.sin(i / 7) * 0.9;
+        return new AudioData({ format, sampleRate: 48000, numberOfFrames: frames, numberOfChannels: channels, timestamp: 0, data });
+      };
+      const cases: Array<[string, AudioSampleFormat, number, AudioDataCopyToOptions]> = [
+        ["mono to s16, offset and count", "f32", 1, { planeIndex: 0, format: "s16", frameOffset: 624, frameCount: 336 }],
+        ["stereo to s32, offset to the end", "f32", 2, { planeIndex: 0, format: "s32", frameOffset: 1 }],
+        ["stereo to a plane", "f32", 2, { planeIndex: 1, format: "f32-planar", frameOffset: 100, frameCount: 100 }],
+        ["own format", "f32", 2, { planeIndex: 0, frameOffset: 959, frameCount: 1 }],
+        ["s16 to f32", "s16", 2, { planeIndex: 0, format: "f32", frameOffset: 300, frameCount: 5 }],
+      ];
+      const same = cases.map(([name, format, channels, options]) => {
+        const audio = make(format, channels);
+        const want = new Uint8Array(audio.allocationSize(options));
+        original.call(audio, want, options);
+        const got = new Uint8Array(want.byteLength);
+        copy.call(audio, got, options);
+        audio.close();
+        return [name, got.every((v, i) => v === want[i])] as const;
+      });
+      const errors = ([
+        { planeIndex: 0, frameOffset: 960 },
+        { planeIndex: 0, frameOffset: 10, frameCount: 951 },
+        { planeIndex: 1, frameOffset: 10 },
+      ] as AudioDataCopyToOptions[]).map((options) => {
+        const audio = make("f32", 2);
+        try {
+          copy.call(audio, new Uint8Array(frames * 8), options);
+          return "copied";
+        } catch (error) {
+          return (error as Error).name;
+        } finally {
+          audio.close();
+        }
+      });
+      const small = make("f32", 2);
+      let tooSmall = "";
+      try {
+        copy.call(small, new Float32Array(3), { planeIndex: 0, frameOffset: 10, frameCount: 2 });
+      } catch (error) {
+        tooSmall = (error as Error).name;
+      }
+      small.close();
+      return { same, errors, tooSmall };
+    });
+    for (const [name, same] of result.same) expect(same, name).toBe(true);
+    expect(result.errors).toEqual(["RangeError", "RangeError", "RangeError"]);
+    expect(result.tooSmall).toBe("RangeError");
+  });
+});
+
 describe("video frame timing reports", () => {
   it("reports each configured encoder with its size, the time of every frame, then its release", async () => {
     const reports = await page.evaluate(async () => {
