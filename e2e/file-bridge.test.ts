@@ -14,7 +14,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import {
   answerDialog,
-  geometry,
+  dragFilesOntoWindow,
   helper,
   invoke,
   outcome,
@@ -144,25 +144,7 @@ describe("file bridge in the real window", () => {
          .then(() => done(true), (e) => done(String(e)));`,
     );
 
-    const windowId = await waitForWindow("Vantrel");
-    const target = geometry(windowId);
-    const source = spawn(helper("vantrel-drag-source"), ["--at", "20,20", a, b], { stdio: ["ignore", "pipe", "inherit"] });
-    try {
-      await new Promise<void>((ready) => source.stdout!.once("data", () => ready()));
-      const button = geometry(await waitForWindow("Vantrel drag source"));
-      await sleep(500);
-      const from = { x: button.x + button.width / 2, y: button.y + button.height / 2 };
-      const to = { x: target.x + Math.round(target.width * 0.6), y: target.y + Math.round(target.height * 0.6) };
-      xdotool("mousemove", `${from.x}`, `${from.y}`);
-      await sleep(200);
-      xdotool("mousedown", "1");
-      for (let i = 1; i <= 12; i++) {
-        xdotool("mousemove", `${Math.round(from.x + ((to.x - from.x) * i) / 12)}`, `${Math.round(from.y + ((to.y - from.y) * i) / 12)}`);
-        await sleep(60);
-      }
-      await sleep(300);
-      xdotool("mouseup", "1");
-
+    await dragFilesOntoWindow([a, b], { x: 0.6, y: 0.6 }, async () => {
       const drops = await app.waitFor<{ event: string; payload: { token: string; name: string }[] }[]>(
         "return window.__drops.length && window.__drops",
       );
@@ -178,8 +160,6 @@ describe("file bridge in the real window", () => {
       expect(reads).toEqual(expect.arrayContaining(expected));
       // The drop was taken by the shell: the web view did not navigate to a dropped file.
       expect(await app.url()).toMatch(/^vantrel:\/\/localhost\//);
-    } finally {
-      source.kill();
-    }
+    });
   });
 });

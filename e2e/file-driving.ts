@@ -103,3 +103,29 @@ export async function invoke(app: App, cmd: string, args: Record<string, unknown
   );
 }
 
+// Drags `paths` out of the small drag-source helper program onto the window titled "Vantrel",
+// releasing at the fractions `at` of its width and height, as a user's mouse would. `afterDrop`
+// runs while the helper still offers the files; the helper ends afterwards in any case.
+export async function dragFilesOntoWindow(paths: string[], at: { x: number; y: number }, afterDrop: () => Promise<void>): Promise<void> {
+  const target = geometry(await waitForWindow("Vantrel"));
+  const source = spawn(helper("vantrel-drag-source"), ["--at", "20,20", ...paths], { stdio: ["ignore", "pipe", "inherit"] });
+  try {
+    await new Promise<void>((ready) => source.stdout!.once("data", () => ready()));
+    const button = geometry(await waitForWindow("Vantrel drag source"));
+    await sleep(500);
+    const from = { x: button.x + button.width / 2, y: button.y + button.height / 2 };
+    const to = { x: target.x + Math.round(target.width * at.x), y: target.y + Math.round(target.height * at.y) };
+    xdotool("mousemove", `${from.x}`, `${from.y}`);
+    await sleep(200);
+    xdotool("mousedown", "1");
+    for (let i = 1; i <= 12; i++) {
+      xdotool("mousemove", `${Math.round(from.x + ((to.x - from.x) * i) / 12)}`, `${Math.round(from.y + ((to.y - from.y) * i) / 12)}`);
+      await sleep(60);
+    }
+    await sleep(300);
+    xdotool("mouseup", "1");
+    await afterDrop();
+  } finally {
+    source.kill();
+  }
+}

@@ -6,13 +6,13 @@
  * on the window from a GTK drag source. Every output is opened again with ffprobe or ImageMagick.
  * Sample media: tools/make-workspace-samples.sh.
  */
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { answerDialog, geometry, helper, sleep, waitForWindow, xdotool } from "./file-driving";
+import { answerDialog, dragFilesOntoWindow, sleep } from "./file-driving";
 import { repoRoot, startApp, type App } from "./harness";
 
 let app: App;
@@ -234,29 +234,9 @@ describe("workspace in the real window", () => {
   });
 
   it("adds files dropped on the window to the queue", async () => {
-    const target = geometry(await waitForWindow("Vantrel"));
-    const source = spawn(helper("vantrel-drag-source"), ["--at", "20,20", join(samples, "Poster.png"), join(samples, "Harbour walk.mp4")], {
-      stdio: ["ignore", "pipe", "inherit"],
-    });
-    try {
-      await new Promise<void>((ready) => source.stdout!.once("data", () => ready()));
-      const button = geometry(await waitForWindow("Vantrel drag source"));
-      await sleep(500);
-      const from = { x: button.x + button.width / 2, y: button.y + button.height / 2 };
-      const to = { x: target.x + Math.round(target.width * 0.5), y: target.y + Math.round(target.height * 0.4) };
-      xdotool("mousemove", `${from.x}`, `${from.y}`);
-      await sleep(200);
-      xdotool("mousedown", "1");
-      for (let i = 1; i <= 12; i++) {
-        xdotool("mousemove", `${Math.round(from.x + ((to.x - from.x) * i) / 12)}`, `${Math.round(from.y + ((to.y - from.y) * i) / 12)}`);
-        await sleep(60);
-      }
-      await sleep(300);
-      xdotool("mouseup", "1");
+    await dragFilesOntoWindow([join(samples, "Poster.png"), join(samples, "Harbour walk.mp4")], { x: 0.5, y: 0.4 }, async () => {
       await app.waitFor(`return document.querySelectorAll(".queue-row").length === 4`, [], 60_000);
-    } finally {
-      source.kill();
-    }
+    });
     const names = await app.execute<string[]>(
       `return [...document.querySelectorAll(".queue-row .output-filename span")].map((name) => name.textContent)`,
     );
