@@ -90,29 +90,20 @@ async function gifItem<G extends GifSource>(roads: AddRoads<G>, file: File, base
       settings: animatedGifSettings(gif.duration, gif.width, gif.height),
     };
   }
-  const info = await roads.loadImageInfo(file);
-  return {
-    ...base,
-    file,
-    kind: "image",
-    inputFormat: "GIF",
-    width: info.width,
-    height: info.height,
-    duration: 0,
-    audio: false,
-    thumbnail: info.thumbnail,
-    preview: info.preview,
-    settings: stillSettings("gif", info.width),
-  };
+  return imageItem(base, file, "gif", await roads.loadImageInfo(file));
 }
 
 async function stillItem(roads: AddRoads<GifSource>, file: File, base: BaseFields): Promise<ItemFields> {
   const format = await roads.sniffStillImage(file);
   const typed = new File([file], file.name, { type: stillMimeType(format), lastModified: file.lastModified });
-  const info = await roads.loadImageInfo(typed);
+  return imageItem(base, typed, format, await roads.loadImageInfo(typed));
+}
+
+// A still image (or a still GIF) as an item of kind "image".
+function imageItem(base: BaseFields, file: File, format: StillFormat | "gif", info: ImageInfo): ItemFields {
   return {
     ...base,
-    file: typed,
+    file,
     kind: "image",
     inputFormat: format.toUpperCase(),
     width: info.width,
