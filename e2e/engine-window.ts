@@ -63,16 +63,17 @@ export async function openEngineWindow(options: { fixtures?: string } = {}): Pro
          const jobs = window.__engineJobs;
          (async () => { ${body} })().then(
            (value) => { jobs[arguments[1]] = { ok: true, value }; },
-           (error) => { jobs[arguments[1]] = { ok: false, error: String(error && error.name) + ": " + String(error && error.message) }; },
+           // "failure", not "error": WebDriver reads an "error" key in a script's answer as its own.
+           (error) => { jobs[arguments[1]] = { ok: false, failure: String(error && error.name) + ": " + String(error && error.message) }; },
          );`,
         [args, key],
       );
-      const answer = await started.waitFor<{ ok: boolean; value?: T; error?: string }>(
+      const answer = await started.waitFor<{ ok: boolean; value?: T; failure?: string }>(
         `return window.__engineJobs && window.__engineJobs[arguments[0]];`,
         [key],
         timeoutMs,
       );
-      if (!answer.ok) throw new Error(answer.error);
+      if (!answer.ok) throw new Error(answer.failure);
       return answer.value as T;
     },
     async close() {
