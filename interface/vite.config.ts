@@ -72,4 +72,20 @@ export default defineConfig({
   },
   worker: { format: "es", plugins: () => [licenses.worker] },
   server: { host: "127.0.0.1" },
+  // The development server (the browser and real-window tests run on it) bundles every
+  // dependency at start. One first met later, behind a dynamic import, would make it bundle
+  // them all again and fail the module imports the page had already made.
+  optimizeDeps: {
+    entries: ["index.html", "src/**/*.ts", "src/**/*.svelte"],
+    include: [
+      "fflate",
+      "mediabunny",
+      "omggif",
+      "@jsquash/avif/codec/dec/avif_dec.js",
+      "@jsquash/avif/codec/enc/avif_enc.js",
+      "@jsquash/webp/codec/dec/webp_dec.js",
+      "@jsquash/webp/codec/enc/webp_enc.js",
+      "@jsquash/webp/codec/enc/webp_enc_simd.js",
+    ],
+  },
 });
