@@ -5,10 +5,9 @@
 // this way whenever a conversion starts inside a packet (for example an Opus track, whose first
 // packet starts before 0 s). So an interleaved copy at an offset reads from frame 0 through the
 // last frame asked for and leaves out the head here.
+import { wrapAudioCopyTo, type CopyTo } from "./audio-copy.ts";
 
 const MARK = Symbol.for("vantrel.audioCopyFromFirstFrame");
-
-type CopyTo = (this: AudioData, destination: AllowSharedBufferSource, options: AudioDataCopyToOptions) => void;
 
 function bytesOf(destination: AllowSharedBufferSource): Uint8Array {
   if (ArrayBuffer.isView(destination)) return new Uint8Array(destination.buffer, destination.byteOffset, destination.byteLength);
@@ -35,11 +34,5 @@ export function copyFromFirstFrame(original: CopyTo): CopyTo {
 
 /** Replaces `AudioData.prototype.copyTo` once; answers whether the copy path is in place. */
 export function installAudioOffsetFix(target: { AudioData?: typeof AudioData } = globalThis): boolean {
-  const proto = target.AudioData?.prototype as (AudioData & { [MARK]?: true }) | undefined;
-  if (!proto) return false;
-  if (proto[MARK]) return true;
-  const original = proto.copyTo as CopyTo;
-  Object.defineProperty(proto, "copyTo", { value: copyFromFirstFrame(original), writable: true, configurable: true });
-  Object.defineProperty(proto, MARK, { value: true });
-  return true;
+  return wrapAudioCopyTo(MARK, copyFromFirstFrame, target);
 }

@@ -48,7 +48,7 @@ export function writeFromInt32(ints: Int32Array, type: SampleType, destination: 
   }
 }
 
-type CopyTo = (this: AudioData, destination: AllowSharedBufferSource, options: AudioDataCopyToOptions) => void;
+export type CopyTo = (this: AudioData, destination: AllowSharedBufferSource, options: AudioDataCopyToOptions) => void;
 
 export function copyThroughIntegers(original: CopyTo): CopyTo {
   return function copyTo(this: AudioData, destination, options) {
@@ -71,15 +71,23 @@ export function copyThroughIntegers(original: CopyTo): CopyTo {
   };
 }
 
+/**
+ * Wraps `AudioData.prototype.copyTo` with `wrap` once per `mark`; answers whether the wrapped
+ * copy is in place (false where the engine has no AudioData).
+ */
+export function wrapAudioCopyTo(mark: symbol, wrap: (original: CopyTo) => CopyTo, target: { AudioData?: typeof AudioData }): boolean {
+  const proto = target.AudioData?.prototype as (AudioData & Record<symbol, true | undefined>) | undefined;
+  if (!proto) return false;
+  if (proto[mark]) return true;
+  const original = proto.copyTo as CopyTo;
+  Object.defineProperty(proto, "copyTo", { value: wrap(original), writable: true, configurable: true });
+  Object.defineProperty(proto, mark, { value: true });
+  return true;
+}
+
 /** Replaces `AudioData.prototype.copyTo` once; answers whether the copy path is in place. */
 export function installAudioCopyFix(target: { AudioData?: typeof AudioData } = globalThis): boolean {
-  const proto = target.AudioData?.prototype as (AudioData & { [MARK]?: true }) | undefined;
-  if (!proto) return false;
-  if (proto[MARK]) return true;
-  const original = proto.copyTo as CopyTo;
-  Object.defineProperty(proto, "copyTo", { value: copyThroughIntegers(original), writable: true, configurable: true });
-  Object.defineProperty(proto, MARK, { value: true });
-  return true;
+  return wrapAudioCopyTo(MARK, copyThroughIntegers, target);
 }
 
 export function audioCopyFixInstalled(target: { AudioData?: typeof AudioData } = globalThis): boolean {
