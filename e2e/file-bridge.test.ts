@@ -3,7 +3,7 @@
  * and read back in the page, an export folder chosen and written into with "keep-both" and
  * "skip", a file revealed in the (stand-in) file manager, and files dragged onto the window.
  * The dialogs are driven with xdotool (focus, ctrl+L, paste the path, Enter); the drag comes
- * from a small GTK drag-source window (tests/source_files/helpers).
+ * from a small GTK drag-source window (tests/support/helpers).
  */
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { randomBytes } from "node:crypto";

@@ -10,7 +10,7 @@ import { dirname, join } from "node:path";
 import { defaultBinary, type App } from "./harness";
 
 export const buildRoot = dirname(dirname(defaultBinary()));
-export const helper = (name: string) => join(buildRoot, "tests", "source_files", name);
+export const helper = (name: string) => join(buildRoot, "tests", "support", name);
 export const uuid = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 export const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 export const sha256 = (bytes: Uint8Array) => createHash("sha256").update(bytes).digest("hex");
