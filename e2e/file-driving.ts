@@ -23,7 +23,10 @@ export async function waitForWindow(title: string, timeoutMs = 20_000): Promise<
   const until = Date.now() + timeoutMs;
   for (;;) {
     try {
-      const ids = xdotool("search", "--onlyvisible", "--name", `^${title}$`).split("\n").filter(Boolean);
+      // GTK's off-screen 1×1 helper windows of a drag carry the program's title too.
+      const ids = xdotool("search", "--onlyvisible", "--name", `^${title}$`)
+        .split("\n")
+        .filter((id) => id && geometry(id).width > 1);
       if (ids.length) return ids[ids.length - 1];
     } catch {
       // not there yet (xdotool answers 1 when nothing matches)
@@ -126,6 +129,9 @@ export async function dragFilesOntoWindow(paths: string[], at: { x: number; y: n
     xdotool("mouseup", "1");
     await afterDrop();
   } finally {
+    // Its window is gone before the next drag looks for one of that title.
+    const exited = source.exitCode !== null ? Promise.resolve() : new Promise((ended) => source.once("exit", ended));
     source.kill();
+    await exited;
   }
 }
