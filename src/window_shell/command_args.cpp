@@ -237,10 +237,6 @@ Result<void> CommandArgs::resolve_attachments(std::vector<std::vector<std::uint8
   return {};
 }
 
-bool CommandArgs::has(const std::string& key) const {
-  return values_.count(key) || byte_values_.count(key);
-}
-
 Failure CommandArgs::missing(const std::string& command, const std::string& key) const {
   return invalid(command, key, "command " + command + " missing required key " + key);
 }

@@ -28,8 +28,6 @@ class CommandArgs {
   // JSON arrays and are converted when read. Anything but an object gives no arguments.
   static CommandArgs from_json(const Json& object);
 
-  bool has(const std::string& key) const;
-
   // Typed readers; failures carry the exact argument-error sentence for `command`.
   Result<std::string> text(const std::string& command, const std::string& key) const;
   Result<bool> boolean(const std::string& command, const std::string& key) const;
