@@ -48,12 +48,8 @@ std::set<std::string> contract_commands(const std::string& text) {
 TEST(CommandContract, ThePagesCommandListIsTheShellsTable) {
   std::set<std::string> shell;
   for (const auto& name : program_commands().names()) shell.insert(name);
-  // The page's error-report transport is not built yet: the grants of its plugin join the
-  // list together with it.
   const ApplicationContext context = build_configuration();
-  for (const auto& grant : context.permissions.grants()) {
-    if (!grant.command.starts_with("plugin:sentry|")) shell.insert(grant.command);
-  }
+  for (const auto& grant : context.permissions.grants()) shell.insert(grant.command);
   EXPECT_EQ(contract_commands(contract_text()), shell);
 }
 

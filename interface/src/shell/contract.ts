@@ -34,6 +34,9 @@ export interface ShellCommands {
   "plugin:event|listen": { args: { event: string; target: { kind: string; label?: string }; handler: number }; answer: number };
   "plugin:event|unlisten": { args: { event: string; eventId: number }; answer: null };
   "plugin:native-media|get_platform": { args: { payload: object }; answer: { available: boolean } };
+  "plugin:sentry|breadcrumb": { args: Record<string, unknown>; answer: unknown };
+  "plugin:sentry|envelope": { args: Record<string, unknown>; answer: unknown };
+  "plugin:sentry|scope": { args: Record<string, unknown>; answer: unknown };
 }
 
 /** The event that carries the sources of files dropped on the window. */
