@@ -1,4 +1,4 @@
-import { invokeCommand, isDesktopShell } from "../app/bridge";
+import { invokeAnyCommand as invokeCommand, isDesktopShell } from "../shell/bridge";
 import { NATIVE_MEDIA_MESSAGES as M } from "./messages";
 import type {
   NativeExport,

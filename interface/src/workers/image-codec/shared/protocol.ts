@@ -49,7 +49,7 @@ export const CODEC_MESSAGES = {
 } as const;
 
 /** The text form of a failure: its kind, a colon, a space and its sentence. */
-export function errorText(error: unknown): string {
+export function codecFailureText(error: unknown): string {
   if (error instanceof Error) return `${error.name}: ${error.message}`;
   return `Error: ${String(error)}`;
 }
