@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { createExportItem, type DispatchRoads } from "./dispatch.ts";
 import { ENGINE_MESSAGES as MSG } from "./messages.ts";
-import type { ItemSettings, MediaItem } from "../model/item.ts";
+import type { ItemSettings, MediaItem } from "../model/media-item.ts";
 
 type RoadName = Exclude<keyof DispatchRoads, "validateLayers" | "needsNativePhotoExport">;
 const ROAD_NAMES: RoadName[] = [

@@ -2,7 +2,7 @@
 // first rule that decides wins) and runs it. The roads themselves are handed in; the table of
 // this build is road-table.ts.
 import { isImageFormat } from "../model/formats.ts";
-import type { ItemSettings, MediaItem } from "../model/item.ts";
+import type { ItemSettings, MediaItem } from "../model/media-item.ts";
 import type { ExportResult } from "../model/records.ts";
 import { ENGINE_MESSAGES as MSG } from "./messages.ts";
 import { throwIfCancelled } from "./cancel.ts";

@@ -1,6 +1,6 @@
 // Which module serves each road of the export dispatcher. A road that this build does not have
 // yet fails with a sentence naming what is missing; wiring a road in is a change of its one line.
-import type { ItemSettings, MediaItem } from "../model/item.ts";
+import type { ItemSettings, MediaItem } from "../model/media-item.ts";
 import type { DispatchRoads, ExportRoad } from "./dispatch.ts";
 import { roadUnavailable } from "./messages.ts";
 import { exportConversion } from "./conversion/index.ts";

@@ -2,7 +2,7 @@
 // starts with by source.
 
 import type { OutputFormat, StillFormat } from "./formats";
-import type { ItemKind, ItemSettings, MediaItem, OutputBackground } from "./item";
+import type { ItemKind, ItemSettings, MediaItem, OutputBackground } from "./media-item";
 
 export const ICON_SIZES = [16, 24, 32, 48, 64, 128, 256] as const;
 export const DEFAULT_ICON_SIZES = [16, 32, 48, 256] as const;

@@ -77,25 +77,6 @@ export interface ExportResult {
   duration?: number;
 }
 
-/** The `method` lines of the engine's estimates; consumers test their first words. */
-export const ESTIMATE_METHOD = {
-  pcm: "PCM 16-bit audio · calculated samples plus WAV header overhead",
-  audioBitrate: "Target audio bitrate · approximate; encoder and container affect size",
-  videoBitrate: "Target bitrate · approximate; content and encoder affect size",
-  shortClip: "Measured full short-clip preview · approximate until exported",
-  stillVideo: "Encoded still-image video · exact",
-  icon: "Encoded icon bundle · exact",
-  nativePhoto: "Native full-resolution encode · exact",
-  image: "Encoded image · exact",
-  frame: "Encoded selected frame · exact for this frame",
-  sequence: "Sampled frame × frame count · estimated image sequence, excluding ZIP overhead",
-} as const;
-
-/** "Measured N encoded sections · …" for 1 to 3 sections. */
-export function measuredSectionsMethod(count: number): string {
-  return `Measured ${count} encoded sections · approximate; scene complexity varies`;
-}
-
 /** The expected size of an output. */
 export interface SizeEstimate {
   low: number;

@@ -1,7 +1,7 @@
 import { AUDIO_SAMPLE_RATES } from "../model/defaults";
 import { isFit } from "../model/formats";
 import { NATIVE_MEDIA_MESSAGES as M } from "./messages";
-import type { NativeExportJob } from "./records";
+import type { NativeExportJob } from "./plugin-records";
 
 // A job as it may arrive: any field may hold any value.
 export type NativeExportJobInput = { [K in keyof NativeExportJob]?: unknown };

@@ -50,10 +50,10 @@ export function invokeCommand<C extends ShellCommandName>(
   }
 }
 
-/**
- * The bridge as a seam over any command name, for callers that take their invoke function as a
- * parameter (their tests hand in fakes). The shell refuses a name outside its tables itself.
- */
+/** The bridge as the seam that the workspace and the native-media client take (tests hand in fakes). */
+export type InvokeCommand = (cmd: string, args?: Record<string, unknown>) => Promise<unknown>;
+
+/** `invokeCommand` over any command name; the shell itself refuses a name outside its tables. */
 export function invokeAnyCommand(cmd: string, args?: Record<string, unknown>, options?: unknown): Promise<unknown> {
   return invokeCommand(cmd as ShellCommandName, args as ShellArgs<ShellCommandName>, options);
 }

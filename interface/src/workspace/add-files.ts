@@ -7,7 +7,7 @@
 
 import { animatedGifSettings, audioSettings, newItem, stillSettings, videoSettings } from "../model/defaults";
 import { stillMimeType, type StillFormat } from "../model/formats";
-import type { MediaItem } from "../model/item";
+import type { MediaItem } from "../model/media-item";
 import type { ImageInfo, ProbeResult, ProbeTrack } from "../model/records";
 import { SOURCE_DROP_EVENT } from "../shell/contract";
 import { checkBudget } from "./budget";

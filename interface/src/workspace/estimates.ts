@@ -5,7 +5,7 @@
 
 import type { PreviewResult, SizeEstimate } from "../model/records";
 import { copyPlain } from "./export-run";
-import type { ItemSettings, MediaItem } from "../model/item";
+import type { ItemSettings, MediaItem } from "../model/media-item";
 import { isBatchMode, isBusy, selectedItems, type WorkspaceState } from "./state";
 
 export const ESTIMATE_QUIET_MS = 700;

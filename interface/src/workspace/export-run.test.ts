@@ -10,7 +10,7 @@ import {
   type ExportItemRoad,
   type ExportRoads,
 } from "./export-run";
-import type { MediaItem } from "../model/item";
+import type { MediaItem } from "../model/media-item";
 import { initialWorkspaceState, type WorkspaceState } from "./state";
 import { heldItem, MiB } from "./test-support";
 

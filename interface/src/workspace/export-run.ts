@@ -4,7 +4,7 @@
 // export destination prepared when the run began.
 
 import { isImageFormat } from "../model/formats";
-import type { ItemLayer, ItemSettings, MediaItem } from "../model/item";
+import type { ItemLayer, ItemSettings, MediaItem } from "../model/media-item";
 import type { ExportResult } from "../model/records";
 import { clearResult, type RevokeUrl } from "./item";
 import {

@@ -1,6 +1,6 @@
 // The short facts line of a file: input format, size, dimensions and duration.
 
-import type { MediaItem } from "../model/item";
+import type { MediaItem } from "../model/media-item";
 import { formatClock } from "./item";
 
 function sizeText(bytes: number): string {

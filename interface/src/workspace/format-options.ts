@@ -1,7 +1,7 @@
 // The "Output type" choices for the targets of the Export Settings panel.
 
 import type { OutputFormat } from "../model/formats";
-import type { MediaItem } from "../model/item";
+import type { MediaItem } from "../model/media-item";
 
 export interface FormatGroup {
   label: "Video" | "Image" | "Audio";

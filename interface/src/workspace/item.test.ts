@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { newItem, stillSettings } from "../model/defaults";
-import type { MediaItem } from "../model/item";
+import type { MediaItem } from "../model/media-item";
 import { formatClock, releaseItem } from "./item";
 
 describe("formatClock", () => {

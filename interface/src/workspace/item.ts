@@ -1,10 +1,10 @@
 // How an item gives back what it holds when it leaves the workspace, and the clock text of the
 // queue. The item records themselves are in model/item.ts.
 
-import type { MediaItem } from "../model/item";
+import type { MediaItem } from "../model/media-item";
+import type { InvokeCommand } from "../shell/bridge";
 
-/** The shell bridge as the workspace uses it. */
-export type InvokeCommand = (cmd: string, args?: Record<string, unknown>) => Promise<unknown>;
+export type { InvokeCommand };
 export type RevokeUrl = (url: string) => void;
 
 const revokeObjectUrl: RevokeUrl = (url) => URL.revokeObjectURL(url);

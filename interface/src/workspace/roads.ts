@@ -9,7 +9,7 @@ import type { openGif } from "../engine/gif";
 import { newId } from "../model/id";
 import type { AddRoads, ShellBridge } from "./add-files";
 import { cachedCanEncode, type CanEncode } from "./container";
-import type { MediaItem } from "../model/item";
+import type { MediaItem } from "../model/media-item";
 import type { InvokeCommand } from "./item";
 
 export const THUMBNAIL_WIDTH = 160;

@@ -3,7 +3,7 @@ import type { ImageInfo, ProbeResult } from "../model/records";
 import type { AddRoads, GifSource, ShellBridge } from "./add-files";
 import type { ProbedCodec } from "./container";
 import { newItem, stillSettings } from "../model/defaults";
-import type { MediaItem } from "../model/item";
+import type { MediaItem } from "../model/media-item";
 
 export const MiB = 1_048_576;
 

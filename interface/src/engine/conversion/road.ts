@@ -2,7 +2,7 @@
 import type { Conversion } from "mediabunny";
 import { SETTING_DEFAULTS } from "../../model/defaults.ts";
 import { isAudioFormat, type ConversionFormat } from "../../model/formats.ts";
-import type { ItemSettings, MediaItem } from "../../model/item.ts";
+import type { ItemSettings, MediaItem } from "../../model/media-item.ts";
 import type { ConversionJob, ExportResult } from "../../model/records.ts";
 import { convertWithToolkit } from "./convert.ts";
 import { validateConversionJob } from "./job.ts";

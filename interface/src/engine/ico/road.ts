@@ -1,5 +1,5 @@
 // The road of icon files: one output frame per icon size, ascending, packed into one file.
-import type { ItemSettings, MediaItem } from "../../model/item";
+import type { ItemSettings, MediaItem } from "../../model/media-item";
 import type { ExportResult } from "../../model/records";
 import { throwIfCancelled } from "../cancel";
 import { outputFrameTime } from "../frame-time";

@@ -1,7 +1,7 @@
 // The road of image sequences: the stills of a video's kept range at the chosen rate, each
 // encoded in the output format and packed in order into a stored ZIP archive.
 import type { CanvasFormat } from "../../model/formats";
-import type { ItemSettings, MediaItem } from "../../model/item";
+import type { ItemSettings, MediaItem } from "../../model/media-item";
 import type { ExportResult } from "../../model/records";
 import { throwIfCancelled } from "../cancel";
 import { sequenceEntryName, sequenceFrameTimes } from "./frames";

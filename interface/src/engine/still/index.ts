@@ -1,7 +1,7 @@
 export { exportImage, createStillRoad, type StillRoadDeps } from "./road";
 export { STILL_MESSAGES, imageTooLargeMessage } from "./messages";
 export { imageLimits, NATIVE_PHOTO_LIMITS } from "./meta";
-export { encoderQuality } from "./quality";
+export { encoderQuality } from "./encoder-quality";
 export { sniffStillImage, sniffStillBytes } from "./sniff";
 export { applyColorEdit, colorEditPixels } from "./color-edit";
 export { scaleToCanvas, createCanvas, releaseCanvas } from "./canvas";

@@ -1,6 +1,6 @@
 import { defaultOutputBackground } from "../../model/defaults";
 import { isImageFormat, type Fit, type OutputFormat } from "../../model/formats";
-import type { ItemSettings, MediaItem } from "../../model/item";
+import type { ItemSettings, MediaItem } from "../../model/media-item";
 import { roadUnavailable } from "../messages";
 import { outputDimensions } from "../output-size";
 import { context2d, createCanvas, pictureSize, releaseCanvas } from "./canvas";

@@ -1,6 +1,6 @@
 import { unzipSync } from "fflate";
 import { describe, expect, it, vi } from "vitest";
-import type { ItemSettings, MediaItem } from "../../model/item";
+import type { ItemSettings, MediaItem } from "../../model/media-item";
 import { createIconRoad } from "../ico";
 import { ENGINE_MESSAGES } from "../messages";
 import { SEQUENCE_BYTE_LIMIT, SEQUENCE_MESSAGES } from "../sequence";

@@ -1,7 +1,7 @@
 // The road of PNG, JPEG, WebP and AVIF outputs: one still, or for a video in sequence mode the
 // image-sequence road over the same drawing and encoding.
 import type { CanvasFormat } from "../../model/formats";
-import type { ItemSettings, MediaItem } from "../../model/item";
+import type { ItemSettings, MediaItem } from "../../model/media-item";
 import type { ExportResult } from "../../model/records";
 import { throwIfCancelled } from "../cancel";
 import { outputFrameTime } from "../frame-time";
@@ -9,7 +9,7 @@ import { createSequenceRoad, isImageSequence } from "../sequence";
 import { releaseCanvas } from "./canvas";
 import { encodeCanvas } from "./encode";
 import { renderOutputFrame } from "./output-frame";
-import { encoderQuality } from "./quality";
+import { encoderQuality } from "./encoder-quality";
 
 type Progress = (fraction: number) => void;
 

@@ -1,5 +1,5 @@
 import { ALL_FORMATS, BlobSource, Input, VideoSampleSink } from "mediabunny";
-import type { MediaItem } from "../../model/item";
+import type { MediaItem } from "../../model/media-item";
 import { openGif } from "../gif";
 import { context2d, createCanvas, releaseCanvas, scaleToCanvas } from "./canvas";
 import { decodeToCanvas } from "./decode";

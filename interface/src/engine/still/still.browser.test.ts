@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
 import { beforeAll, describe, expect, it } from "vitest";
 import { openEnginePage, type EngineWindow } from "../testing/engine-page";
-import { CODEC_MESSAGES } from "../../workers/image-codec/shared/protocol";
+import { CODEC_MESSAGES } from "../../workers/image-codec";
 import { imageTooLargeMessage, STILL_MESSAGES } from "./messages";
 
 let page: Page;

@@ -1,13 +1,13 @@
 // What the image-codec worker does with one request, over injectable codec loaders.
 import {
   CODEC_LIMITS,
-  CODEC_MESSAGES,
   codecFailureText,
   type DecodeRequest,
   type EncodeRequest,
   type ImageCodecReply,
   type ImageCodecRequest,
 } from "../shared/protocol";
+import { CODEC_MESSAGES } from "../shared/messages";
 import { readDeclaredSize } from "../shared/header-size";
 import { avifOptions, webpOptions } from "./options";
 
