@@ -40,7 +40,7 @@ import {
   type ListenEvent,
   type ShellBridge,
   type Source,
-} from "./add-files";
+} from "./add/add-files";
 import {
   addGeneratedSample,
   addSampleFile,
@@ -48,9 +48,9 @@ import {
   loadScenario,
   type ScenarioHooks,
   type ScenarioLike,
-} from "./add-samples";
-import { createEstimateScheduler, type EstimateRoads, type EstimateScheduler } from "./estimates";
-import { cancelExport, exportItems, saveCompletedExports, type ExportRoads, type Saver } from "./export-run";
+} from "./add/add-samples";
+import { createEstimateScheduler, type EstimateRoads, type EstimateScheduler } from "./export/estimates";
+import { cancelExport, exportItems, saveCompletedExports, type ExportRoads, type Saver } from "./export/export-run";
 import { releaseItem, type MediaItem } from "./item";
 import type { WorkspaceState } from "./state";
 

@@ -1,7 +1,7 @@
 // Fakes shared by the workspace's tests: engine roads that answer from tables, and a fake shell.
 import type { ImageInfo, ProbeResult } from "../engine/records";
-import type { AddRoads, GifSource, ShellBridge } from "./add-files";
-import type { ProbedCodec } from "./container";
+import type { AddRoads, GifSource, ShellBridge } from "./add/add-files";
+import type { ProbedCodec } from "./add/container";
 import { newItem, stillSettings, type MediaItem } from "./item";
 
 export const MiB = 1_048_576;

@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
-import type { PreviewResult, SizeEstimate } from "../engine/records";
+import type { PreviewResult, SizeEstimate } from "../../engine/records";
 import { createEstimateScheduler, type EstimateRoads } from "./estimates";
-import type { MediaItem } from "./item";
-import { heldItem } from "./test-support";
+import type { MediaItem } from "../item";
+import { heldItem } from "../test-support";
 
 const target: SizeEstimate = { low: 1, high: 2, method: "Target bitrate · approximate; content and encoder affect size" };
 const measured: SizeEstimate = { low: 3, high: 4, method: "Measured 2 encoded sections · approximate; scene complexity varies" };

@@ -2,7 +2,7 @@
 // still become finished outputs; a cancel during the first file cancels the rest.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { openPage } from "../../test/browser";
+import { openPage } from "../../../test/browser";
 
 let page: Page;
 
@@ -15,9 +15,9 @@ afterAll(async () => {
 });
 
 const run = (cancelFirst: boolean) => `(async () => {
-  const { windowAddRoads } = await import("/src/workspace/roads.ts");
-  const { addFiles } = await import("/src/workspace/add-files.ts");
-  const { exportItems, cancelExport } = await import("/src/workspace/export-run.ts");
+  const { windowAddRoads } = await import("/src/workspace/add/window-roads.ts");
+  const { addFiles } = await import("/src/workspace/add/add-files.ts");
+  const { exportItems, cancelExport } = await import("/src/workspace/export/export-run.ts");
   const { initialWorkspaceState } = await import("/src/workspace/state.ts");
   const { exportItem } = await import("/src/engine/export-item.ts");
   const { probeMedia } = await import("/src/engine/probe.ts");

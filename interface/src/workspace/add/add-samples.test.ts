@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
 import { addGeneratedSample, addSampleFile, loadScenario, type ScenarioHooks, type ScenarioLike } from "./add-samples";
 import { workspaceLimit } from "./budget";
-import { initialWorkspaceState } from "./state";
-import { fakeRoads, heldItem, sizedFile, wavProbe } from "./test-support";
+import { initialWorkspaceState } from "../state";
+import { fakeRoads, heldItem, sizedFile, wavProbe } from "../test-support";
 
 const scenario: ScenarioLike = {
   title: "Compress or convert three audio files",

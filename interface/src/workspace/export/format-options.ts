@@ -1,6 +1,6 @@
 // The "Output type" choices for the targets of the Export Settings panel.
 
-import type { MediaItem, OutputFormat } from "./item";
+import type { MediaItem, OutputFormat } from "../item";
 
 export interface FormatGroup {
   label: "Video" | "Image" | "Audio";

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { ExportResult } from "../engine/records";
+import type { ExportResult } from "../../engine/records";
 import {
   cancelExport,
   exportButtonLabel,
@@ -10,9 +10,9 @@ import {
   type ExportItemRoad,
   type ExportRoads,
 } from "./export-run";
-import type { MediaItem } from "./item";
-import { initialWorkspaceState, type WorkspaceState } from "./state";
-import { heldItem, MiB } from "./test-support";
+import type { MediaItem } from "../item";
+import { initialWorkspaceState, type WorkspaceState } from "../state";
+import { heldItem, MiB } from "../test-support";
 
 const cancelled = " Export cancelled; no automatic save started. Completed files remain available to save.";
 

@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { checkBudget, workspaceLimit, workspaceUsage } from "./budget";
-import { WORKSPACE_MSG } from "./messages";
-import { initialWorkspaceState } from "./state";
-import { heldItem } from "./test-support";
+import { WORKSPACE_MSG } from "../messages";
+import { initialWorkspaceState } from "../state";
+import { heldItem } from "../test-support";
 
 describe("workspace budget", () => {
   it.each([

@@ -1,9 +1,9 @@
 // The source budget of one workspace: 100 MiB of source bytes, counting the items that wait in
 // the deletion undo list.
 
-import type { MediaItem } from "./item";
-import { WORKSPACE_MSG } from "./messages";
-import type { WorkspaceState } from "./state";
+import type { MediaItem } from "../item";
+import { WORKSPACE_MSG } from "../messages";
+import type { WorkspaceState } from "../state";
 
 /** Source bytes one workspace may hold: 100 × 1,024 × 1,024. */
 export const workspaceLimit = 104_857_600;

@@ -3,9 +3,9 @@
 
 import { addFiles, type AddRoads, type GifSource } from "./add-files";
 import { remainingBudget } from "./budget";
-import type { MediaItem, OutputFormat } from "./item";
-import { errorSentence, errorText, scenarioFailed, scenarioLoaded } from "./messages";
-import { isBusy, type WorkspaceState } from "./state";
+import type { MediaItem, OutputFormat } from "../item";
+import { errorSentence, errorText, scenarioFailed, scenarioLoaded } from "../messages";
+import { isBusy, type WorkspaceState } from "../state";
 
 /** The fields of a sample workflow the workspace reads. */
 export interface ScenarioLike {

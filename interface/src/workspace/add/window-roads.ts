@@ -5,11 +5,11 @@
 // The engine modules (and the media toolkit under them) load on first use, so the first screen
 // does not wait for them to be fetched and evaluated.
 
-import type { openGif } from "../engine/gif";
-import { newId } from "../engine/records";
+import type { openGif } from "../../engine/gif";
+import { newId } from "../../engine/records";
 import type { AddRoads, ShellBridge } from "./add-files";
 import { cachedCanEncode, type CanEncode } from "./container";
-import type { InvokeCommand, MediaItem } from "./item";
+import type { InvokeCommand, MediaItem } from "../item";
 
 export const THUMBNAIL_WIDTH = 160;
 const VIDEO_THUMBNAIL_QUALITY = 0.7;
@@ -50,7 +50,7 @@ export async function gifThumbnail(player: Player): Promise<string> {
 
 /** The video's frame at 0 s, 160 px wide, as a JPEG data URL of quality 0.7. */
 export async function videoThumbnail(item: MediaItem): Promise<string> {
-  const { renderSourceFrame } = await import("../engine/still");
+  const { renderSourceFrame } = await import("../../engine/still");
   const frame = await renderSourceFrame(item, 0, THUMBNAIL_WIDTH);
   return frame.toDataURL("image/jpeg", VIDEO_THUMBNAIL_QUALITY);
 }
@@ -69,12 +69,12 @@ export function windowAddRoads(
   overrides: Partial<AddRoads<Player>> = {},
 ): AddRoads<Player> & ShellBridge {
   return {
-    openGif: async (file) => (await import("../engine/gif")).openGif(file),
+    openGif: async (file) => (await import("../../engine/gif")).openGif(file),
     gifThumbnail,
-    sniffStillImage: async (file) => (await import("../engine/still/sniff")).sniffStillImage(file),
-    loadImageInfo: async (file) => (await import("../engine/still")).loadImageInfo(file),
+    sniffStillImage: async (file) => (await import("../../engine/still/sniff")).sniffStillImage(file),
+    loadImageInfo: async (file) => (await import("../../engine/still")).loadImageInfo(file),
     preferStereoAudio: preferStereoAudioNotBuilt,
-    probeMedia: async (file) => (await import("../engine/probe")).probeMedia(file),
+    probeMedia: async (file) => (await import("../../engine/probe")).probeMedia(file),
     canEncode: cachedCanEncode(webEngineCanEncode),
     videoThumbnail,
     objectUrl: (file) => URL.createObjectURL(file),

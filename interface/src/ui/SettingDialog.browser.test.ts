@@ -8,7 +8,7 @@ async function openDialog(): Promise<Page> {
   page = await openPage();
   // A string, so the test runner leaves the page's own import alone. The dev server may reload
   // the page once while it optimises new dependencies; mount again after such a reload.
-  const mount = `import("/src/workspace/test-hosts/setting-dialog.ts").then((module) => module.mountHost())`;
+  const mount = `import("/src/ui/test-hosts/setting-dialog.ts").then((module) => module.mountHost())`;
   try {
     await page.evaluate(mount);
     await page.waitForSelector("#trigger", { timeout: 15_000 });

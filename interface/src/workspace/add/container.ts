@@ -1,7 +1,7 @@
 // Which video container a new video item exports to: the source's own MP4 or WebM when the web
 // engine can encode it, else MP4, else WebM, with the notice that tells the user why.
 
-import { containerReplaced, WORKSPACE_MSG } from "./messages";
+import { containerReplaced, WORKSPACE_MSG } from "../messages";
 
 /** Codecs the encoder probes ask about. */
 export type ProbedCodec = "avc" | "vp9" | "aac" | "opus";

@@ -2,7 +2,7 @@
 // fixture bytes by token (tools/make-workspace-fixtures.sh makes them).
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { openPage } from "../../test/browser";
+import { openPage } from "../../../test/browser";
 
 let page: Page;
 
@@ -16,8 +16,8 @@ afterAll(async () => {
 
 // Runs in the page: drops four shell sources on a new workspace and reports what was queued.
 const dropFourFiles = `(async () => {
-  const { windowAddRoads } = await import("/src/workspace/roads.ts");
-  const { dropSources } = await import("/src/workspace/add-files.ts");
+  const { windowAddRoads } = await import("/src/workspace/add/window-roads.ts");
+  const { dropSources } = await import("/src/workspace/add/add-files.ts");
   const { initialWorkspaceState } = await import("/src/workspace/state.ts");
   const names = { t1: "clip.mp4", t2: "anim.gif", t3: "still.png", t4: "tone.wav", t5: "png-named.jpg" };
   const calls = [];

@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { addFiles, dropSources, keepEditedVersions, pickFiles, readShellSources, subscribeSourceDrops } from "./add-files";
-import { WORKSPACE_MSG } from "./messages";
-import { initialWorkspaceState } from "./state";
-import { fakeRoads, heldItem, MiB, sizedFile, videoProbe, wavProbe } from "./test-support";
+import { WORKSPACE_MSG } from "../messages";
+import { initialWorkspaceState } from "../state";
+import { fakeRoads, heldItem, MiB, sizedFile, videoProbe, wavProbe } from "../test-support";
 
 describe("addFiles", () => {
   it("classifies each file and builds its item with default settings", async () => {

@@ -3,8 +3,8 @@
 // summary "<k> of <n> exports complete.", and the automatic save through the saver that the
 // export destination prepared when the run began.
 
-import type { ExportResult } from "../engine/records";
-import { clearResult, type ItemLayer, type ItemSettings, type MediaItem, type RevokeUrl } from "./item";
+import type { ExportResult } from "../../engine/records";
+import { clearResult, type ItemLayer, type ItemSettings, type MediaItem, type RevokeUrl } from "../item";
 import {
   errorText,
   exportCombinedLabel,
@@ -13,8 +13,8 @@ import {
   exportSummary,
   saveFailed,
   WORKSPACE_MSG,
-} from "./messages";
-import { editedItem, isBatchMode, isBusy, selectedItems, type WorkspaceState } from "./state";
+} from "../messages";
+import { editedItem, isBatchMode, isBusy, selectedItems, type WorkspaceState } from "../state";
 
 /** Results held in memory at once: 150 × 1,024 × 1,024 bytes. */
 export const resultsCeiling = 157_286_400;

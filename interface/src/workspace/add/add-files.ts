@@ -5,7 +5,7 @@
 // Everything the routines need from outside (the shell bridge, the engine's readers and
 // probes, thumbnails) is passed in as `AddRoads`, so they run the same in tests and the window.
 
-import type { ImageInfo, ProbeResult, ProbeTrack } from "../engine/records";
+import type { ImageInfo, ProbeResult, ProbeTrack } from "../../engine/records";
 import { checkBudget } from "./budget";
 import { chooseVideoContainer, type CanEncode } from "./container";
 import {
@@ -17,9 +17,9 @@ import {
   type InvokeCommand,
   type MediaItem,
   type StillFormat,
-} from "./item";
-import { errorText, fileFailure, WORKSPACE_MSG } from "./messages";
-import { isBusy, type WorkspaceState } from "./state";
+} from "../item";
+import { errorText, fileFailure, WORKSPACE_MSG } from "../messages";
+import { isBusy, type WorkspaceState } from "../state";
 
 /** What adding needs of a decoded GIF. */
 export interface GifSource {
