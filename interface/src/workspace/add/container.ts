@@ -1,5 +1,6 @@
 // Which video container a new video item exports to: the source's own MP4 or WebM when the web
-// engine can encode it, else MP4, else WebM, with the notice that tells the user why.
+// engine can encode it, else MP4, else WebM, with the notice that tells the user why; and the
+// encoder probes behind that choice and behind the audio output types.
 
 import { containerReplaced, WORKSPACE_MSG } from "../messages";
 
@@ -22,7 +23,7 @@ export interface ContainerChoice {
   notice?: string;
 }
 
-async function passes(canEncode: CanEncode, codec: ProbedCodec): Promise<boolean> {
+async function passes<C extends ProbedCodec>(canEncode: (codec: C) => Promise<boolean>, codec: C): Promise<boolean> {
   try {
     return (await canEncode(codec)) === true;
   } catch {
@@ -65,4 +66,12 @@ export function cachedCanEncode(probe: CanEncode): CanEncode {
     }
     return answer;
   };
+}
+
+/** Which audio encoders the web engine has; a probe that throws counts as no. */
+export async function audioEncoders(
+  canEncode: (codec: "aac" | "opus") => Promise<boolean>,
+): Promise<{ aac: boolean; opus: boolean }> {
+  const [aac, opus] = await Promise.all([passes(canEncode, "aac"), passes(canEncode, "opus")]);
+  return { aac, opus };
 }

@@ -14,6 +14,7 @@ import {
   saveFailed,
   WORKSPACE_MSG,
 } from "../messages";
+import { settingsTargets } from "../screen-model";
 import { editedItem, isBatchMode, isBusy, selectedItems, type WorkspaceState } from "../state";
 
 /** Results held in memory at once: 150 × 1,024 × 1,024 bytes. */
@@ -264,6 +265,15 @@ export function saveAgainLabel(state: WorkspaceState, folderChosen: boolean): st
   if (folderChosen) return WORKSPACE_MSG.saveToFolder;
   if (isBatchMode(state)) return WORKSPACE_MSG.downloadZip;
   return WORKSPACE_MSG.downloadOne;
+}
+
+/** The save-again button: shown once a target holds an output, disabled while an export runs. */
+export function saveAgainButton(
+  state: WorkspaceState,
+  folderChosen: boolean,
+): { label: string; disabled: boolean } | undefined {
+  if (!settingsTargets(state).some((item) => item.result)) return undefined;
+  return { label: saveAgainLabel(state, folderChosen), disabled: state.exporting };
 }
 
 export interface ExportAllowedView {

@@ -1,6 +1,7 @@
-// The "Output type" choices for the targets of the Export Settings panel.
+// The "Output type" choices for the targets of the Export Settings panel, and what choosing one
+// does to them.
 
-import type { MediaItem, OutputFormat } from "../item";
+import { clearResult, type MediaItem, type OutputFormat, type RevokeUrl } from "../item";
 
 export interface FormatGroup {
   label: "Video" | "Image" | "Audio";
@@ -70,4 +71,18 @@ export function formatHint(targets: readonly Pick<MediaItem, "kind">[]): string 
     return "Audio formats depend on the available encoders. WAV is uncompressed.";
   }
   return "Available exports depend on this browser’s codecs.";
+}
+
+/**
+ * A new output type for the targets: each drops its output, error and estimate, is Ready
+ * again and takes the format with its sound on.
+ */
+export function applyOutputFormat(targets: readonly MediaItem[], format: OutputFormat, revoke?: RevokeUrl): void {
+  for (const item of targets) {
+    clearResult(item, revoke);
+    delete item.error;
+    delete item.estimate;
+    item.status = "Ready";
+    item.settings = { ...item.settings, format, mute: false };
+  }
 }

@@ -47,28 +47,48 @@ export function destinationText(destination: Destination, itemCount: number): st
   return destination.kind === "download" ? downloadLabel(itemCount) : destination.label;
 }
 
+/** The current choice of the "Destination:" control, as plain data. */
+export interface DestinationChoice {
+  destination: Destination;
+  policy: ConflictPolicy;
+  /** A save runs; a second one is refused. */
+  saving: boolean;
+}
+
+export function initialDestinationChoice(): DestinationChoice {
+  return { destination: { kind: "download" }, policy: "keep-both", saving: false };
+}
+
 /**
  * The state behind the "Destination:" control: the current destination and policy, and the
- * saving flag that refuses a second save while one runs.
+ * saving flag that refuses a second save while one runs. It reads and writes `choice`, so a
+ * reactive record passed in makes every change show on the screen.
  */
 export class DestinationState {
-  destination: Destination = { kind: "download" };
-  policy: ConflictPolicy = "keep-both";
-  saving = false;
-
   constructor(
     private readonly seams: SaveSeams,
-    private readonly onchange: () => void = () => {},
+    private readonly choice: DestinationChoice = initialDestinationChoice(),
   ) {}
+
+  get destination(): Destination {
+    return this.choice.destination;
+  }
+
+  get policy(): ConflictPolicy {
+    return this.choice.policy;
+  }
+
+  get saving(): boolean {
+    return this.choice.saving;
+  }
 
   get folderChosen(): boolean {
     return this.destination.kind !== "download";
   }
 
   choose(destination: Destination, policy: ConflictPolicy): void {
-    this.destination = destination;
-    this.policy = policy;
-    this.onchange();
+    this.choice.destination = destination;
+    this.choice.policy = policy;
   }
 
   prepareSave<T extends SavableItem>(items: readonly T[], naming: Naming): Saver<T> {
@@ -76,16 +96,14 @@ export class DestinationState {
     const destination = this.destination;
     const policy = this.policy;
     return async (finished) => {
-      if (this.saving) throw new Error(saveTexts.alreadySaving);
-      this.saving = true;
-      this.onchange();
+      if (this.choice.saving) throw new Error(saveTexts.alreadySaving);
+      this.choice.saving = true;
       try {
         const ids = new Set(finished.map((item) => item.id));
         const chosen = planned.filter((entry) => ids.has(entry.item.id));
         return await saveExports(chosen, destination, policy, this.seams);
       } finally {
-        this.saving = false;
-        this.onchange();
+        this.choice.saving = false;
       }
     };
   }
