@@ -1,7 +1,5 @@
 // The processing log's entries: what ran where, newest last, the last 100 kept.
 
-import type { WorkspaceState } from "./state";
-
 export const activityLimit = 100;
 
 /** Where a logged step ran. */
@@ -18,7 +16,7 @@ export interface ActivityEntry {
 
 /** Appends one entry, dropping the oldest beyond the limit. */
 export function logActivity(
-  state: Pick<WorkspaceState, "activity">,
+  state: { activity: ActivityEntry[] },
   place: ActivityPlace,
   detail: string,
   now: Date = new Date(),

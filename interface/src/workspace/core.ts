@@ -35,8 +35,8 @@
  * Everything writes into `state` (queue, selection, editing, batchView, message, naming, the
  * export destination, the processing log, the adding, exporting and saving flags); derived
  * values (`isBusy`, `selectedItems`, `editedItem`, `isBatchMode`) are in state.ts, what the
- * screen shows (`screenState`, `settingsTargets`, …) in screen-model.ts, planned names
- * (`plannedFilenames`, `namingGroupOf`) in save/planned-names.ts, labels (`exportButtonLabel`,
+ * screen shows (`screenState`, `settingsTargets`, the planned names `plannedFilenames`,
+ * `namingGroupOf`, …) in screen-model.ts, naming in save/naming.ts, labels (`exportButtonLabel`,
  * `saveAgainButton`, `showsCancelButton`, `exportAllowed`) in export/export-run.ts, texts in
  * messages.ts, records and default settings in item.ts.
  */
@@ -68,10 +68,10 @@ import { applyOutputFormat } from "./export/format-options";
 import { releaseItem, type MediaItem, type OutputFormat } from "./item";
 import { moveInQueue, removeFromQueue } from "./queue/queue-edits";
 import { DestinationState } from "./save/destination";
-import { namingGroupOf, saveFilename, type FilenameMode } from "./save/planned-names";
+import { saveFilename, type FilenameMode } from "./save/naming";
 import type { SaveSeams } from "./save/save";
 import { backToBatch, openFileEditor, selectAllFiles } from "./screen-actions";
-import { settingsTargets } from "./screen-model";
+import { namingGroupOf, settingsTargets } from "./screen-model";
 import { isBusy, type WorkspaceState } from "./state";
 
 export interface WorkspaceRoads<G extends GifSource = GifSource> {

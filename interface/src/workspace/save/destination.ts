@@ -3,12 +3,15 @@
 // prepared, so later changes never alter a run that has started.
 
 import { planExportNames, type Naming } from "./naming";
-import { saveExports, type Invoke, type SavableItem, type SaveSeams } from "./save";
+import {
+  saveExports,
+  type ConflictPolicy,
+  type Destination,
+  type Invoke,
+  type SavableItem,
+  type SaveSeams,
+} from "./save";
 import { saveTexts } from "./save-texts";
-
-export type ConflictPolicy = "keep-both" | "skip";
-
-export type Destination = { kind: "download" } | { kind: "desktop"; token: string; label: string };
 
 export type Saver<T extends SavableItem = SavableItem> = (finished: readonly T[]) => Promise<string>;
 

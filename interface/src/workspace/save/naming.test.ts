@@ -7,6 +7,7 @@ import {
   planExportNames,
   planningGroup,
   sanitizeFilename,
+  saveFilename,
   type NameableItem,
   type Naming,
 } from "./naming";
@@ -226,5 +227,17 @@ describe("planningGroup", () => {
   });
   it("takes the item alone otherwise", () => {
     expect(planningGroup(c, [a])).toEqual([c]);
+  });
+});
+
+describe("saveFilename", () => {
+  it.each([
+    ["the batch pattern", "pattern", "a", "{name}-{format}", { template: "{name}-{format}", overrides: { b: "old" } }],
+    ["the file's own name", "file", "a", "new", { template: "{name}-vantrel", overrides: { a: "new", b: "old" } }],
+    ["an empty own name goes back to the pattern", "file", "b", "", { template: "{name}-vantrel", overrides: {} }],
+  ] as const)("%s", (_, mode, id, text, expected) => {
+    const naming: Naming = { template: "{name}-vantrel", overrides: { b: "old" } };
+    saveFilename(naming, id, mode, text);
+    expect(naming).toEqual(expected);
   });
 });

@@ -24,6 +24,9 @@ export interface NameableItem {
   settings: { format: string; imageMode?: string };
 }
 
+/** The file-name dialog edits this file's own name, or the batch pattern. */
+export type FilenameMode = "file" | "pattern";
+
 export interface PlannedName<T extends NameableItem = NameableItem> {
   item: T;
   name: string;
@@ -135,4 +138,14 @@ export function planningGroup<T extends NameableItem>(
   if (savePanelItems.some((candidate) => candidate.id === item.id)) return savePanelItems;
   if (batch) return batch.queue.filter((candidate) => candidate.id === item.id || batch.selected.has(candidate.id));
   return [item];
+}
+
+/**
+ * Saves the file-name dialog's text: the batch pattern, or the item's own name; an empty own
+ * name goes back to the pattern.
+ */
+export function saveFilename(naming: Naming, itemId: string, mode: FilenameMode, text: string): void {
+  if (mode === "pattern") naming.template = text;
+  else if (text !== "") naming.overrides[itemId] = text;
+  else delete naming.overrides[itemId];
 }

@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
 import { unzipSync } from "fflate";
-import { DestinationState, pickExportDestination, type Destination } from "./destination";
+import { DestinationState, pickExportDestination } from "./destination";
 import { defaultFilenamePattern, type Naming } from "./naming";
-import { saveExports, type Invoke, type SavableItem } from "./save";
+import { saveExports, type Destination, type Invoke, type SavableItem } from "./save";
 import { saveTexts } from "./save-texts";
 
 let nextId = 0;

@@ -1,12 +1,15 @@
 // Saving finished exports: as a download handed to the web view (one file unchanged, several as
 // one stored ZIP), or one file after another into the folder chosen through the shell.
 
-import type { Destination, ConflictPolicy } from "./destination";
 import type { NameableItem, PlannedName } from "./naming";
 import { failureText, saveTexts } from "./save-texts";
 
 export const folderFileLimit = 157_286_400;
 const revokeDelayMs = 30_000;
+
+export type ConflictPolicy = "keep-both" | "skip";
+
+export type Destination = { kind: "download" } | { kind: "desktop"; token: string; label: string };
 
 /** What saving needs of an item: its name and, once exported, its output. */
 export interface SavableItem extends NameableItem {
