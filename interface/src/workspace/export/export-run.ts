@@ -4,6 +4,7 @@
 // export destination prepared when the run began.
 
 import type { ExportResult } from "../../engine/records";
+import type { ActivityPlace } from "../activity";
 import { clearResult, type ItemLayer, type ItemSettings, type MediaItem, type RevokeUrl } from "../item";
 import {
   errorText,
@@ -48,7 +49,7 @@ export interface ExportRoads {
   /** Asks the preview panel to commit its position (the still taken is the frame on screen). */
   commitPreviewPosition?(): void | Promise<void>;
   /** Writes one entry to the processing log. */
-  logActivity?(place: "On device", detail: string): void;
+  logActivity?(place: ActivityPlace, detail: string): void;
   objectUrl(blob: Blob): string;
   revoke?: RevokeUrl;
 }
