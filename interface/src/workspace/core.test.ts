@@ -2,7 +2,7 @@
 // planned when the run starts, the log and the message line are written, and closing frees all.
 import { describe, expect, it, vi } from "vitest";
 import { createWorkspaceCore } from "./core";
-import type { MediaItem } from "./item";
+import type { MediaItem } from "../model/media-item";
 import { initialWorkspaceState, type WorkspaceState } from "./state";
 import { fakeRoads, heldItem } from "./test-support";
 

@@ -65,7 +65,7 @@ import {
 import { createEstimateScheduler, type EstimateRoads, type EstimateScheduler } from "./export/estimates";
 import { cancelExport, exportItems, saveCompletedExports, type ExportRoads } from "./export/export-run";
 import { applyOutputFormat } from "./export/format-options";
-import { releaseItem, type MediaItem, type OutputFormat } from "./item";
+import { releaseItem } from "./item";
 import { moveInQueue, removeFromQueue } from "./queue/queue-edits";
 import { DestinationState } from "./save/destination";
 import { saveFilename, type FilenameMode } from "./save/naming";
@@ -73,6 +73,8 @@ import type { SaveSeams } from "./save/save";
 import { backToBatch, openFileEditor, selectAllFiles } from "./screen-actions";
 import { namingGroupOf, settingsTargets } from "./screen-model";
 import { isBusy, type WorkspaceState } from "./state";
+import type { OutputFormat } from "../model/formats";
+import type { MediaItem } from "../model/media-item";
 
 export interface WorkspaceRoads<G extends GifSource = GifSource> {
   add: AddRoads<G> & ShellBridge;

@@ -1,7 +1,7 @@
 // What the screen's own buttons do to the workspace state: back to the batch, open an item in
 // the file editor, select every file. Each keeps the busy rule where the screen does.
 
-import type { MediaItem } from "./item";
+import type { MediaItem } from "../model/media-item";
 import { isBusy, type WorkspaceState } from "./state";
 
 /** The header's back button: leaves the file editor; the batch view stays only with files queued. */

@@ -2,7 +2,8 @@
 // queue heading, the status line of a row, the compact list's detail line, the save panel's
 // items and the planned output names. Pure, so it is tested without a page.
 
-import { formatClock, type MediaItem } from "./item";
+import type { MediaItem } from "../model/media-item";
+import { formatClock } from "./item";
 import { planExportNames, planningGroup } from "./save/naming";
 import { screenTexts } from "./screen-texts";
 import { editedItem, isBatchMode, selectedItems, type WorkspaceState } from "./state";

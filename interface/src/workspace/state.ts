@@ -2,8 +2,8 @@
 // adding and export routines need. The screen keeps one such record reactive (state.svelte.ts);
 // the routines in this folder only read and write its fields.
 
+import type { MediaItem } from "../model/media-item";
 import type { ActivityEntry } from "./activity";
-import type { MediaItem } from "./item";
 import { initialDestinationChoice, type DestinationChoice } from "./save/destination";
 import { newNaming, type Naming } from "./save/naming";
 

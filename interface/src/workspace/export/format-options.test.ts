@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { applyOutputFormat, formatChoices, formatHint } from "./format-options";
-import type { MediaItem } from "../item";
+import type { MediaItem } from "../../model/media-item";
 import { heldItem } from "../test-support";
 
 const video = (audio = true, inputFormat = "MP4") =>

@@ -1,7 +1,9 @@
 // The "Output type" choices for the targets of the Export Settings panel, and what choosing one
 // does to them.
 
-import { clearResult, type MediaItem, type OutputFormat, type RevokeUrl } from "../item";
+import type { OutputFormat } from "../../model/formats";
+import type { MediaItem } from "../../model/media-item";
+import { clearResult, type RevokeUrl } from "../item";
 
 export interface FormatGroup {
   label: "Video" | "Image" | "Audio";

@@ -1,6 +1,6 @@
 // Removing an item from the queue and moving one within it, refused while the workspace is busy.
 
-import type { MediaItem } from "../item";
+import type { MediaItem } from "../../model/media-item";
 import { newNaming } from "../save/naming";
 import { backToBatch } from "../screen-actions";
 import { isBusy, type WorkspaceState } from "../state";
