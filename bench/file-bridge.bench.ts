@@ -3,7 +3,8 @@
  * `write_export_file` of 1, 50 and 150 MiB, called from the page. Prints the time of each call,
  * the peak memory (VmHWM) of the shell and of the web content process during it, and the ratio
  * to a native peer measured in the same run (cat for the read, dd with fsync for the writes).
- * Goals: the read within 0.5 s; the 150 MiB write within 5 s with the shell's peak ≤ 1.2 GB.
+ * The read is measured beside the channel (the descriptor read by the web process) and inside it.
+ * Goals: the read within 0.3 s and 10× cat; the 150 MiB write within 5 s with the shell's peak ≤ 1.2 GB.
  */
 import { execFileSync } from "node:child_process";
 import { closeSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync, writeSync, writeFileSync } from "node:fs";
@@ -99,22 +100,27 @@ test("read 100 MiB, write 1, 50 and 150 MiB", async () => {
 
   const catTime = timed(() => execFileSync("sh", ["-c", `cat "$1" > /dev/null`, "sh", source]));
   await invoke(app, "read_source_file", { token }); // once to warm the page cache like cat did
-  await measured(
-    "read_source_file 100 MiB",
-    async () => {
-      const r = await app.executeAsync<{ seconds: number; length?: number; rejected?: string }>(
-        `const [token, done] = arguments;
-         const start = performance.now();
-         window.__VANTREL_INTERNALS__.invoke("read_source_file", { token }).then(
-           (b) => done({ seconds: (performance.now() - start) / 1000, length: b.byteLength }),
-           (e) => done({ seconds: 0, rejected: String(e) }));`,
-        [token],
-      );
-      return { seconds: r.seconds, ok: r.length === 100 * MiB, detail: r.rejected ?? `length ${r.length}` };
-    },
-    catTime,
-    "(goal ≤ 0.5 s)",
-  );
+  for (const [label, options] of [
+    ["read_source_file 100 MiB", {}],
+    ["… inside the channel", { bytesInChannel: true }],
+  ] as const) {
+    await measured(
+      label,
+      async () => {
+        const r = await app.executeAsync<{ seconds: number; length?: number; rejected?: string }>(
+          `const [token, options, done] = arguments;
+           const start = performance.now();
+           window.__VANTREL_INTERNALS__.invoke("read_source_file", { token }, options).then(
+             (b) => done({ seconds: (performance.now() - start) / 1000, length: b.byteLength }),
+             (e) => done({ seconds: 0, rejected: String(e) }));`,
+          [token, options],
+        );
+        return { seconds: r.seconds, ok: r.length === 100 * MiB, detail: r.rejected ?? `length ${r.length}` };
+      },
+      catTime,
+      "(goal ≤ 0.3 s and ≤ 10× cat)",
+    );
+  }
 
   for (const size of [1, 50, 150]) {
     // The native peer copies already drawn random bytes into a new file and flushes it, as the
