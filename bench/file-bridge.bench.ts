@@ -7,39 +7,16 @@
  * Goals: the read within 0.3 s and 10× cat; the 150 MiB write within 5 s with the shell's peak ≤ 1.2 GB.
  */
 import { execFileSync } from "node:child_process";
-import { closeSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync, writeSync, writeFileSync } from "node:fs";
+import { closeSync, mkdirSync, mkdtempSync, openSync, readFileSync, realpathSync, rmSync, writeSync, writeFileSync } from "node:fs";
 import { randomBytes } from "node:crypto";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, test } from "vitest";
 
-import { answerDialog, invoke, outcome, startCommand } from "../e2e/file-driving";
+import { answerDialog, findPids, invoke, outcome, startCommand } from "../e2e/file-driving";
 import { defaultBinary, startApp, type App } from "../e2e/harness";
 
 const MiB = 1024 * 1024;
-
-function processes(): { pid: number; ppid: number; exe: string }[] {
-  const out = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const status = readFileSync(`/proc/${entry}/status`, "utf8");
-      const ppid = +(/PPid:\s+(\d+)/.exec(status)?.[1] ?? 0);
-      out.push({ pid: +entry, ppid, exe: readlinkSync(`/proc/${entry}/exe`) });
-    } catch {
-      // gone, or not ours to read
-    }
-  }
-  return out;
-}
-
-function findPids(binary: string): { shell: number; web: number } {
-  const all = processes();
-  const shell = all.filter((p) => p.exe === binary).map((p) => p.pid).sort((a, b) => b - a)[0];
-  const web = all.filter((p) => p.ppid === shell && p.exe.endsWith("WebKitWebProcess")).map((p) => p.pid)[0];
-  if (!shell || !web) throw new Error(`could not find the shell (${shell}) or its web process (${web})`);
-  return { shell, web };
-}
 
 // Peak resident memory since the last reset, in MiB.
 const peak = (pid: number) => +(/VmHWM:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))?.[1] ?? 0) / 1024;
