@@ -9,3 +9,5 @@ export { decodeImage, decodeToCanvas, loadImageInfo, objectUrlOf, readDataUrl } 
 export { encodeCanvas } from "./encode";
 export { renderSourceFrame, sourceFrameHooks } from "./source-frame";
 export { renderOutputFrame, outputFrameHooks, backgroundOf, type OutputFrameHooks } from "./output-frame";
+export { composeOutputFrame, pictureOf, type SourcePicture, type OutputSize } from "./output-frame";
+export { openFrameReader, type FrameReader, type ReadPicture } from "./frame-reader";
