@@ -85,10 +85,19 @@ describe("GIF output in the real window", () => {
     expect(info).not.toMatch(/local color table/);
     expect(answer.progress.at(-1)).toBe(1);
 
-    // Frame 50 (5.0 s) against ffmpeg's frame at 5.0 s scaled to the same size.
-    run("convert", [`${path}[50]`, join(dir, "clip-50.png")]);
-    run("ffmpeg", ["-hide_banner", "-loglevel", "error", "-y", "-ss", "5", "-i", join(dir, "h264-aac-1080p-10s.mp4"), "-frames:v", "1", "-vf", "scale=480:270", join(dir, "ffmpeg-50.png")]);
-    expect(difference(join(dir, "clip-50.png"), join(dir, "ffmpeg-50.png"))).toBeLessThan(0.08);
+    // Frame 50 (5.0 s) against ffmpeg's frames at 5.0 s and, to show the measure tells frames
+    // apart, at 2.0 s, scaled to the same size; all blurred a little so the dither pattern evens out.
+    const ffmpegFrame = (seconds: number) => {
+      const frame = join(dir, `ffmpeg-${seconds}.png`);
+      run("ffmpeg", ["-hide_banner", "-loglevel", "error", "-y", "-ss", String(seconds), "-i", join(dir, "h264-aac-1080p-10s.mp4"), "-frames:v", "1", "-vf", "scale=480:270,gblur=sigma=1.5", frame]);
+      return frame;
+    };
+    run("convert", [`${path}[50]`, "-blur", "0x1.5", join(dir, "clip-50.png")]);
+    const same = difference(join(dir, "clip-50.png"), ffmpegFrame(5));
+    const other = difference(join(dir, "clip-50.png"), ffmpegFrame(2));
+    console.log(`frame at 5.0 s vs ffmpeg: RMSE ${same.toFixed(3)} (at 2.0 s: ${other.toFixed(3)})`);
+    expect(same).toBeLessThan(0.08);
+    expect(other).toBeGreaterThan(same * 1.4);
   });
 
   it("three still images as a transparent slideshow that repeats", async () => {

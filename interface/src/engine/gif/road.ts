@@ -161,11 +161,15 @@ export function createGifRoad(deps: GifRoadDeps) {
     try {
       const reader = await deps.openFrames(item, times);
       const encoder = deps.frameEncoder();
+      // The next picture is asked for before this one is drawn, so that decoding never waits on drawing.
+      let upcoming: Promise<GifSourcePicture> | undefined;
       try {
         const pipeline = new FramePipeline(encoder, output, times.length, onProgress);
         for (const [i, time] of times.entries()) {
           throwIfCancelled(signal);
-          const picture = await reader.next();
+          const picture = await (upcoming ?? reader.next());
+          upcoming = i + 1 < times.length ? reader.next() : undefined;
+          upcoming?.catch(() => undefined);
           let canvas: HTMLCanvasElement;
           try {
             canvas = deps.compose(item, settings, picture, size);
@@ -190,6 +194,7 @@ export function createGifRoad(deps: GifRoadDeps) {
         await pipeline.drain();
       } finally {
         encoder.close();
+        await upcoming?.then((picture) => picture.release(), () => undefined);
         await reader.close();
       }
     } finally {
