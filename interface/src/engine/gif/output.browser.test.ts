@@ -1,6 +1,9 @@
 import type { Page } from "playwright-core";
 import { beforeAll, describe, expect, it } from "vitest";
 import { openEnginePage, type EngineWindow } from "../testing/engine-page";
+import type { readGif } from "./test-gif";
+
+type ReadGif = Awaited<ReturnType<typeof readGif>>;
 
 let page: Page;
 beforeAll(async () => {
@@ -19,7 +22,7 @@ describe("GIF output in the web engine", () => {
       const settings = { format: "gif", start: 0.2, end: 0.8, resizeMode: "width", width: 80, gifFps: 10, gifDither: false };
       const progress: number[] = [];
       const result = await exportItem(item, settings, (p: number) => progress.push(p));
-      const gif = await readGif(result.blob);
+      const gif: ReadGif = await readGif(result.blob);
       // Frame 3 (0.5 s) against the output frame drawn alone at that time: within one palette step.
       const pixels = gif.pixels(3);
       const drawn = (await renderOutputFrame(item, settings, 0.5)).getContext("2d").getImageData(0, 0, 80, 45).data;
@@ -46,7 +49,7 @@ describe("GIF output in the web engine", () => {
       const file = new File([source], "t.gif", { type: "image/gif" });
       const item = { kind: "video", inputFormat: "GIF", file, width: 4, height: 4, duration: 0.6, cursor: 0, audio: false };
       const result = await exportItem(item, { format: "gif", start: 0, end: 0.6, resizeMode: "original", gifFps: 5, gifDither: false });
-      const gif = await readGif(result.blob);
+      const gif: ReadGif = await readGif(result.blob);
       return { colours: gif.frames.map((_, i) => [...gif.pixels(i).slice(0, 3)]), delays: gif.frames.map((f) => f.delay) };
     });
     // 0, 0.2, 0.4 s
@@ -82,7 +85,7 @@ describe("image slideshows in the web engine", () => {
       const items = [await png("#ff0000", 40, 10), { ...(await png("#00ff00", 10, 40)), sequenceSeconds: 0.5 }, await png("#0000ff", 30, 30)];
       const options = { format: "gif", seconds: 1.5, width: 20, height: 10, fit: "contain", fps: 10, quality: 75, loop: true, background: "#ffffff", transparent: false, dither: false };
       const result = await combineImages(items, options);
-      const gif = await readGif(result.blob);
+      const gif: ReadGif = await readGif(result.blob);
       const frames = gif.frames.map((frame, i) => {
         const pixels = gif.pixels(i);
         const at = (x: number, y: number) => [...pixels.slice((y * 20 + x) * 4, (y * 20 + x) * 4 + 3)];
