@@ -15,7 +15,5 @@ export {
   framePixels,
   yieldToEvents,
   type GifRoadDeps,
-  type GifFrameReader,
-  type GifSourcePicture,
   type PreparedLayers,
 } from "./road";

@@ -6,6 +6,7 @@ import { SETTING_DEFAULTS } from "../../model/defaults";
 import type { ItemSettings, MediaItem } from "../../model/media-item";
 import type { ExportResult } from "../../model/records";
 import { throwIfCancelled } from "../cancel";
+import type { FrameReader, OutputSize, ReadPicture } from "../still";
 import type { FrameEncoder } from "./frame-encoder";
 import type { GifFrameJob } from "./frame-job";
 import { GIF_MESSAGES as MSG } from "./messages";
@@ -15,27 +16,6 @@ import { gifBufferSize, gifFrameDelay, gifFrameRate, gifLoopCount } from "./rule
 import { GifOutput } from "./writer";
 
 type Progress = (fraction: number) => void;
-type Fit = "contain" | "cover" | "fill";
-
-export interface GifOutputSize {
-  width: number;
-  height: number;
-  fit: Fit;
-}
-
-/** A source picture valid until released. */
-export interface GifSourcePicture {
-  width: number;
-  height: number;
-  draw(context: CanvasRenderingContext2D, x: number, y: number, width: number, height: number): void;
-  release(): void;
-}
-
-/** Source pictures at the export's frame times, in order. */
-export interface GifFrameReader {
-  next(): Promise<GifSourcePicture>;
-  close(): Promise<void>;
-}
 
 /** A layer list loaded once: draws its visual layers on a frame at a time; closed on every path. */
 export interface PreparedLayers {
@@ -45,10 +25,10 @@ export interface PreparedLayers {
 
 /** What the road takes from the rest of the engine; tests hand in their own. */
 export interface GifRoadDeps {
-  outputDimensions(item: MediaItem, settings: ItemSettings): GifOutputSize;
-  openFrames(item: MediaItem, times: readonly number[]): Promise<GifFrameReader>;
+  outputDimensions(item: MediaItem, settings: ItemSettings): OutputSize;
+  openFrames(item: MediaItem, times: readonly number[]): Promise<FrameReader>;
   /** The output frame of a source picture, without layers. */
-  compose(item: MediaItem, settings: ItemSettings, picture: GifSourcePicture, size: GifOutputSize): HTMLCanvasElement;
+  compose(item: MediaItem, settings: ItemSettings, picture: ReadPicture, size: OutputSize): HTMLCanvasElement;
   prepareLayers(layers: readonly unknown[]): Promise<PreparedLayers>;
   frameEncoder(): FrameEncoder;
   readPixels(canvas: HTMLCanvasElement, underlay?: string): Uint8ClampedArray;
@@ -80,7 +60,7 @@ export function framePixels(canvas: HTMLCanvasElement, underlay?: string): Uint8
 
 /** Everything the frame loop needs, after every check has passed. */
 interface GifPlan {
-  size: GifOutputSize;
+  size: OutputSize;
   times: number[];
   fps: number;
   length: number;
@@ -162,7 +142,7 @@ export function createGifRoad(deps: GifRoadDeps) {
       const reader = await deps.openFrames(item, times);
       const encoder = deps.frameEncoder();
       // The next picture is asked for before this one is drawn, so that decoding never waits on drawing.
-      let upcoming: Promise<GifSourcePicture> | undefined;
+      let upcoming: Promise<ReadPicture> | undefined;
       try {
         const pipeline = new FramePipeline(encoder, output, times.length, onProgress);
         for (const [i, time] of times.entries()) {

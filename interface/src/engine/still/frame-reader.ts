@@ -59,9 +59,12 @@ async function gifReader(file: Blob, times: readonly number[]): Promise<FrameRea
   context2d(canvas, true);
   let index = 0;
   return {
+    // The frame is composed when the picture is drawn, not when it is handed out: pictures share
+    // one canvas, and the road asks for the next one before it draws this one.
     async next() {
-      player.draw(canvas, times[index++] ?? 0);
-      return { ...pictureOf(canvas), release: () => undefined };
+      const time = times[index++] ?? 0;
+      const draw: ReadPicture["draw"] = (context, x, y, w, h) => context.drawImage(player.draw(canvas, time), x, y, w, h);
+      return { width: player.width, height: player.height, draw, release: () => undefined };
     },
     async close() {
       releaseCanvas(canvas);
