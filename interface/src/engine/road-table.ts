@@ -4,10 +4,10 @@ import type { ItemSettings, MediaItem } from "../model/media-item.ts";
 import type { DispatchRoads, ExportRoad } from "./dispatch.ts";
 import { roadUnavailable } from "./messages.ts";
 import { exportConversion } from "./conversion/index.ts";
-import { createGifRoad, defaultFrameEncoder, framePixels, yieldToEvents, type PreparedLayers } from "./gif/index.ts";
+import { createGifRoad, defaultFrameEncoder, yieldToEvents, type PreparedLayers } from "./gif/index.ts";
 import { createIconRoad } from "./ico/index.ts";
 import { outputDimensions } from "./output-size.ts";
-import { composeOutputFrame, exportImage, NATIVE_PHOTO_LIMITS, openFrameReader, renderOutputFrame } from "./still/index.ts";
+import { composeOutputFrame, exportImage, framePixels, NATIVE_PHOTO_LIMITS, openFrameReader, renderOutputFrame } from "./still/index.ts";
 
 /** A road that is not part of this build yet. */
 export function roadNotBuilt(what: string): ExportRoad {

@@ -12,7 +12,6 @@ export { defaultFrameEncoder, inPageFrameEncoder, workerFrameEncoder, type Frame
 export {
   createGifRoad,
   FramePipeline,
-  framePixels,
   yieldToEvents,
   type GifRoadDeps,
   type PreparedLayers,

@@ -41,23 +41,6 @@ export const yieldToEvents = (): Promise<void> => new Promise((resolve) => setTi
 /** An opaque GIF's frames are flattened onto white. */
 export const OPAQUE_UNDERLAY = "#ffffff";
 
-/**
- * The frame's RGBA pixels, with partly transparent pixels first flattened onto `underlay` when
- * one is given (the same pixels as drawing the frame on a canvas filled with it).
- */
-export function framePixels(canvas: HTMLCanvasElement, underlay?: string): Uint8ClampedArray {
-  const context = canvas.getContext("2d", { willReadFrequently: true });
-  if (!context) throw new Error("Canvas 2D drawing is not available.");
-  if (underlay !== undefined) {
-    context.save();
-    context.globalCompositeOperation = "destination-over";
-    context.fillStyle = underlay;
-    context.fillRect(0, 0, canvas.width, canvas.height);
-    context.restore();
-  }
-  return context.getImageData(0, 0, canvas.width, canvas.height).data;
-}
-
 /** Everything the frame loop needs, after every check has passed. */
 interface GifPlan {
   size: OutputSize;

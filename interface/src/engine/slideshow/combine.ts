@@ -1,7 +1,7 @@
 // `combineImages` of this build: the images' output frames drawn by the still-image road, frames
 // compressed by the GIF road's encoder. The workspace loads this module the first time it is needed.
-import { defaultFrameEncoder, framePixels } from "../gif";
-import { renderOutputFrame } from "../still";
+import { defaultFrameEncoder } from "../gif";
+import { framePixels, renderOutputFrame } from "../still";
 import { createSlideshow } from "./road";
 
 export const combineImages = createSlideshow({
