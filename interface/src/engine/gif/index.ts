@@ -2,7 +2,7 @@ export { openGif } from "./open";
 export { GifPlayer, frameSeconds } from "./player";
 export { GIF_MESSAGES } from "./messages";
 export { GIF_INPUT_LIMITS, gifLimits } from "./meta";
-export type { GifDecoder, GifFrameInfo } from "./decoder";
+export type { GifDecoder, GifFrameInfo } from "../../workers/gif/shared/reader";
 export { gifFrameRate, gifLoopCount, checkedRepeatCount, gifFrameDelay, gifBufferSize } from "./rules";
 export { gifPalette, colorBits } from "./palette";
 export { ditherToPalette, reserveTransparentIndex, BAYER_4X4 } from "./dither";

@@ -1,8 +1,9 @@
-// The sentences of GIF reading and GIF output, exactly as the user reads them.
+// The sentences of GIF reading (kept with the reading worker) and of GIF output, exactly as the
+// user reads them.
+import { GIF_READ_MESSAGES } from "../../workers/gif/shared/messages";
+
 export const GIF_MESSAGES = {
-  // reading
-  limits: "GIF inputs support up to 4 megapixels and 600 frames.",
-  invalidFrames: "This GIF has invalid frames or is too large to decode here.",
+  ...GIF_READ_MESSAGES,
 
   // output rules every GIF shares
   frameRate: "GIF frame rate must be an integer from 1 to 30.",

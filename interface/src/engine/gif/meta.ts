@@ -1,10 +1,6 @@
-// Bounds of GIF reading and of every GIF output.
+// Bounds of GIF reading (kept with the reading worker) and of every GIF output.
 
-export const GIF_INPUT_LIMITS = {
-  maxPixels: 4_000_000,
-  maxFrames: 600,
-  maxFramePixels: 160_000_000,
-} as const;
+export { GIF_INPUT_LIMITS } from "../../workers/gif/shared/limits";
 
 /** Every GIF output (single exports, joins, slideshows) and the panels that check a selection. */
 export const gifLimits = { seconds: 15, width: 640, height: 960, frames: 300 } as const;

@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
 import { beforeAll, describe, expect, it } from "vitest";
 import { openEnginePage, type EngineWindow } from "../testing/engine-page";
-import type { readGif } from "./test-gif";
+import type { readGif } from "../../workers/gif/shared/test-gif";
 
 type ReadGif = Awaited<ReturnType<typeof readGif>>;
 
@@ -16,7 +16,7 @@ describe("GIF output in the web engine", () => {
       const w = window as unknown as EngineWindow;
       const { exportItem } = await w.load("/src/engine/export-item.ts");
       const { renderOutputFrame } = await w.load("/src/engine/still/output-frame.ts");
-      const { readGif } = await w.load("/src/engine/gif/test-gif.ts");
+      const { readGif } = await w.load("/src/workers/gif/shared/test-gif.ts");
       const file = await w.fixture("vp9-opus.webm");
       const item = { kind: "video", inputFormat: "WebM", file, width: 160, height: 90, duration: 1.008, cursor: 0, audio: true };
       const settings = { format: "gif", start: 0.2, end: 0.8, resizeMode: "width", width: 80, gifFps: 10, gifDither: false };
@@ -41,9 +41,9 @@ describe("GIF output in the web engine", () => {
   it("an animated GIF source follows its own frames", async () => {
     const r = await page.evaluate(async () => {
       const w = window as unknown as EngineWindow;
-      const { makeGif } = await w.load("/src/engine/gif/test-gif.ts");
+      const { makeGif } = await w.load("/src/workers/gif/shared/test-gif.ts");
       const { exportItem } = await w.load("/src/engine/export-item.ts");
-      const { readGif } = await w.load("/src/engine/gif/test-gif.ts");
+      const { readGif } = await w.load("/src/workers/gif/shared/test-gif.ts");
       // red 0.2 s, green 0.2 s, blue 0.2 s
       const source = makeGif(4, 4, [1, 2, 3].map((colour) => ({ width: 4, height: 4, delay: 20, pixels: Array(16).fill(colour) })));
       const file = new File([source], "t.gif", { type: "image/gif" });
@@ -68,7 +68,7 @@ describe("image slideshows in the web engine", () => {
       const w = window as unknown as EngineWindow;
       const { combineImages } = await w.load("/src/engine/slideshow/index.ts");
       const { loadImageInfo } = await w.load("/src/engine/still/decode.ts");
-      const { readGif } = await w.load("/src/engine/gif/test-gif.ts");
+      const { readGif } = await w.load("/src/workers/gif/shared/test-gif.ts");
       const png = async (colour: string, width: number, height: number) => {
         const canvas = document.createElement("canvas");
         canvas.width = width;

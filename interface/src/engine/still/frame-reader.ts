@@ -2,7 +2,7 @@
 // decoded forward once (each packet at most once), a GIF source composes forward frame by frame.
 import { ALL_FORMATS, BlobSource, Input, VideoSampleSink, type VideoSample } from "mediabunny";
 import { openGif } from "../gif";
-import { context2d, createCanvas, releaseCanvas } from "./canvas";
+import { createCanvas, releaseCanvas } from "./canvas";
 import { pictureOf, type SourcePicture } from "./output-frame";
 import { STILL_MESSAGES } from "./messages";
 import { renderSourceFrame, type SourceItem } from "./source-frame";
@@ -55,20 +55,14 @@ async function videoReader(file: Blob, times: readonly number[]): Promise<FrameR
 
 async function gifReader(file: Blob, times: readonly number[]): Promise<FrameReader> {
   const player = await openGif(file);
-  const canvas = createCanvas(player.width, player.height);
-  context2d(canvas, true);
   let index = 0;
   return {
-    // The frame is composed when the picture is drawn, not when it is handed out: pictures share
-    // one canvas, and the road asks for the next one before it draws this one.
+    // Each picture has its own canvas: the road holds this one and the next at once.
     async next() {
-      const time = times[index++] ?? 0;
-      const draw: ReadPicture["draw"] = (context, x, y, w, h) => context.drawImage(player.draw(canvas, time), x, y, w, h);
-      return { width: player.width, height: player.height, draw, release: () => undefined };
+      const canvas = await player.draw(createCanvas(player.width, player.height), times[index++] ?? 0);
+      return { ...pictureOf(canvas), release: () => releaseCanvas(canvas) };
     },
-    async close() {
-      releaseCanvas(canvas);
-    },
+    async close() {},
   };
 }
 
