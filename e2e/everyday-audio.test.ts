@@ -1,0 +1,81 @@
+// Everyday sound files in the real window (WebKitGTK): MP3s made by lame and short WAVs made by
+// sox, all made at test time, converted by the engine and measured again by ffprobe.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { openEngineWindow, type EngineWindow } from "./engine-window";
+
+let dir: string;
+let window: EngineWindow;
+
+const run = (command: string, args: string[]) => execFileSync(command, args, { cwd: dir, stdio: ["ignore", "pipe", "pipe"] });
+
+beforeAll(async () => {
+  dir = mkdtempSync(join(tmpdir(), "vantrel-everyday-audio-"));
+  // Ten seconds of a chord; lame adds its Info (CBR) or Xing (VBR) frame, ID3v2 tags with a
+  // non-ASCII title, and its own encoder delay and padding.
+  run("sox", ["-n", "-r", "44100", "-c", "2", "chord-44100.wav", "synth", "10", "sine", "440", "sine", "554"]);
+  run("sox", ["-n", "-r", "48000", "-c", "2", "chord-48000.wav", "synth", "10", "sine", "330", "sine", "415"]);
+  for (const rate of ["44100", "48000"]) {
+    run("lame", ["--quiet", "-b", "192", "--add-id3v2", "--tt", "Été à Paris", "--ta", "Vantrel", `chord-${rate}.wav`, `cbr-${rate}.mp3`]);
+    run("lame", ["--quiet", "-V", "2", "--add-id3v2", "--tt", "東京", `chord-${rate}.wav`, `vbr-${rate}.mp3`]);
+  }
+  for (const rate of ["11025", "22050", "48000"]) {
+    run("sox", ["-n", "-r", rate, "-c", "1", "-b", "16", `short-${rate}.wav`, "synth", "0.3", "sine", "660"]);
+  }
+  window = await openEngineWindow({ fixtures: dir });
+});
+
+afterAll(async () => {
+  await window?.close();
+  if (dir) rmSync(dir, { recursive: true, force: true });
+});
+
+function ffprobeDuration(file: string): number {
+  return Number(execFileSync("ffprobe", ["-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file], { encoding: "utf8" }));
+}
+
+interface Converted {
+  path: string;
+  report: { expectedDuration: number; output: { duration: number } };
+}
+
+let outputs = 0;
+async function convert(source: string, job: Record<string, unknown>): Promise<Converted> {
+  const answer = await window.run<{ report: Converted["report"]; data: string }>(
+    `const { convertWithToolkit } = await load("/src/engine/conversion/convert.ts");
+     const file = await fixture(args[0]);
+     const { blob, report } = await convertWithToolkit(file, { start: 0, rotate: 0, mute: false, ...args[1] });
+     const data = await new Promise((resolve, reject) => {
+       const reader = new FileReader();
+       reader.onload = () => resolve(String(reader.result).split(",")[1]);
+       reader.onerror = () => reject(reader.error);
+       reader.readAsDataURL(blob);
+     });
+     return { report, data };`,
+    [`/@fs${dir}/${source}`, job],
+  );
+  const path = join(dir, `out-${++outputs}.${job.format}`);
+  writeFileSync(path, Buffer.from(answer.data, "base64"));
+  return { path, report: answer.report };
+}
+
+// What each output format asks of the conversion (Ogg is always made at 48 kHz).
+const FORMATS = {
+  wav: {},
+  m4a: { audioBitrate: 128_000 },
+  ogg: { audioBitrate: 128_000, audioSampleRate: 48_000 },
+} as const;
+
+describe("MP3 sources made by lame", () => {
+  const cases = ["cbr-44100.mp3", "vbr-44100.mp3", "cbr-48000.mp3", "vbr-48000.mp3"].flatMap((source) =>
+    (Object.keys(FORMATS) as Array<keyof typeof FORMATS>).map((format) => [source, format] as const),
+  );
+  it.each(cases)("%s converts to %s and lasts 10 s", async (source, format) => {
+    const { path, report } = await convert(source, { format, ...FORMATS[format] });
+    expect(Math.abs(report.expectedDuration - 10)).toBeLessThanOrEqual(0.05);
+    expect(Math.abs(ffprobeDuration(path) - 10)).toBeLessThanOrEqual(0.05);
+  });
+});
