@@ -79,3 +79,14 @@ describe("MP3 sources made by lame", () => {
     expect(Math.abs(ffprobeDuration(path) - 10)).toBeLessThanOrEqual(0.05);
   });
 });
+
+describe("short WAVs made by sox", () => {
+  const cases = ["11025", "22050", "48000"].flatMap((rate) => (["m4a", "ogg"] as const).map((format) => [rate, format] as const));
+  it.each(cases)("0.3 s at %s Hz converts to %s and lasts 0.3 s", async (rate, format) => {
+    const { path, report } = await convert(`short-${rate}.wav`, { format, ...FORMATS[format] });
+    // Within one codec frame: 1024 samples of AAC at the output's rate, 20 ms of Opus.
+    const frame = format === "m4a" ? 1024 / Number(rate) : 0.02;
+    expect(Math.abs(report.output.duration - 0.3)).toBeLessThanOrEqual(frame);
+    expect(Math.abs(ffprobeDuration(path) - 0.3)).toBeLessThanOrEqual(frame);
+  });
+});
