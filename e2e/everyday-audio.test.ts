@@ -90,3 +90,32 @@ describe("short WAVs made by sox", () => {
     expect(Math.abs(ffprobeDuration(path) - 0.3)).toBeLessThanOrEqual(frame);
   });
 });
+
+// The file editor plays sources through an audio element; this machine has no sound device, so
+// GStreamer's automatic sink falls back to a fake one. Playback must still run (muted: the
+// window allows sound only after a user gesture).
+describe("the audio element without a sound device", () => {
+  it.each(["cbr-44100.mp3", "short-48000.wav"])("plays %s from an object URL", async (source) => {
+    const played = await window.run<{ duration: number; time: number; error: number | null }>(
+      `const file = await fixture(args[0]);
+       const audio = document.createElement("audio");
+       audio.controls = true;
+       audio.muted = true;
+       audio.src = URL.createObjectURL(file);
+       document.body.append(audio);
+       try {
+         await audio.play();
+         await new Promise((resolve) => setTimeout(resolve, 1000));
+         return { duration: audio.duration, time: audio.currentTime, error: audio.error && audio.error.code };
+       } finally {
+         audio.pause();
+         audio.remove();
+         URL.revokeObjectURL(audio.src);
+       }`,
+      [`/@fs${dir}/${source}`],
+    );
+    expect(played.error).toBeNull();
+    expect(played.duration).toBeGreaterThan(0.25);
+    expect(played.time).toBeGreaterThan(0.2);
+  });
+});
