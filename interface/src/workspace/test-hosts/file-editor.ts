@@ -1,6 +1,6 @@
 // Mounts the file editor's panel for one audio item over the given bytes, for browser tests.
 import { mount } from "svelte";
-import FileEditorPanel from "../FileEditorPanel.svelte";
+import FileEditorPanel from "../editor/FileEditorPanel.svelte";
 import { audioSettings, newItem } from "../../model/defaults";
 import "../../styles/theme.css";
 

@@ -1,7 +1,7 @@
 // The file editor's player in headless Chromium: a source the engine's player refuses gets a
 // note instead of controls that wait for ever.
 import { describe, expect, it } from "vitest";
-import { openPage } from "../../test/browser";
+import { openPage } from "../../../test/browser";
 
 /** A 0.1 s mono 16-bit WAV of silence. */
 function wav(): number[] {
