@@ -13,15 +13,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { openEngineWindow } from "../e2e/engine-window";
+import { median, timed } from "./measure";
 
 const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
-
-function timed(command: string, args: string[]): number {
-  const started = performance.now();
-  execFileSync(command, args, { stdio: "ignore" });
-  return performance.now() - started;
-}
 
 test("20 MP JPEG to PNG: window vs ImageMagick", async () => {
   const dir = mkdtempSync(join(tmpdir(), "vantrel-png-bench-"));

@@ -48,13 +48,7 @@ async function convert(source: string, job: Record<string, unknown>): Promise<Co
     `const { convertWithToolkit } = await load("/src/engine/conversion/convert.ts");
      const file = await fixture(args[0]);
      const { blob, report } = await convertWithToolkit(file, { start: 0, rotate: 0, mute: false, ...args[1] });
-     const data = await new Promise((resolve, reject) => {
-       const reader = new FileReader();
-       reader.onload = () => resolve(String(reader.result).split(",")[1]);
-       reader.onerror = () => reject(reader.error);
-       reader.readAsDataURL(blob);
-     });
-     return { report, data };`,
+     return { report, data: await base64(blob) };`,
     [`/@fs${dir}/${source}`, job],
   );
   const path = join(dir, `out-${++outputs}.${job.format}`);

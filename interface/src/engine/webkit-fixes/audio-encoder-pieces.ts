@@ -63,6 +63,7 @@ function framedEncoderClass(Base: typeof AudioEncoder): typeof AudioEncoder {
     #frameSamples: number | null = null;
     #delay = 0;
     #sampleRate = 0;
+    #channels = 1;
     #carry = new Carry();
     /** Time of the first sample in the carry, µs, and how many frames were sent since then. */
     #originUs = 0;
@@ -81,6 +82,7 @@ function framedEncoderClass(Base: typeof AudioEncoder): typeof AudioEncoder {
       this.#frameSamples = codecFrameSamples(config);
       this.#delay = config.codec.startsWith("mp4a.") ? AAC_ENCODER_DELAY : 0;
       this.#sampleRate = config.sampleRate;
+      this.#channels = config.numberOfChannels;
       this.#carry = new Carry();
       this.#sent = 0;
       this.#endUs = Infinity;
@@ -114,7 +116,7 @@ function framedEncoderClass(Base: typeof AudioEncoder): typeof AudioEncoder {
       const size = this.#frameSamples;
       // A last frame that is not full never comes out of these encoders: fill it with silence.
       if (size && this.#carry.frames > 0) this.#send(size, this.#carry.frames);
-      if (size && this.#delay > 0) {
+      if (size && this.#delay > 0 && this.#sent > 0) {
         for (let i = 0; i < Math.ceil(this.#delay / size); i++) this.#send(size, 0);
       }
       await super.flush();
@@ -123,7 +125,7 @@ function framedEncoderClass(Base: typeof AudioEncoder): typeof AudioEncoder {
 
     /** Sends `count` frames, the first `real` of them from the carry and the rest silence. */
     #send(count: number, real: number): void {
-      const channels = this.#carry.planes.length || 1;
+      const channels = this.#channels;
       const samples = real > 0 ? this.#carry.take(count) : new Float32Array(count * channels);
       const timestamp = this.#originUs + Math.round((this.#sent * 1e6) / this.#sampleRate);
       this.#sent += count;
