@@ -9,8 +9,8 @@
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
   // Each set-up step of the content process lives in its own file and is called here in order.
-  // GStreamer, its decoder choice and the encoder tracer come up on their own thread; pages wait for them before
-  // their first script, so the waiting comes first among the page hooks.
+  // GStreamer, its decoder choice and the encoder tracer come up on their own thread; pages wait
+  // for them before their first script, so the waiting comes first among the page hooks.
   vantrel::web_extension::warm_font_configuration();
   vantrel::web_extension::start_gstreamer([] {
     vantrel::web_extension::prefer_full_mp3_decoders();
