@@ -1,5 +1,7 @@
 // Caption lines into the settings patch of a captioned GIF meme: a short, muted, 10-frame-a-second
 // GIF at most 480 pixels wide, with the captions as text layers at the top and bottom.
+import { gifLimits } from "../../engine/gif/index.ts";
+import { gifOutputWidth } from "../../model/defaults.ts";
 import { newId } from "../../model/id.ts";
 import type { ItemLayer, ItemSettings, MediaItem } from "../../model/media-item.ts";
 import { ASSISTANT_MESSAGES as MSG } from "./messages.ts";
@@ -38,9 +40,8 @@ export interface MemeEdit {
   summary: string;
 }
 
-const GIF_MAX_SECONDS = 15;
+// A selection longer than a GIF may be is cut to its first seconds.
 const SHORTENED_SECONDS = 6;
-const GIF_MAX_HEIGHT = 960;
 const MEME_MAX_WIDTH = 480;
 const MAX_LAYERS = 12;
 
@@ -85,9 +86,9 @@ export function memeCaptionPatch(item: MediaItem, lines: readonly string[]): Mem
   const start = Math.min(item.duration, Math.max(0, item.settings.start));
   let end = Math.min(item.duration, item.settings.end ?? item.duration);
   if (!(end > start)) throw new Error(MSG.memeTrim);
-  const shortened = end - start > GIF_MAX_SECONDS;
+  const shortened = end - start > gifLimits.seconds;
   if (shortened) end = Math.min(end, start + SHORTENED_SECONDS);
-  const width = Math.max(2, Math.floor(Math.min(MEME_MAX_WIDTH, item.width, (GIF_MAX_HEIGHT * item.width) / item.height)));
+  const width = Math.min(MEME_MAX_WIDTH, gifOutputWidth(item.width, item.height));
   const kept = layers.filter((layer) => !isMemeCaption(layer));
   const captions = lines.length > 1 ? [lines[0], lines.slice(1).join("\n")] : [...lines];
   if (kept.length + captions.length > MAX_LAYERS) throw new Error(MSG.memeLayers);
