@@ -26,12 +26,16 @@ function layersNotBuilt(layers: readonly unknown[]): void {
   if (layers.length > 0) throw new Error(roadUnavailable("layers"));
 }
 
+// The MP3 part (the road, its worker client and the codec behind it) loads on the first MP3 export.
+const exportMp3: ExportRoad = async (item, settings, progress, signal) =>
+  (await import("./mp3/index.ts")).exportMp3(defaultRoads, item, settings, progress, signal);
+
 export const defaultRoads: ExportRoads = {
   validateLayers: layersNotBuilt,
   encodeVisualClip: roadNotBuilt("still images and GIFs as video"),
   needsNativePhotoExport,
   nativePhotoExport: roadNotBuilt("full-resolution native photos"),
-  exportMp3: roadNotBuilt("MP3 audio"),
+  exportMp3,
   exportIcon,
   exportImage,
   exportGif: roadNotBuilt("animated GIFs"),

@@ -48,8 +48,4 @@ export const CODEC_MESSAGES = {
   aborted: "Aborted",
 } as const;
 
-/** The text form of a failure: its kind, a colon, a space and its sentence. */
-export function errorText(error: unknown): string {
-  if (error instanceof Error) return `${error.name}: ${error.message}`;
-  return `Error: ${String(error)}`;
-}
+export { errorText } from "../../error-text";
