@@ -1,0 +1,3 @@
+export { preferStereoAudio } from "./prefer-stereo.ts";
+export { iterateBoxes, type Box } from "./boxes.ts";
+export { scanTrackHeaders, type TrackHeaderEntry } from "./track-headers.ts";
