@@ -12,15 +12,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { openEngineWindow } from "../e2e/engine-window";
+import { median, RUNS, timed } from "./native-timing";
 
-const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
-
-function timed(command: string, args: string[]): number {
-  const started = performance.now();
-  execFileSync(command, args, { stdio: "ignore" });
-  return performance.now() - started;
-}
 
 test("60 s stereo 44.1 kHz to 128 kb/s MP3: window vs lame", async () => {
   const dir = mkdtempSync(join(tmpdir(), "vantrel-mp3-bench-"));
