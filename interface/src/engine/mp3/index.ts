@@ -1,3 +1,3 @@
-export { encodeMp3, exportMp3, mp3Bitrate, mp3Rate, type Mp3Deps } from "./road.ts";
-export { MP3_MSG } from "./messages.ts";
+export { createMp3Road, encodeMp3, mp3Bitrate, mp3Rate, type Mp3Deps, type Mp3RoadDeps } from "./road.ts";
+export { MP3_MESSAGES } from "./messages.ts";
 export { MP3_LIMITS } from "./meta.ts";

@@ -1,5 +1,5 @@
 // The sentences of MP3 output, exactly as the user reads them.
-export const MP3_MSG = {
+export const MP3_MESSAGES = {
   noAudio: "This source has no audio track.",
   sourceTooLarge: "MP3 export currently supports source files up to 5 minutes and 32 MB.",
   layers: "MP3 export does not yet mix added layers. Remove the layers or choose another audio format.",

@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
-import type { ItemSettings, MediaItem } from "../../workspace/item.ts";
+import type { ItemSettings, MediaItem } from "../../model/media-item.ts";
 import type { Mp3EncodeRequest } from "../../workers/mp3/index.ts";
-import { MP3_MSG } from "./messages.ts";
-import { encodeMp3, exportMp3, mp3Bitrate, mp3Rate, type Mp3Deps } from "./road.ts";
+import { MP3_MESSAGES } from "./messages.ts";
+import { createMp3Road, encodeMp3, mp3Bitrate, mp3Rate, type Mp3Deps } from "./road.ts";
 import type { DecodedAudio, RenderRequest } from "./web-audio.ts";
 
 const item = (fields: Partial<MediaItem> = {}): MediaItem =>
@@ -75,18 +75,18 @@ describe("encodeMp3", () => {
 
   const long = item({ duration: 301 });
   const refusals: Array<[string, MediaItem, Partial<ItemSettings>, Partial<DecodedAudio>, string]> = [
-    ["no audio", item({ audio: false }), {}, {}, MP3_MSG.noAudio],
-    ["a 301 s source, whatever the selection", long, { start: 0, end: 1 }, {}, MP3_MSG.sourceTooLarge],
-    ["a source file above 32 MiB", item({ file: new File([new Uint8Array(33_554_433)], "big.wav") }), {}, {}, MP3_MSG.sourceTooLarge],
-    ["an enabled layer", item(), { layers: [{ id: "l", enabled: true } as never] }, {}, MP3_MSG.layers],
-    ["an end 0.03 s past the duration", item(), { end: 10.03 }, {}, MP3_MSG.trimRange],
-    ["a start below 0", item(), { start: -0.1 }, {}, MP3_MSG.trimRange],
-    ["an empty selection", item(), { start: 4, end: 4 }, {}, MP3_MSG.trimRange],
-    ["an endless end", item(), { end: Number.POSITIVE_INFINITY }, {}, MP3_MSG.trimRange],
-    ["three channels asked", item(), { audioChannels: 3 }, {}, MP3_MSG.channels],
-    ["a six-channel source without a setting", item(), {}, { numberOfChannels: 6 }, MP3_MSG.channels],
-    ["22,050 Hz at 192 kb/s", item({ audioRate: 22_050 }), { audioBitrate: 192_000 }, {}, MP3_MSG.lowRateBitrate],
-    ["300.02 s of stereo at 48 kHz", item({ duration: 300, audioRate: 48_000 }), { end: 300.02 }, {}, MP3_MSG.pcmLimit],
+    ["no audio", item({ audio: false }), {}, {}, MP3_MESSAGES.noAudio],
+    ["a 301 s source, whatever the selection", long, { start: 0, end: 1 }, {}, MP3_MESSAGES.sourceTooLarge],
+    ["a source file above 32 MiB", item({ file: new File([new Uint8Array(33_554_433)], "big.wav") }), {}, {}, MP3_MESSAGES.sourceTooLarge],
+    ["an enabled layer", item(), { layers: [{ id: "l", enabled: true } as never] }, {}, MP3_MESSAGES.layers],
+    ["an end 0.03 s past the duration", item(), { end: 10.03 }, {}, MP3_MESSAGES.trimRange],
+    ["a start below 0", item(), { start: -0.1 }, {}, MP3_MESSAGES.trimRange],
+    ["an empty selection", item(), { start: 4, end: 4 }, {}, MP3_MESSAGES.trimRange],
+    ["an endless end", item(), { end: Number.POSITIVE_INFINITY }, {}, MP3_MESSAGES.trimRange],
+    ["three channels asked", item(), { audioChannels: 3 }, {}, MP3_MESSAGES.channels],
+    ["a six-channel source without a setting", item(), {}, { numberOfChannels: 6 }, MP3_MESSAGES.channels],
+    ["22,050 Hz at 192 kb/s", item({ audioRate: 22_050 }), { audioBitrate: 192_000 }, {}, MP3_MESSAGES.lowRateBitrate],
+    ["300.02 s of stereo at 48 kHz", item({ duration: 300, audioRate: 48_000 }), { end: 300.02 }, {}, MP3_MESSAGES.pcmLimit],
   ];
   it.each(refusals)("refuses %s", async (_name, source, fields, decodedFields, message) => {
     const { deps } = fakes(decodedFields);
@@ -96,7 +96,7 @@ describe("encodeMp3", () => {
 
   it("refuses a long source before decoding", async () => {
     const { deps } = fakes();
-    await expect(encodeMp3(item({ duration: 301 }), settings({ end: 1 }), item().file, () => {}, undefined, deps)).rejects.toThrow(MP3_MSG.sourceTooLarge);
+    await expect(encodeMp3(item({ duration: 301 }), settings({ end: 1 }), item().file, () => {}, undefined, deps)).rejects.toThrow(MP3_MESSAGES.sourceTooLarge);
     expect(deps.audio.decode).not.toHaveBeenCalled();
   });
 
@@ -115,7 +115,7 @@ describe("encodeMp3", () => {
     ["decodes to nothing", { duration: 10, length: 0 }],
   ])("fails the final check when a 10 s selection's MP3 %s", async (_name, check) => {
     const { deps } = fakes({}, check);
-    await expect(encodeMp3(item(), settings(), item().file, () => {}, undefined, deps)).rejects.toThrow(MP3_MSG.verifyFailed);
+    await expect(encodeMp3(item(), settings(), item().file, () => {}, undefined, deps)).rejects.toThrow(MP3_MESSAGES.verifyFailed);
   });
 
   it("a cancel while decoding fails with AbortError: Aborted before rendering", async () => {
@@ -140,7 +140,7 @@ describe("the dispatcher's MP3 road", () => {
     const { deps, decodes, renders } = fakes({}, { duration: 4, length: 1 });
     const progress: number[] = [];
     const layered = settings({ start: 3, end: 7, layers: [{ id: "l", enabled: true } as never] });
-    await exportMp3({ exportLayered }, item({ audio: false, audioRate: 22_050 }), layered, (p) => progress.push(p), undefined, deps);
+    await createMp3Road({ exportLayered, ...deps })(item({ audio: false, audioRate: 22_050 }), layered, (p) => progress.push(p));
     expect(exportLayered.mock.calls[0]![1]).toEqual({ ...layered, format: "wav", audioSampleRate: 48_000, audioChannels: 2 });
     expect(decodes[0]![0]).toBe(wav);
     expect(renders[0]).toMatchObject({ start: 0, length: 4, rate: 48_000 });
@@ -151,7 +151,7 @@ describe("the dispatcher's MP3 road", () => {
     const exportLayered = vi.fn();
     const { deps, decodes } = fakes();
     const source = item();
-    await exportMp3({ exportLayered }, source, settings(), () => {}, undefined, deps);
+    await createMp3Road({ exportLayered, ...deps })(source, settings(), () => {});
     expect(exportLayered).not.toHaveBeenCalled();
     expect(decodes[0]![0]).toBe(source.file);
   });

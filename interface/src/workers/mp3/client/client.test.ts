@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { WorkerJobDeps } from "../../job";
 import { fakeWorkerDeps, type FakeWorker } from "../../testing/fake-worker";
-import { MP3_WORKER_MESSAGES as M, type Mp3EncodeRequest } from "../shared/protocol";
+import { MP3_WORKER_MESSAGES as M } from "../shared/messages";
+import type { Mp3EncodeRequest } from "../shared/protocol";
 import { runMp3Worker } from "./client";
 
 let workers: FakeWorker[];

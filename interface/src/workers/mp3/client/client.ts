@@ -1,6 +1,7 @@
 // The page side of the MP3 worker: one new module worker per job.
 import { runWorkerJob, timerDeps, type WorkerJobDeps } from "../../job";
-import { MP3_WORKER, MP3_WORKER_MESSAGES, type Mp3EncodeRequest, type Mp3WorkerMessage } from "../shared/protocol";
+import { MP3_WORKER_MESSAGES } from "../shared/messages";
+import { MP3_WORKER, type Mp3EncodeRequest, type Mp3WorkerMessage } from "../shared/protocol";
 
 export const browserMp3Deps: WorkerJobDeps = timerDeps(
   () => new Worker(new URL("../worker/worker.ts", import.meta.url), { type: "module" }),

@@ -23,10 +23,3 @@ export const MP3_WORKER = {
   /** How long the page waits for the worker's answer. */
   timeoutMs: 90_000,
 } as const;
-
-export const MP3_WORKER_MESSAGES = {
-  couldNotLoad: "MP3 encoder could not load.",
-  timedOut: "MP3 encoding timed out.",
-  workerFailed: "MP3 worker failed.",
-  aborted: "Aborted",
-} as const;

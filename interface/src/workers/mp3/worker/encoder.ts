@@ -2,7 +2,7 @@
 // module file that the build emits among the application's own files.
 import { createEncoder } from "wasm-media-encoders";
 import lameUrl from "wasm-media-encoders/wasm/mp3?url";
-import { MP3_WORKER_MESSAGES } from "../shared/protocol";
+import { MP3_WORKER_MESSAGES } from "../shared/messages";
 import type { LameEncoder } from "./handler";
 
 export async function loadLameEncoder(fetchFile: typeof fetch = fetch): Promise<LameEncoder> {

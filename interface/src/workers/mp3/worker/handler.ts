@@ -1,5 +1,5 @@
 // What the MP3 worker does with one request, over an injectable encoder loader.
-import { errorText } from "../../error-text";
+import { codecFailureText } from "../../failure-text";
 import { MP3_WORKER, type Mp3EncodeRequest, type Mp3WorkerMessage } from "../shared/protocol";
 
 /** The parts of the LAME encoder module the worker uses. */
@@ -40,6 +40,6 @@ export async function handleMp3Request(request: Mp3EncodeRequest, loadEncoder: (
     const bytes = joined(pieces);
     post({ bytes }, [bytes]);
   } catch (error) {
-    post({ error: errorText(error) });
+    post({ error: codecFailureText(error) });
   }
 }
