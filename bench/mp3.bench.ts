@@ -14,14 +14,43 @@ import { expect, test } from "vitest";
 import { openEngineWindow } from "../e2e/engine-window";
 import { median, RUNS, timed } from "./native-timing";
 
-
 test("60 s stereo 44.1 kHz to 128 kb/s MP3: window vs lame", async () => {
   const dir = mkdtempSync(join(tmpdir(), "vantrel-mp3-bench-"));
   try {
     const wav = join(dir, "music.wav");
-    execFileSync("sox", ["-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "60", "sine", "440", "sine", "660", "synth", "pinknoise", "mix", "gain", "-6"]);
+    execFileSync("sox", [
+      "-n",
+      "-r",
+      "44100",
+      "-c",
+      "2",
+      "-b",
+      "16",
+      wav,
+      "synth",
+      "60",
+      "sine",
+      "440",
+      "sine",
+      "660",
+      "synth",
+      "pinknoise",
+      "mix",
+      "gain",
+      "-6",
+    ]);
     const native: number[] = [];
-    for (let run = 0; run < RUNS; run++) native.push(timed("lame", ["--quiet", "--cbr", "-b", "128", wav, join(dir, "lame.mp3")]));
+    for (let run = 0; run < RUNS; run++)
+      native.push(
+        timed("lame", [
+          "--quiet",
+          "--cbr",
+          "-b",
+          "128",
+          wav,
+          join(dir, "lame.mp3"),
+        ]),
+      );
 
     const window = await openEngineWindow({ fixtures: dir });
     const ours: number[] = [];
@@ -29,7 +58,11 @@ test("60 s stereo 44.1 kHz to 128 kb/s MP3: window vs lame", async () => {
     let bytes = 0;
     try {
       for (let run = 0; run < RUNS; run++) {
-        const answer = await window.run<{ total: number; worker: number; bytes: number }>(
+        const answer = await window.run<{
+          total: number;
+          worker: number;
+          bytes: number;
+        }>(
           `const { exportItem } = await load("/src/engine/export-item.ts");
            const file = await fixture(args[0]);
            const item = { id: "bench", name: file.name, file, kind: "audio", inputFormat: "WAVE", width: 0, height: 0,

@@ -2,8 +2,15 @@
 // script files from the start page (the build names them by their content hash).
 import type { App } from "./harness";
 
-export async function findEmbeddedScript(app: App, marker: string, pathPattern: RegExp): Promise<string | null> {
-  const answer = await app.executeAsync<{ path?: string | null; failed?: string }>(
+export async function findEmbeddedScript(
+  app: App,
+  marker: string,
+  pathPattern: RegExp,
+): Promise<string | null> {
+  const answer = await app.executeAsync<{
+    path?: string | null;
+    failed?: string;
+  }>(
     `const done = arguments[arguments.length - 1];
      const [marker, pattern] = [arguments[0], new RegExp(arguments[1])];
      (async () => {

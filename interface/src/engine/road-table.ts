@@ -29,8 +29,10 @@ function layersNotBuilt(layers: readonly unknown[]): void {
 }
 
 // The MP3 part (the road, its worker client and the codec behind it) loads on the first MP3 export.
-const exportMp3: ExportRoad = async (item, settings, progress, signal) =>
-  (await import("./mp3/index.ts")).createMp3Road({ exportLayered: defaultRoads.exportLayered })(item, settings, progress, signal);
+const exportMp3: ExportRoad = async (item, settings, progress, signal) => {
+  const { createMp3Road } = await import("./mp3/index.ts");
+  return createMp3Road({ exportLayered: defaultRoads.exportLayered })(item, settings, progress, signal);
+};
 
 export const defaultRoads: DispatchRoads = {
   validateLayers: layersNotBuilt,

@@ -6,10 +6,34 @@ import { createMp3Road, encodeMp3, mp3Bitrate, mp3Rate, type Mp3Deps } from "./r
 import type { DecodedAudio, RenderRequest } from "./web-audio.ts";
 
 const item = (fields: Partial<MediaItem> = {}): MediaItem =>
-  ({ id: "a", name: "tone.wav", file: new File([new Uint8Array(16)], "tone.wav"), kind: "audio", inputFormat: "WAVE", width: 0, height: 0, duration: 10, audio: true, audioRate: 44_100, audioChannels: 2, ...fields }) as MediaItem;
-const settings = (fields: Partial<ItemSettings> = {}): ItemSettings => ({ format: "mp3", start: 0, end: 10, ...fields });
+  ({
+    id: "a",
+    name: "tone.wav",
+    file: new File([new Uint8Array(16)], "tone.wav"),
+    kind: "audio",
+    inputFormat: "WAVE",
+    width: 0,
+    height: 0,
+    duration: 10,
+    audio: true,
+    audioRate: 44_100,
+    audioChannels: 2,
+    ...fields,
+  }) as MediaItem;
+const settings = (fields: Partial<ItemSettings> = {}): ItemSettings => ({
+  format: "mp3",
+  start: 0,
+  end: 10,
+  ...fields,
+});
 
-const decoded = (fields: Partial<DecodedAudio> = {}): DecodedAudio => ({ numberOfChannels: 2, sampleRate: 44_100, duration: 10, length: 441_000, ...fields });
+const decoded = (fields: Partial<DecodedAudio> = {}): DecodedAudio => ({
+  numberOfChannels: 2,
+  sampleRate: 44_100,
+  duration: 10,
+  length: 441_000,
+  ...fields,
+});
 
 /** Web audio and worker stand-ins: the source decodes as `source`, the MP3 as `check`. */
 function fakes(source: Partial<DecodedAudio> = {}, check: Partial<DecodedAudio> = { duration: 10.03, length: 1 }) {
@@ -62,7 +86,14 @@ describe("encodeMp3", () => {
   it("decodes, renders the selection at the output rate and channels, encodes, and checks the result", async () => {
     const { deps, decodes, renders, requests } = fakes({ sampleRate: 96_000 }, { duration: 5.5, length: 1 });
     const progress: number[] = [];
-    const result = await encodeMp3(item({ audioRate: 96_000 }), settings({ start: 2, end: 7.5, audioChannels: 1 }), item().file, (p) => progress.push(p), undefined, deps);
+    const result = await encodeMp3(
+      item({ audioRate: 96_000 }),
+      settings({ start: 2, end: 7.5, audioChannels: 1 }),
+      item().file,
+      (p) => progress.push(p),
+      undefined,
+      deps,
+    );
     expect(result.blob?.type).toBe("audio/mpeg");
     expect(result.bytes).toBe(3);
     // The source is decoded at its own rate, the MP3 at the output rate.
@@ -77,7 +108,13 @@ describe("encodeMp3", () => {
   const refusals: Array<[string, MediaItem, Partial<ItemSettings>, Partial<DecodedAudio>, string]> = [
     ["no audio", item({ audio: false }), {}, {}, MP3_MESSAGES.noAudio],
     ["a 301 s source, whatever the selection", long, { start: 0, end: 1 }, {}, MP3_MESSAGES.sourceTooLarge],
-    ["a source file above 32 MiB", item({ file: new File([new Uint8Array(33_554_433)], "big.wav") }), {}, {}, MP3_MESSAGES.sourceTooLarge],
+    [
+      "a source file above 32 MiB",
+      item({ file: new File([new Uint8Array(33_554_433)], "big.wav") }),
+      {},
+      {},
+      MP3_MESSAGES.sourceTooLarge,
+    ],
     ["an enabled layer", item(), { layers: [{ id: "l", enabled: true } as never] }, {}, MP3_MESSAGES.layers],
     ["an end 0.03 s past the duration", item(), { end: 10.03 }, {}, MP3_MESSAGES.trimRange],
     ["a start below 0", item(), { start: -0.1 }, {}, MP3_MESSAGES.trimRange],
@@ -86,7 +123,13 @@ describe("encodeMp3", () => {
     ["three channels asked", item(), { audioChannels: 3 }, {}, MP3_MESSAGES.channels],
     ["a six-channel source without a setting", item(), {}, { numberOfChannels: 6 }, MP3_MESSAGES.channels],
     ["22,050 Hz at 192 kb/s", item({ audioRate: 22_050 }), { audioBitrate: 192_000 }, {}, MP3_MESSAGES.lowRateBitrate],
-    ["300.02 s of stereo at 48 kHz", item({ duration: 300, audioRate: 48_000 }), { end: 300.02 }, {}, MP3_MESSAGES.pcmLimit],
+    [
+      "300.02 s of stereo at 48 kHz",
+      item({ duration: 300, audioRate: 48_000 }),
+      { end: 300.02 },
+      {},
+      MP3_MESSAGES.pcmLimit,
+    ],
   ];
   it.each(refusals)("refuses %s", async (_name, source, fields, decodedFields, message) => {
     const { deps } = fakes(decodedFields);
@@ -96,7 +139,9 @@ describe("encodeMp3", () => {
 
   it("refuses a long source before decoding", async () => {
     const { deps } = fakes();
-    await expect(encodeMp3(item({ duration: 301 }), settings({ end: 1 }), item().file, () => {}, undefined, deps)).rejects.toThrow(MP3_MESSAGES.sourceTooLarge);
+    await expect(
+      encodeMp3(item({ duration: 301 }), settings({ end: 1 }), item().file, () => {}, undefined, deps),
+    ).rejects.toThrow(MP3_MESSAGES.sourceTooLarge);
     expect(deps.audio.decode).not.toHaveBeenCalled();
   });
 
@@ -107,7 +152,9 @@ describe("encodeMp3", () => {
     ["a disabled layer", item(), { layers: [{ id: "l", enabled: false } as never] }],
   ])("accepts %s", async (_name, source, fields) => {
     const { deps } = fakes({}, { duration: fields.end ?? 10, length: 1 });
-    await expect(encodeMp3(source, settings(fields), source.file, () => {}, undefined, deps)).resolves.toMatchObject({ bytes: 3 });
+    await expect(encodeMp3(source, settings(fields), source.file, () => {}, undefined, deps)).resolves.toMatchObject({
+      bytes: 3,
+    });
   });
 
   it.each([
@@ -115,7 +162,9 @@ describe("encodeMp3", () => {
     ["decodes to nothing", { duration: 10, length: 0 }],
   ])("fails the final check when a 10 s selection's MP3 %s", async (_name, check) => {
     const { deps } = fakes({}, check);
-    await expect(encodeMp3(item(), settings(), item().file, () => {}, undefined, deps)).rejects.toThrow(MP3_MESSAGES.verifyFailed);
+    await expect(encodeMp3(item(), settings(), item().file, () => {}, undefined, deps)).rejects.toThrow(
+      MP3_MESSAGES.verifyFailed,
+    );
   });
 
   it("a cancel while decoding fails with AbortError: Aborted before rendering", async () => {
@@ -125,7 +174,10 @@ describe("encodeMp3", () => {
       controller.abort();
       return decoded();
     });
-    await expect(encodeMp3(item(), settings(), item().file, () => {}, controller.signal, deps)).rejects.toMatchObject({ name: "AbortError", message: "Aborted" });
+    await expect(encodeMp3(item(), settings(), item().file, () => {}, controller.signal, deps)).rejects.toMatchObject({
+      name: "AbortError",
+      message: "Aborted",
+    });
     expect(deps.audio.render).not.toHaveBeenCalled();
   });
 });
@@ -140,8 +192,15 @@ describe("the dispatcher's MP3 road", () => {
     const { deps, decodes, renders } = fakes({}, { duration: 4, length: 1 });
     const progress: number[] = [];
     const layered = settings({ start: 3, end: 7, layers: [{ id: "l", enabled: true } as never] });
-    await createMp3Road({ exportLayered, ...deps })(item({ audio: false, audioRate: 22_050 }), layered, (p) => progress.push(p));
-    expect(exportLayered.mock.calls[0]![1]).toEqual({ ...layered, format: "wav", audioSampleRate: 48_000, audioChannels: 2 });
+    await createMp3Road({ exportLayered, ...deps })(item({ audio: false, audioRate: 22_050 }), layered, (p) =>
+      progress.push(p),
+    );
+    expect(exportLayered.mock.calls[0]![1]).toEqual({
+      ...layered,
+      format: "wav",
+      audioSampleRate: 48_000,
+      audioChannels: 2,
+    });
     expect(decodes[0]![0]).toBe(wav);
     expect(renders[0]).toMatchObject({ start: 0, length: 4, rate: 48_000 });
     expect(progress).toEqual([0.6, 1]);

@@ -76,11 +76,18 @@ export async function encodeMp3(
 ): Promise<ExportResult> {
   throwIfAborted(signal);
   if (!item.audio) throw new Error(MP3_MESSAGES.noAudio);
-  if (item.duration > MP3_LIMITS.maxSourceSeconds || source.size > MP3_LIMITS.maxSourceBytes) throw new Error(MP3_MESSAGES.sourceTooLarge);
+  if (item.duration > MP3_LIMITS.maxSourceSeconds || source.size > MP3_LIMITS.maxSourceBytes)
+    throw new Error(MP3_MESSAGES.sourceTooLarge);
   if (hasEnabledLayer(settings)) throw new Error(MP3_MESSAGES.layers);
   const start = settings.start;
   const end = settings.end ?? item.duration;
-  if (!Number.isFinite(start) || !Number.isFinite(end) || start < 0 || start >= end || end > item.duration + MP3_LIMITS.endTolerance) {
+  if (
+    !Number.isFinite(start) ||
+    !Number.isFinite(end) ||
+    start < 0 ||
+    start >= end ||
+    end > item.duration + MP3_LIMITS.endTolerance
+  ) {
     throw new Error(MP3_MESSAGES.trimRange);
   }
 
@@ -101,7 +108,8 @@ export async function encodeMp3(
   const blob = new Blob([bytes], { type: "audio/mpeg" });
 
   const check = checked(await deps.audio.decode(blob, rate), signal);
-  if (check.length === 0 || Math.abs(check.duration - length) > MP3_LIMITS.durationTolerance) throw new Error(MP3_MESSAGES.verifyFailed);
+  if (check.length === 0 || Math.abs(check.duration - length) > MP3_LIMITS.durationTolerance)
+    throw new Error(MP3_MESSAGES.verifyFailed);
   return { blob, bytes: blob.size };
 }
 
@@ -134,6 +142,13 @@ export function createMp3Road({ exportLayered, ...encoding }: Mp3RoadDeps): Expo
     const length = (settings.end ?? item.duration) - settings.start;
     const { layers: _layers, ...plain } = settings;
     const mixed: MediaItem = { ...item, audio: true, duration: length, audioRate: MP3_LAYERED_WAV_RATE };
-    return encodeMp3(mixed, { ...plain, start: 0, end: length }, wav.blob, (p) => progress(share + (1 - share) * p), signal, deps);
+    return encodeMp3(
+      mixed,
+      { ...plain, start: 0, end: length },
+      wav.blob,
+      (p) => progress(share + (1 - share) * p),
+      signal,
+      deps,
+    );
   };
 }

@@ -2,7 +2,10 @@ import { describe, expect, it } from "vitest";
 import { iterateBoxes, type Box } from "./boxes.ts";
 import { box, concat, largeBox } from "./test-boxes.ts";
 
-async function walk(bytes: Uint8Array, range?: { start: number; end: number }): Promise<Array<Pick<Box, "type" | "start" | "content" | "end">>> {
+async function walk(
+  bytes: Uint8Array,
+  range?: { start: number; end: number },
+): Promise<Array<Pick<Box, "type" | "start" | "content" | "end">>> {
   const out = [];
   for await (const found of iterateBoxes(new Blob([bytes as Uint8Array<ArrayBuffer>]), range)) out.push(found);
   return out;

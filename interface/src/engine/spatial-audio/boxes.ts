@@ -19,7 +19,12 @@ export async function readBytes(file: Blob, start: number, end: number): Promise
 }
 
 export function fourCC(view: DataView, offset: number): string {
-  return String.fromCharCode(view.getUint8(offset), view.getUint8(offset + 1), view.getUint8(offset + 2), view.getUint8(offset + 3));
+  return String.fromCharCode(
+    view.getUint8(offset),
+    view.getUint8(offset + 1),
+    view.getUint8(offset + 2),
+    view.getUint8(offset + 3),
+  );
 }
 
 /** The boxes in the range (default the whole file), in order. */
@@ -30,7 +35,8 @@ export async function* iterateBoxes(file: Blob, range: ByteRange = { start: 0, e
     const size32 = head.getUint32(0);
     const headerSize = size32 === 1 ? 16 : 8;
     if (head.byteLength < headerSize) return;
-    const size = size32 === 1 ? head.getUint32(8) * 2 ** 32 + head.getUint32(12) : size32 === 0 ? range.end - position : size32;
+    const size =
+      size32 === 1 ? head.getUint32(8) * 2 ** 32 + head.getUint32(12) : size32 === 0 ? range.end - position : size32;
     if (!Number.isSafeInteger(size) || size < headerSize || position + size > range.end) return;
     yield { type: fourCC(head, 4), start: position, content: position + headerSize, end: position + size };
     position += size;

@@ -30,7 +30,9 @@ describe("preferStereoAudio in the browser", () => {
     expect(outcome.same).toBe(false);
     expect(outcome.sizes[1]).toBe(outcome.sizes[0]);
     expect(outcome.name).toBe("spatial-recording.mov");
-    expect(outcome.before.tracks.map((t: { codec: string | null; decodable: boolean }) => [t.codec, t.decodable])).toEqual([
+    expect(
+      outcome.before.tracks.map((t: { codec: string | null; decodable: boolean }) => [t.codec, t.decodable]),
+    ).toEqual([
       ["avc", true],
       [null, false],
       ["aac", true],

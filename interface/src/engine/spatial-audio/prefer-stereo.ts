@@ -15,7 +15,9 @@ function hasPlayableStereo(facts: ContainerFacts): boolean {
   if (facts.videoTracks !== 1 || facts.audioTracks.length !== 2) return false;
   const spatial = facts.audioTracks.find((track) => track.sampleEntry === SPATIAL_ENTRY);
   const stereo = facts.audioTracks.find((track) => track.sampleEntry === STEREO_ENTRY);
-  return spatial !== undefined && stereo !== undefined && stereo.codec === "aac" && stereo.channels === 2 && stereo.decodable;
+  return (
+    spatial !== undefined && stereo !== undefined && stereo.codec === "aac" && stereo.channels === 2 && stereo.decodable
+  );
 }
 
 function firstWithEntry(tracks: Map<number, TrackHeaderEntry>, code: string): TrackHeaderEntry | undefined {

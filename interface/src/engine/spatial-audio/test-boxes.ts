@@ -55,12 +55,20 @@ function stsd(entry: string): Uint8Array {
 }
 
 export function trak(spec: TrackSpec): Uint8Array {
-  return box("trak", tkhd(spec), box("mdia", box("mdhd", new Uint8Array(24)), box("minf", box("stbl", stsd(spec.entry)))));
+  return box(
+    "trak",
+    tkhd(spec),
+    box("mdia", box("mdhd", new Uint8Array(24)), box("minf", box("stbl", stsd(spec.entry)))),
+  );
 }
 
 /** ftyp, a moov holding the tracks, and some media data. */
 export function movie(tracks: TrackSpec[]): Uint8Array {
-  return concat([box("ftyp", ascii("qt  "), new Uint8Array(4)), box("moov", box("mvhd", new Uint8Array(100)), ...tracks.map(trak)), box("mdat", new Uint8Array(64).fill(7))]);
+  return concat([
+    box("ftyp", ascii("qt  "), new Uint8Array(4)),
+    box("moov", box("mvhd", new Uint8Array(100)), ...tracks.map(trak)),
+    box("mdat", new Uint8Array(64).fill(7)),
+  ]);
 }
 
 /** A recording as phones make it: video, then the enabled spatial track and the stereo one in group 1. */

@@ -5,20 +5,23 @@ import { box, concat, movie, RECORDING, tkhd, trak } from "./test-boxes.ts";
 const blob = (bytes: Uint8Array) => new Blob([bytes as Uint8Array<ArrayBuffer>]);
 
 describe("scanTrackHeaders", () => {
-  it.each([0, 1] as const)("reads version %d track headers: id, group, flags byte and sample entry", async (version) => {
-    const bytes = movie(RECORDING.map((spec) => ({ ...spec, version })));
-    const tracks = await scanTrackHeaders(blob(bytes));
-    expect([...tracks.keys()]).toEqual([1, 2, 3]);
-    expect([...tracks.values()].map(({ group, flags, sampleEntry }) => ({ group, flags, sampleEntry }))).toEqual([
-      { group: 0, flags: 0b111, sampleEntry: "avc1" },
-      { group: 1, flags: 0b111, sampleEntry: "apac" },
-      { group: 1, flags: 0b110, sampleEntry: "mp4a" },
-    ]);
-    for (const entry of tracks.values()) {
-      expect(bytes[entry.flagsByte]).toBe(entry.flags);
-      expect(new TextDecoder().decode(bytes.subarray(entry.atom.start + 4, entry.atom.start + 8))).toBe("trak");
-    }
-  });
+  it.each([0, 1] as const)(
+    "reads version %d track headers: id, group, flags byte and sample entry",
+    async (version) => {
+      const bytes = movie(RECORDING.map((spec) => ({ ...spec, version })));
+      const tracks = await scanTrackHeaders(blob(bytes));
+      expect([...tracks.keys()]).toEqual([1, 2, 3]);
+      expect([...tracks.values()].map(({ group, flags, sampleEntry }) => ({ group, flags, sampleEntry }))).toEqual([
+        { group: 0, flags: 0b111, sampleEntry: "avc1" },
+        { group: 1, flags: 0b111, sampleEntry: "apac" },
+        { group: 1, flags: 0b110, sampleEntry: "mp4a" },
+      ]);
+      for (const entry of tracks.values()) {
+        expect(bytes[entry.flagsByte]).toBe(entry.flags);
+        expect(new TextDecoder().decode(bytes.subarray(entry.atom.start + 4, entry.atom.start + 8))).toBe("trak");
+      }
+    },
+  );
 
   it("keeps only the ids asked for", async () => {
     expect([...(await scanTrackHeaders(blob(movie(RECORDING)), new Set([3]))).keys()]).toEqual([3]);
@@ -41,7 +44,10 @@ describe("scanTrackHeaders", () => {
   });
 
   it("looks only inside top-level movie boxes", async () => {
-    const nested = concat([box("free", box("moov", trak(RECORDING[1]!))), box("moov", box("trak", tkhd(RECORDING[2]!)))]);
+    const nested = concat([
+      box("free", box("moov", trak(RECORDING[1]!))),
+      box("moov", box("trak", tkhd(RECORDING[2]!))),
+    ]);
     const tracks = await scanTrackHeaders(blob(nested));
     expect([...tracks.keys()]).toEqual([3]);
     expect(tracks.get(3)!.sampleEntry).toBeUndefined();

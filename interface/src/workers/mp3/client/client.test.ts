@@ -8,7 +8,11 @@ import { runMp3Worker } from "./client";
 let workers: FakeWorker[];
 let deps: WorkerJobDeps;
 
-const request = (): Mp3EncodeRequest => ({ rate: 44_100, bitrate: 128, channels: [new ArrayBuffer(8), new ArrayBuffer(8)] });
+const request = (): Mp3EncodeRequest => ({
+  rate: 44_100,
+  bitrate: 128,
+  channels: [new ArrayBuffer(8), new ArrayBuffer(8)],
+});
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -36,9 +40,21 @@ describe("runMp3Worker", () => {
   });
 
   const failures: Array<[string, (worker: FakeWorker) => void, string]> = [
-    ["an error message fails with the worker's text", (w) => w.emit("message", { data: { error: "Error: Invalid constant bitrate 144" } }), "Error: Invalid constant bitrate 144"],
-    ["an error event fails with its message", (w) => w.emit("error", { message: "Uncaught SyntaxError" }), "Uncaught SyntaxError"],
-    ["an error event without a message fails with the worker sentence", (w) => w.emit("error", { message: "" }), M.workerFailed],
+    [
+      "an error message fails with the worker's text",
+      (w) => w.emit("message", { data: { error: "Error: Invalid constant bitrate 144" } }),
+      "Error: Invalid constant bitrate 144",
+    ],
+    [
+      "an error event fails with its message",
+      (w) => w.emit("error", { message: "Uncaught SyntaxError" }),
+      "Uncaught SyntaxError",
+    ],
+    [
+      "an error event without a message fails with the worker sentence",
+      (w) => w.emit("error", { message: "" }),
+      M.workerFailed,
+    ],
   ];
   it.each(failures)("%s", async (_name, act, message) => {
     const bytes = runMp3Worker(request(), () => {}, undefined, deps);
@@ -61,7 +77,10 @@ describe("runMp3Worker", () => {
   it("an abort before the start posts nothing; one after it ends the job", async () => {
     const early = new AbortController();
     early.abort();
-    await expect(runMp3Worker(request(), () => {}, early.signal, deps)).rejects.toMatchObject({ name: "AbortError", message: M.aborted });
+    await expect(runMp3Worker(request(), () => {}, early.signal, deps)).rejects.toMatchObject({
+      name: "AbortError",
+      message: M.aborted,
+    });
     expect(workers[0]!.posted).toEqual([]);
     expect(workers[0]!.terminated).toBe(true);
 

@@ -21,7 +21,11 @@ function fakeEncoder() {
 async function run(channels: number[], encoder: LameEncoder = fakeEncoder()) {
   const posted: Array<{ message: Mp3WorkerMessage; transfer?: Transferable[] }> = [];
   const buffers = channels.map((length) => new Float32Array(length).buffer);
-  await handleMp3Request({ rate: 22_050, bitrate: 64, channels: buffers }, async () => encoder, (message, transfer) => posted.push({ message, transfer }));
+  await handleMp3Request(
+    { rate: 22_050, bitrate: 64, channels: buffers },
+    async () => encoder,
+    (message, transfer) => posted.push({ message, transfer }),
+  );
   return posted;
 }
 
@@ -29,13 +33,22 @@ describe("MP3 worker handler", () => {
   it("encodes at constant bitrate without resampling, in blocks of 18,432 samples with progress after each", async () => {
     const encoder = fakeEncoder();
     const posted = await run([40_000, 40_000], encoder);
-    expect(encoder.configure).toHaveBeenCalledWith({ sampleRate: 22_050, outputSampleRate: 22_050, channels: 2, bitrate: 64 });
+    expect(encoder.configure).toHaveBeenCalledWith({
+      sampleRate: 22_050,
+      outputSampleRate: 22_050,
+      channels: 2,
+      bitrate: 64,
+    });
     expect(encoder.encode.mock.calls.map(([samples]) => samples.map((s) => s.length))).toEqual([
       [18_432, 18_432],
       [18_432, 18_432],
       [3_136, 3_136],
     ]);
-    expect(posted.slice(0, 3).map((p) => p.message)).toEqual([{ progress: 18_432 / 40_000 }, { progress: 36_864 / 40_000 }, { progress: 1 }]);
+    expect(posted.slice(0, 3).map((p) => p.message)).toEqual([
+      { progress: 18_432 / 40_000 },
+      { progress: 36_864 / 40_000 },
+      { progress: 1 },
+    ]);
     // Every piece is copied before the encoder's next call, the flush comes last, all in one transferred buffer.
     const last = posted[3]!;
     const bytes = (last.message as { bytes: ArrayBuffer }).bytes;
@@ -60,7 +73,11 @@ describe("MP3 worker handler", () => {
 
     const posted: Mp3WorkerMessage[] = [];
     const notFound = Object.assign(new Error("MP3 encoder could not load."), { name: "Error" });
-    await handleMp3Request({ rate: 44_100, bitrate: 128, channels: [new ArrayBuffer(4)] }, () => Promise.reject(notFound), (m) => posted.push(m));
+    await handleMp3Request(
+      { rate: 44_100, bitrate: 128, channels: [new ArrayBuffer(4)] },
+      () => Promise.reject(notFound),
+      (m) => posted.push(m),
+    );
     expect(posted).toEqual([{ error: "Error: MP3 encoder could not load." }]);
   });
 });

@@ -24,11 +24,20 @@ function joined(pieces: Uint8Array[]): ArrayBuffer {
 }
 
 /** Encodes the request at a constant bitrate, without resampling; posts progress, then the bytes or the error. */
-export async function handleMp3Request(request: Mp3EncodeRequest, loadEncoder: () => Promise<LameEncoder>, post: Post): Promise<void> {
+export async function handleMp3Request(
+  request: Mp3EncodeRequest,
+  loadEncoder: () => Promise<LameEncoder>,
+  post: Post,
+): Promise<void> {
   try {
     const encoder = await loadEncoder();
     const channels = request.channels.map((buffer) => new Float32Array(buffer));
-    encoder.configure({ sampleRate: request.rate, outputSampleRate: request.rate, channels: channels.length, bitrate: request.bitrate });
+    encoder.configure({
+      sampleRate: request.rate,
+      outputSampleRate: request.rate,
+      channels: channels.length,
+      bitrate: request.bitrate,
+    });
     const samples = channels[0]?.length ?? 0;
     const block = MP3_WORKER.blockSamples;
     const pieces: Uint8Array[] = [];

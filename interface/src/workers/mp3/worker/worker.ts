@@ -7,5 +7,9 @@ import { loadLameEncoder } from "./encoder";
 const scope = self as unknown as DedicatedWorkerGlobalScope;
 
 scope.onmessage = (event: MessageEvent<Mp3EncodeRequest>) => {
-  void handleMp3Request(event.data, () => loadLameEncoder(), (message, transfer = []) => scope.postMessage(message, transfer));
+  void handleMp3Request(
+    event.data,
+    () => loadLameEncoder(),
+    (message, transfer = []) => scope.postMessage(message, transfer),
+  );
 };
