@@ -4,8 +4,7 @@ import { execFileSync } from "node:child_process";
 
 export const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
 
-export const median = (values: number[]) =>
-  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
+export const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 
 /** Milliseconds one run of the command takes, start to exit. */
 export function timed(command: string, args: string[]): number {

@@ -2,11 +2,7 @@
 // script files from the start page (the build names them by their content hash).
 import type { App } from "./harness";
 
-export async function findEmbeddedScript(
-  app: App,
-  marker: string,
-  pathPattern: RegExp,
-): Promise<string | null> {
+export async function findEmbeddedScript(app: App, marker: string, pathPattern: RegExp): Promise<string | null> {
   const answer = await app.executeAsync<{
     path?: string | null;
     failed?: string;

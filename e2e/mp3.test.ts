@@ -12,66 +12,27 @@ import { findEmbeddedScript } from "./embedded-files";
 
 let dir: string;
 let window: EngineWindow;
-const ff = ["-hide_banner", "-loglevel", "error", "-y", "-nostdin"];
+
+/** Runs a tool with its arguments written as one line (the paths here hold no spaces). */
+const run = (tool: string, line: string) =>
+  execFileSync(tool, line.split(" "), {
+    encoding: "utf8",
+    maxBuffer: 16 << 20,
+  });
 
 beforeAll(async () => {
   dir = mkdtempSync(join(tmpdir(), "vantrel-mp3-e2e-"));
-  const at = (name: string) => join(dir, name);
-  execFileSync("sox", [
-    "-n",
-    "-r",
-    "44100",
-    "-c",
-    "2",
-    "-b",
-    "16",
-    at("tone.wav"),
-    "synth",
-    "10",
-    "sine",
-    "440",
-    "sine",
-    "660",
-  ]);
-  execFileSync("ffmpeg", [
-    ...ff,
-    "-f",
-    "lavfi",
-    "-i",
-    "sine=frequency=440:sample_rate=48000:duration=8",
-    "-ac",
-    "2",
-    "-c:a",
-    "aac",
-    "-b:a",
-    "128k",
-    at("tone.m4a"),
-  ]);
-  execFileSync("ffmpeg", [
-    ...ff,
-    "-f",
-    "lavfi",
-    "-i",
-    "testsrc2=size=320x180:rate=25:duration=6",
-    "-f",
-    "lavfi",
-    "-i",
-    "sine=frequency=330:sample_rate=48000:duration=6",
-    "-c:v",
-    "libx264",
-    "-preset",
-    "veryfast",
-    "-pix_fmt",
-    "yuv420p",
-    "-c:a",
-    "aac",
-    "-b:a",
-    "96k",
-    "-ac",
-    "2",
-    "-shortest",
-    at("clip.mp4"),
-  ]);
+  const ff = "-hide_banner -loglevel error -y -nostdin";
+  run("sox", `-n -r 44100 -c 2 -b 16 ${dir}/tone.wav synth 10 sine 440 sine 660`);
+  run(
+    "ffmpeg",
+    `${ff} -f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 -ac 2 -c:a aac -b:a 128k ${dir}/tone.m4a`,
+  );
+  run(
+    "ffmpeg",
+    `${ff} -f lavfi -i testsrc2=size=320x180:rate=25:duration=6 -f lavfi -i sine=frequency=330:sample_rate=48000:duration=6 ` +
+      `-c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 96k -ac 2 -shortest ${dir}/clip.mp4`,
+  );
   window = await openEngineWindow({ fixtures: dir });
 });
 
@@ -81,23 +42,9 @@ afterAll(async () => {
 });
 
 function probe(file: string) {
+  const entries = "stream=codec_name,sample_rate,channels,bit_rate:format=duration:packet=size";
   const { streams, format, packets } = JSON.parse(
-    execFileSync(
-      "ffprobe",
-      [
-        "-v",
-        "error",
-        "-show_entries",
-        "stream=codec_name,sample_rate,channels,bit_rate:format=duration:packet=size",
-        "-of",
-        "json",
-        file,
-      ],
-      {
-        encoding: "utf8",
-        maxBuffer: 16 * 1024 * 1024,
-      },
-    ),
+    run("ffprobe", `-v error -show_entries ${entries} -of json ${file}`),
   ) as {
     streams: Array<Record<string, string | number>>;
     format: { duration: string };
@@ -115,16 +62,14 @@ describe("MP3 export in the real window", () => {
     ["tone.wav", "a sox WAV", 10],
     ["tone.m4a", "an ffmpeg M4A (AAC, 48 kHz)", 8],
     ["clip.mp4", "the sound of an H.264/AAC video", 6],
-  ])(
-    "%s: %s becomes a 128 kb/s 44.1 kHz stereo MP3 that plays",
-    async (name, _what, seconds) => {
-      const answer = await window.run<{
-        data: string;
-        progress: number[];
-        type: string;
-        duration: number;
-      }>(
-        `const { probeMedia } = await load("/src/engine/probe.ts");
+  ])("%s: %s becomes a 128 kb/s 44.1 kHz stereo MP3 that plays", async (name, _what, seconds) => {
+    const answer = await window.run<{
+      data: string;
+      progress: number[];
+      type: string;
+      duration: number;
+    }>(
+      `const { probeMedia } = await load("/src/engine/probe.ts");
        const { exportItem } = await load("/src/engine/export-item.ts");
        const file = await fixture(args[0]);
        const facts = await probeMedia(file);
@@ -140,55 +85,42 @@ describe("MP3 export in the real window", () => {
        let text = "";
        for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode(...bytes.subarray(i, i + 32768));
        return { data: btoa(text), progress, type: blob.type, duration: facts.duration };`,
-        [`/@fs${dir}/${name}`],
-      );
-      expect(answer.type).toBe("audio/mpeg");
-      expect(answer.progress.at(-1)).toBe(1);
-      expect(answer.progress.length).toBeGreaterThanOrEqual(
-        Math.floor((seconds * 44_100) / 18_432),
-      );
-      const out = join(dir, `${name}.mp3`);
-      writeFileSync(out, Buffer.from(answer.data, "base64"));
+      [`/@fs${dir}/${name}`],
+    );
+    expect(answer.type).toBe("audio/mpeg");
+    expect(answer.progress.at(-1)).toBe(1);
+    expect(answer.progress.length).toBeGreaterThanOrEqual(Math.floor((seconds * 44_100) / 18_432));
+    const out = join(dir, `${name}.mp3`);
+    writeFileSync(out, Buffer.from(answer.data, "base64"));
 
-      const { streams, duration, sizes } = probe(out);
-      expect(streams).toEqual([
-        {
-          codec_name: "mp3",
-          sample_rate: "44100",
-          channels: 2,
-          bit_rate: "128000",
-        },
-      ]);
-      // Constant bitrate: every 128 kb/s frame at 44.1 kHz is 417 or 418 bytes (the padding byte).
-      expect(
-        [...sizes].every((size) => size === 417 || size === 418),
-        `frame sizes ${[...sizes]}`,
-      ).toBe(true);
-      expect(Math.abs(duration - answer.duration)).toBeLessThanOrEqual(0.05);
-      const decoded = spawnSync(
-        "ffmpeg",
-        ["-v", "error", "-i", out, "-f", "null", "-"],
-        { encoding: "utf8" },
-      );
-      expect(decoded.status).toBe(0);
-      expect(decoded.stderr).toBe("");
-    },
-  );
+    const { streams, duration, sizes } = probe(out);
+    expect(streams).toEqual([
+      {
+        codec_name: "mp3",
+        sample_rate: "44100",
+        channels: 2,
+        bit_rate: "128000",
+      },
+    ]);
+    // Constant bitrate: every 128 kb/s frame at 44.1 kHz is 417 or 418 bytes (the padding byte).
+    expect(
+      [...sizes].every((size) => size === 417 || size === 418),
+      `frame sizes ${[...sizes]}`,
+    ).toBe(true);
+    expect(Math.abs(duration - answer.duration)).toBeLessThanOrEqual(0.05);
+    const decoded = spawnSync("ffmpeg", ["-v", "error", "-i", out, "-f", "null", "-"], { encoding: "utf8" });
+    expect(decoded.status).toBe(0);
+    expect(decoded.stderr).toBe("");
+  });
 });
 
 describe("the embedded MP3 worker", () => {
   it("loads LAME from the window's own files under its security policy and encodes", async () => {
     const app = await startApp();
     try {
-      const path = await findEmbeddedScript(
-        app,
-        "MP3 encoder could not load.",
-        /worker/,
-      );
+      const path = await findEmbeddedScript(app, "MP3 encoder could not load.", /worker/);
       expect(path).toMatch(/^\/assets\/.+\.js$/);
-      const answer = await app.executeAsync<
-        { progress: number; head: number[]; size: number } | { failed: string }
-      >(
+      const answer = await app.executeAsync<{ progress: number; head: number[]; size: number } | { failed: string }>(
         `const done = arguments[arguments.length - 1];
          const worker = new Worker(arguments[0], { type: "module" });
          const left = new Float32Array(44100).map((_, i) => Math.sin(i / 10) / 2);
