@@ -3,17 +3,11 @@
 import { createEncoder } from "wasm-media-encoders";
 import lameUrl from "wasm-media-encoders/wasm/mp3?url";
 import { MP3_WORKER_MESSAGES } from "../shared/messages";
+import { compileModule } from "../../compile-module";
 import type { LameEncoder } from "./handler";
 
 export async function loadLameEncoder(fetchFile: typeof fetch = fetch): Promise<LameEncoder> {
-  let response: Response;
-  try {
-    response = await fetchFile(lameUrl);
-  } catch {
-    throw new Error(MP3_WORKER_MESSAGES.couldNotLoad);
-  }
-  if (!response.ok) throw new Error(MP3_WORKER_MESSAGES.couldNotLoad);
-  const module = await WebAssembly.compile(await response.arrayBuffer());
+  const module = await compileModule(lameUrl, fetchFile, MP3_WORKER_MESSAGES.couldNotLoad);
   const encoder = await createEncoder("audio/mpeg", module);
   return {
     // The module checks the values itself and fails with its own sentence.

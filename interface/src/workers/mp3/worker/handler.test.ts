@@ -1,5 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { Mp3WorkerMessage } from "../shared/protocol";
+import { MP3_WORKER_MESSAGES } from "../shared/messages";
+import { loadLameEncoder } from "./encoder";
 import { handleMp3Request, type LameEncoder } from "./handler";
 
 /** An encoder that, like the real module, hands back its own output buffer, overwritten on each call. */
@@ -72,12 +74,13 @@ describe("MP3 worker handler", () => {
     expect((await run([10], failing)).map((p) => p.message)).toEqual([{ error: "Error: Error while encoding: -1" }]);
 
     const posted: Mp3WorkerMessage[] = [];
-    const notFound = Object.assign(new Error("MP3 encoder could not load."), { name: "Error" });
+    const missing = vi.fn(async () => new Response("missing", { status: 404 }));
+    const request = { rate: 44_100, bitrate: 128 as const, channels: [new ArrayBuffer(4)] };
     await handleMp3Request(
-      { rate: 44_100, bitrate: 128, channels: [new ArrayBuffer(4)] },
-      () => Promise.reject(notFound),
+      request,
+      () => loadLameEncoder(missing as unknown as typeof fetch),
       (m) => posted.push(m),
     );
-    expect(posted).toEqual([{ error: "Error: MP3 encoder could not load." }]);
+    expect(posted).toEqual([{ error: `Error: ${MP3_WORKER_MESSAGES.couldNotLoad}` }]);
   });
 });
