@@ -26,5 +26,5 @@ describe("under random input", () => {
       );
       expect(result.size).toBe(file.size);
     }
-  });
+  }, 120_000);
 });

@@ -3,7 +3,7 @@ import { runWorkerJob, timerDeps, type WorkerJobDeps } from "../../job";
 import { MP3_WORKER_MESSAGES } from "../shared/messages";
 import { MP3_WORKER, type Mp3EncodeRequest, type Mp3WorkerMessage } from "../shared/protocol";
 
-export const browserMp3Deps: WorkerJobDeps = timerDeps(
+const browserMp3Deps: WorkerJobDeps = timerDeps(
   () => new Worker(new URL("../worker/worker.ts", import.meta.url), { type: "module" }),
 );
 
