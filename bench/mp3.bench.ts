@@ -12,7 +12,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { openEngineWindow } from "../e2e/engine-window";
-import { median, RUNS, timed } from "./native-timing";
+import { median, timed } from "./measure";
+
+const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
 
 test("60 s stereo 44.1 kHz to 128 kb/s MP3: window vs lame", async () => {
   const dir = mkdtempSync(join(tmpdir(), "vantrel-mp3-bench-"));

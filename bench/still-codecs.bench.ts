@@ -16,8 +16,9 @@ import { join } from "node:path";
 import { expect, test } from "vitest";
 import { startApp } from "../e2e/harness";
 import { loadStillChecks, stillChecksScript } from "../e2e/still-bundle";
-import { median, RUNS, timed } from "./native-timing";
+import { median, timed } from "./measure";
 
+const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
 
 test("12 MP JPEG to WebP and AVIF: window vs cwebp and avifenc", async () => {
   const dir = mkdtempSync(join(tmpdir(), "vantrel-still-bench-"));

@@ -14,8 +14,9 @@ import { join } from "node:path";
 import { expect, test } from "vitest";
 import { repoRoot } from "../e2e/harness";
 import { openEngineWindow } from "../e2e/engine-window";
-import { median, RUNS, timed } from "./native-timing";
+import { median, timed } from "./measure";
 
+const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
 
 const WORK = {
   mp4: {
