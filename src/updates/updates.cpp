@@ -1,19 +1,32 @@
 #include "updates/updates.h"
 
 #include "app/command_bodies.h"
-#include "updates/messages.h"
+#include "updates/flow.h"
+#include "window_shell/app.h"
 
 namespace vantrel::updates {
 
 namespace {
 
-// The page may call none of its commands (the permission table grants none); the updater's
-// work is reached through the application's own commands.
 class UpdaterPlugin final : public Plugin {
  public:
   std::string name() const override { return kPluginName; }
   bool handle(const std::string&, CommandRequest&, App&) override { return false; }
 };
+
+// The updater configuration of the running program: the context's "updater" entry and version.
+Result<UpdaterConfig> program_config(const App& app) {
+  const ApplicationContext& context = app.context();
+  UpdaterConfig config;
+  auto entry = context.plugins.find(kPluginName);
+  if (entry == context.plugins.end()) return fail("The updater is not configured.");
+  if (auto r = read_plugin_config(*entry, config); !r) return fail(r.error());
+  config.current_version = context.identity.version;
+#ifdef VANTREL_UPDATER_CA_FILE
+  config.ca_file = VANTREL_UPDATER_CA_FILE;
+#endif
+  return config;
+}
 
 }  // namespace
 
@@ -23,7 +36,23 @@ std::unique_ptr<Plugin> make_plugin() { return std::make_unique<UpdaterPlugin>()
 
 namespace vantrel::commands {
 
-Answer check_update(App&) { return Answer::failure(updates::text::kNotInThisBuild); }
-Answer install_update(App&, const std::string&) { return Answer::failure(updates::text::kNotInThisBuild); }
+Answer check_update(App& app) {
+  auto config = updates::program_config(app);
+  if (!config) return Answer::failure(config.error());
+  auto version = updates::check_update(*config);
+  if (!version) return Answer::failure(version.error());
+  return *version ? Answer::json(**version) : Answer::null();
+}
+
+Answer install_update(App& app, const std::string& version) {
+  auto config = updates::program_config(app);
+  if (!config) return Answer::failure(config.error());
+  auto target = updates::running_install();
+  if (!target) return Answer::failure(target.error());
+  auto installed = updates::install_update(*config, version, *target);
+  if (!installed) return Answer::failure(installed.error());
+  app.restart();  // does not return
+  return Answer::null();
+}
 
 }  // namespace vantrel::commands

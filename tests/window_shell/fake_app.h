@@ -44,6 +44,7 @@ class FakeApp final : public App {
     main_jobs.push_back(std::move(job));
   }
   void restart() override {}
+  const ApplicationContext& context() const override { return core.context(); }
 
   ShellCore core;
   TaskPool pool;
