@@ -25,7 +25,8 @@ const setBusy = (busy: boolean) =>
   page.evaluate((b) => (window as unknown as { __footerHost: { setBusy(b: boolean): void } }).__footerHost.setBusy(b), busy);
 const calls = () =>
   page.evaluate(() => (window as unknown as { __footerShell: { calls: Array<[string, unknown]> } }).__footerShell.calls);
-const updateDialogOpen = () => page.evaluate(() => document.querySelectorAll("dialog")[1].open);
+const updateDialogOpen = () =>
+  page.evaluate(() => Boolean(document.getElementById("update-dialog-heading")?.closest("dialog")?.open));
 
 afterEach(async () => {
   await page?.close();
@@ -41,7 +42,7 @@ describe("DesktopFooter in Chromium", () => {
     const license = page.getByRole("dialog", { name: T.licenseDialog });
     expect(await license.locator("pre").innerText()).toMatch(/^Vantrel End User License Agreement/);
     await license.getByRole("button", { name: T.close }).click();
-    expect(await license.isVisible()).toBe(false);
+    expect(await license.count()).toBe(0);
   });
 
   it("offers an update, is disabled while busy, and keeps the dialog open on Escape while installing", async () => {

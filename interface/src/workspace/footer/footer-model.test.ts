@@ -108,7 +108,7 @@ describe("installing", () => {
     expect(shell.calls.filter(([c]) => c === "install_update")).toEqual([["install_update", { version: "3.1.0" }]]);
     expect(model.state()).toMatchObject({ installing: true, updateDialogOpen: true });
     // Escape (the dialog's cancel) and "Later" cannot close it now.
-    expect(model.closeUpdateDialog()).toBe(false);
+    model.closeUpdateDialog();
     expect(model.state().updateDialogOpen).toBe(true);
   });
 

@@ -95,13 +95,10 @@ export function createFooterModel(
   }
 
   // "Later", or the dialog's own closing; refused while installing.
-  function closeUpdateDialog(): boolean {
-    if (state.installing) return false;
-    if (state.updateDialogOpen) {
-      state.updateDialogOpen = false;
-      changed();
-    }
-    return true;
+  function closeUpdateDialog() {
+    if (state.installing || !state.updateDialogOpen) return;
+    state.updateDialogOpen = false;
+    changed();
   }
 
   function mount() {
