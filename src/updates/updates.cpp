@@ -1,6 +1,5 @@
 #include "updates/updates.h"
 
-#include "app/command_bodies.h"
 #include "updates/flow.h"
 #include "window_shell/app.h"
 
@@ -28,31 +27,37 @@ Result<UpdaterConfig> program_config(const App& app) {
   return config;
 }
 
-}  // namespace
-
-std::unique_ptr<Plugin> make_plugin() { return std::make_unique<UpdaterPlugin>(); }
-
-}  // namespace vantrel::updates
-
-namespace vantrel::commands {
-
-Answer check_update(App& app) {
-  auto config = updates::program_config(app);
+Answer check(App& app) {
+  auto config = program_config(app);
   if (!config) return Answer::failure(config.error());
-  auto version = updates::check_update(*config);
+  auto version = check_update(*config);
   if (!version) return Answer::failure(version.error());
   return *version ? Answer::json(**version) : Answer::null();
 }
 
-Answer install_update(App& app, const std::string& version) {
-  auto config = updates::program_config(app);
+// Answers only a failure: after a success the program restarts.
+Answer install(App& app, const std::string& version) {
+  auto config = program_config(app);
   if (!config) return Answer::failure(config.error());
-  auto target = updates::running_install();
+  auto target = running_install();
   if (!target) return Answer::failure(target.error());
-  auto installed = updates::install_update(*config, version, *target);
+  auto installed = install_update(*config, version, *target);
   if (!installed) return Answer::failure(installed.error());
-  app.restart();  // does not return
+  app.restart();
   return Answer::null();
 }
 
-}  // namespace vantrel::commands
+}  // namespace
+
+std::unique_ptr<Plugin> make_plugin() { return std::make_unique<UpdaterPlugin>(); }
+
+void register_commands(CommandRegistry& commands) {
+  commands.add("check_update", RunsOn::Task, [](App& app, CommandRequest& r) { r.answer(check(app)); });
+  commands.add("install_update", RunsOn::Task, [](App& app, CommandRequest& r) {
+    auto version = r.args.text(r.name, "version");
+    if (!version) return r.answer(Answer::failure(version.error()));
+    r.answer(install(app, *version));
+  });
+}
+
+}  // namespace vantrel::updates

@@ -4,6 +4,7 @@
 // of its own (the permission table grants none).
 #include <memory>
 
+#include "window_shell/command_registry.h"
 #include "window_shell/plugin.h"
 
 namespace vantrel::updates {
@@ -11,5 +12,8 @@ namespace vantrel::updates {
 inline constexpr const char* kPluginName = "updater";
 
 std::unique_ptr<Plugin> make_plugin();
+
+// check_update, install_update.
+void register_commands(CommandRegistry& commands);
 
 }  // namespace vantrel::updates

@@ -58,11 +58,11 @@ class ReleaseServer : public ::testing::Test {
     char pattern[] = "/tmp/vantrel-updates-XXXXXX";
     dir_ = mkdtemp(pattern);
     fs::create_directories(dir_ / "www");
-    run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=localhost"
+    run(std::string(VANTREL_OPENSSL) + " req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=localhost"
         " -addext subjectAltName=IP:127.0.0.1 -keyout " + (dir_ / "key.pem").string() + " -out " +
         (dir_ / "cert.pem").string());
     for (const char* name : {"release", "other"}) {
-      run("minisign -G -W -f -p " + (dir_ / (std::string(name) + ".pub")).string() + " -s " +
+      run(std::string(VANTREL_MINISIGN) + " -G -W -f -p " + (dir_ / (std::string(name) + ".pub")).string() + " -s " +
           (dir_ / (std::string(name) + ".key")).string());
     }
     int out[2];
@@ -119,7 +119,7 @@ class ReleaseServer : public ::testing::Test {
     const std::string archive = "/" + case_.filename().string() + "/vantrel-" + version + ".tar.gz";
     const fs::path file = dir_ / "www" / archive.substr(1);
     run("tar -czf " + file.string() + " -C " + folder.string() + " .");
-    run("minisign -S -W -s " + (dir_ / (std::string(key) + ".key")).string() + " -t '" + comment + "' -m " +
+    run(std::string(VANTREL_MINISIGN) + " -S -W -s " + (dir_ / (std::string(key) + ".key")).string() + " -t '" + comment + "' -m " +
         file.string() + " -x " + (case_ / "archive.minisig").string());
     return archive;
   }

@@ -1,8 +1,8 @@
 // The desktop footer's behaviour apart from its markup: the update control's states, the
 // crash-report switch and the status line, over an injected shell call and timer.
+import type { InvokeCommand } from "../../shell/bridge";
+import type { ShellAnswer } from "../../shell/contract";
 import { footerTexts as T } from "./texts";
-
-export type FooterInvoke = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
 
 export interface FooterTimers {
   setInterval(run: () => void, ms: number): unknown;
@@ -21,7 +21,7 @@ export interface FooterState {
 export const automaticCheckEveryMs = 86_400_000;
 
 export function createFooterModel(
-  invoke: FooterInvoke,
+  invoke: InvokeCommand,
   onChange: (state: FooterState) => void,
   timers: FooterTimers = globalThis,
 ) {
@@ -44,7 +44,7 @@ export function createFooterModel(
     state.statusText = manual ? T.checking : "";
     changed();
     try {
-      const found = (await invoke("check_update")) as string | null;
+      const found = (await invoke("check_update")) as ShellAnswer<"check_update">;
       state.latestVersion = found ?? "";
       if (manual) state.statusText = found ? "" : T.upToDate;
     } catch {
@@ -105,7 +105,7 @@ export function createFooterModel(
     void checkForUpdates();
     invoke("crash_reporting_enabled").then(
       (enabled) => {
-        state.crashReports = Boolean(enabled);
+        state.crashReports = (enabled as ShellAnswer<"crash_reporting_enabled">) === true;
         changed();
       },
       () => {}, // the switch stays hidden
