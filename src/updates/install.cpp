@@ -86,10 +86,20 @@ Result<void> install_archive(std::span<const std::uint8_t> archive, const std::s
                              const std::string& executable) {
   const fs::path dir = fs::path(install_dir).lexically_normal();
   const fs::path target = dir.has_filename() ? dir : dir.parent_path();
+  struct stat installed {};
+  if (stat(target.c_str(), &installed) != 0 || !S_ISDIR(installed.st_mode)) {
+    return fail(text::install_failed(target.string() + " is not a folder"));
+  }
   auto staging = make_sibling(target, "update");
   if (!staging) return fail(staging.error());
   std::error_code ignored;
   auto discard = [&](const fs::path& p) { fs::remove_all(p, ignored); };
+  // A new temporary folder is private; the installed one keeps its access rights unless the
+  // archive sets its own.
+  if (chmod(staging->c_str(), installed.st_mode & 07777) != 0) {
+    discard(*staging);
+    return fail(text::install_failed(std::generic_category().message(errno)));
+  }
 
   if (auto r = unpack(archive, *staging); !r) {
     discard(*staging);

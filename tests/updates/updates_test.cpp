@@ -99,6 +99,7 @@ class ReleaseServer : public ::testing::Test {
     fs::remove_all(case_);
     // The installed program: a copy of the probe and its version file.
     fs::create_directories(case_ / "app");
+    fs::permissions(case_ / "app", fs::perms(0755));
     fs::copy_file(VANTREL_UPDATE_PROBE, case_ / "app" / "update_probe");
     write_text(case_ / "app" / "VERSION", "3.0.1\n");
     fs::create_directories(dir_ / "www" / name / "vantrel");
@@ -118,7 +119,8 @@ class ReleaseServer : public ::testing::Test {
     if (extra_bytes) run("head -c " + std::to_string(extra_bytes) + " /dev/urandom > " + (folder / "data.bin").string());
     const std::string archive = "/" + case_.filename().string() + "/vantrel-" + version + ".tar.gz";
     const fs::path file = dir_ / "www" / archive.substr(1);
-    run("tar -czf " + file.string() + " -C " + folder.string() + " .");
+    // The folder's entries by name: no entry for the folder itself.
+    run("cd " + folder.string() + " && tar -czf " + file.string() + " *");
     run(std::string(VANTREL_MINISIGN) + " -S -W -s " + (dir_ / (std::string(key) + ".key")).string() + " -t '" + comment + "' -m " +
         file.string() + " -x " + (case_ / "archive.minisig").string());
     return archive;
@@ -183,6 +185,7 @@ TEST_F(ReleaseServer, NewerReleaseIsInstalledAndTheNewProgramAnswers) {
                               config().pubkey + " " + config().ca_file + " 3.1.0";
   EXPECT_EQ(capture(command), "running 3.0.1\nrunning 3.1.0\n" + std::string(t::kCheckAgain) + "\n");
   EXPECT_EQ(installed_version(), "3.1.0\n");
+  EXPECT_EQ(fs::status(case_ / "app").permissions(), fs::perms(0755));
   EXPECT_TRUE(leftovers().empty());
 }
 
