@@ -32,19 +32,20 @@ Result<std::optional<std::string>> check_update(const UpdaterConfig& config) {
 }
 
 Result<void> install_update(const UpdaterConfig& config, const std::string& version, const InstallTarget& target) {
+  // Held from here until the process restarts; released only when the install fails.
   static std::atomic<bool> installing{false};
   if (installing.exchange(true)) return fail(text::kInstallRunning);
-  struct Done {
-    ~Done() { installing = false; }
-  } done;
-
-  // The earlier check is not kept: the release must still be the one the user was shown.
-  auto found = latest(config);
-  if (!found) return fail(found.error());
-  if (!found->release || found->release->version != version) return fail(text::kCheckAgain);
-  auto archive = found->updater.download(*found->release, [](std::size_t, std::size_t) {}, [] {});
-  if (!archive) return fail(archive.error());
-  return install_archive(*archive, target.folder, target.executable);
+  auto installed = [&]() -> Result<void> {
+    // The earlier check is not kept: the release must still be the one the user was shown.
+    auto found = latest(config);
+    if (!found) return fail(found.error());
+    if (!found->release || found->release->version != version) return fail(text::kCheckAgain);
+    auto archive = found->updater.download(*found->release, [](std::size_t, std::size_t) {}, [] {});
+    if (!archive) return fail(archive.error());
+    return install_archive(*archive, target.folder, target.executable);
+  }();
+  if (!installed) installing = false;
+  return installed;
 }
 
 }  // namespace vantrel::updates

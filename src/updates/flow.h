@@ -30,8 +30,8 @@ Result<Latest> latest(UpdaterConfig config);
 Result<std::optional<std::string>> check_update(const UpdaterConfig& config);
 
 // Downloads, verifies and installs `version` when it is still the release on offer; the
-// caller restarts the program after a success. One install runs at a time in the process;
-// a second one fails at once.
+// caller restarts the program after a success. One install runs at a time in the process: a
+// second one fails at once, and after a success every later one does.
 Result<void> install_update(const UpdaterConfig& config, const std::string& version, const InstallTarget& target);
 
 }  // namespace vantrel::updates
