@@ -14,5 +14,5 @@ ffmpeg -v error -y \
   -c:a aac -ac 2 -b:a 128k -movflags +faststart \
   "$out/Harbour walk.mp4"
 convert -size 480x320 -depth 8 gradient:'#2f7d5b-#e7c66a' \
-  -fill white -pointsize 44 -annotate +40+90 'Poster' \
+  -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf -fill white -pointsize 44 -annotate +40+90 'Poster' \
   "$out/Poster.png"
