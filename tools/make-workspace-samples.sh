@@ -2,7 +2,7 @@
 # Sample media for the workspace's end-to-end test, made with Debian's ffmpeg and ImageMagick:
 #   "Harbour walk.mp4"  2 s of ffmpeg's testsrc2 pattern, 640x360 at 30 fps, H.264, with a
 #                       440 Hz stereo sine at 48 kHz in AAC
-#   "Poster.png"        a 480x320 green-to-gold gradient with a caption
+#   "Poster.png"        a 480x320 green-to-gold gradient with a caption in DejaVu Sans
 # Usage: tools/make-workspace-samples.sh <output folder>
 set -eu
 out="${1:?output folder}"
