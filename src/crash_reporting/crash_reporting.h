@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "window_shell/command_registry.h"
 #include "window_shell/plugin.h"
 
 namespace vantrel::crash_reporting {
@@ -15,5 +16,8 @@ struct Reporting {
 
 // Nothing when reporting is off.
 std::optional<Reporting> init();
+
+// set_crash_reporting, crash_reporting_enabled.
+void register_commands(CommandRegistry& commands);
 
 }  // namespace vantrel::crash_reporting
