@@ -17,7 +17,12 @@
 
 namespace vantrel::crash_reporting {
 
+// How the client names itself in events and in the service's authentication header.
+inline constexpr const char* kSdkName = "vantrel.native";
+inline constexpr const char* kSdkVersion = "3.0.1";
+
 class Client;
+struct Envelope;
 class Transport;
 class TransportFactory;
 
@@ -79,6 +84,8 @@ class Client {
 
   // Captures one event and answers its id, or an empty text when the event was not sent.
   std::string capture_event(Event event, std::vector<Attachment> attachments = {});
+  // Hands an envelope that holds no event of the client's own making to the transport as it is.
+  void send_envelope(Envelope envelope);
   // Records a breadcrumb on the scope (through the before-breadcrumb filter and the limit).
   void add_breadcrumb(Event breadcrumb);
   // Changes the shared scope under its lock.
@@ -107,8 +114,9 @@ void bind_client(std::shared_ptr<Client> client);
 // Captures through the current client; does nothing (answers "") while there is none.
 std::string capture_event(Event event, std::vector<Attachment> attachments = {});
 
-// The images loaded in this process, as debug-meta images of type "elf": code_file, code_id
-// (the GNU build-id in hex), debug_id (derived from it), image_addr and image_size.
+// The images loaded in this process, as debug-meta images of type "symbolic": code_file,
+// code_id (the GNU build-id in hex), debug_id (its first 16 bytes as a little-endian GUID),
+// arch, image_addr, image_size and image_vmaddr.
 std::vector<Event> debug_images();
 
 // Keeps the client alive; dropping it flushes and closes the client.
