@@ -42,7 +42,8 @@ if (internals && settings) {
     dsn: settings.dsn,
     debug: settings.debug,
     transport: bridgeTransport,
-    sendDefaultPii: false,
+    // Without this the service is asked to record the sender's address as the user's.
+    dataCollection: { userInfo: false },
     // The shell keeps no breadcrumbs; each is handed over and none stays on the page.
     beforeBreadcrumb(breadcrumb) {
       send("plugin:sentry|breadcrumb", { breadcrumb });
