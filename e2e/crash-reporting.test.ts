@@ -215,6 +215,12 @@ describe("error reports on loopback", () => {
     const app = await startApp({ env: environment(home) });
     try {
       expect(await app.execute("return window.__SENTRY__ === undefined")).toBe(true);
+      // No bridge plugin is registered at all.
+      const answer = await app.executeAsync(
+        `const done = arguments[arguments.length - 1];
+         window.__VANTREL_INTERNALS__.invoke("plugin:sentry|envelope", { envelope: "{}" }).then(() => done("answered"), done);`,
+      );
+      expect(answer).toBe("plugin sentry not found");
       await app.execute("setTimeout(() => { throw new Error('not reported'); }, 0)");
       await killWebContent(home);
       await sleep(2_000);
