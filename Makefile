@@ -26,4 +26,4 @@ native: interface
 	cmake --build $(BUILD) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) interface/dist
+	rm -rf $(BUILD) interface/dist interface/dist-browser-script
