@@ -9,12 +9,15 @@ const fetchSpy = vi.fn();
 
 beforeAll(async () => {
   vi.stubGlobal("fetch", fetchSpy);
-  window.__VANTREL_INTERNALS__ = {
-    invoke: async (command: string, args: Record<string, unknown> = {}) => {
-      calls.push({ command, args });
-      return null;
+  Object.assign(globalThis, {
+    __VANTREL_SHELL__: true,
+    __VANTREL_INTERNALS__: {
+      invoke: async (command: string, args: Record<string, unknown> = {}) => {
+        calls.push({ command, args });
+        return null;
+      },
     },
-  };
+  });
   window.__VANTREL_SENTRY_OPTIONS__ = { dsn: "https://0123456789abcdef0123456789abcdef@127.0.0.1:9/42", debug: false };
   await import("./error-reports.ts");
 });
@@ -45,7 +48,10 @@ describe("error-report browser script", () => {
   it("hands breadcrumbs over and keeps none on the page", async () => {
     const { addBreadcrumb, captureMessage } = await sentry();
     addBreadcrumb({ category: "ui.click", message: "export" });
-    expect(of("plugin:sentry|breadcrumb").at(-1)?.args.breadcrumb).toMatchObject({ category: "ui.click", message: "export" });
+    expect(of("plugin:sentry|breadcrumb").at(-1)?.args.breadcrumb).toMatchObject({
+      category: "ui.click",
+      message: "export",
+    });
     const before = of("plugin:sentry|envelope").length;
     captureMessage("after a click");
     await until(() => of("plugin:sentry|envelope").length > before);
