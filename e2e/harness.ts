@@ -15,8 +15,8 @@
  * "--automation". `startApp({ env })` adds variables to the app's environment (the driver starts
  * the app, so they go to the driver's process), e.g. HOME or XDG_DOWNLOAD_DIR for a temporary
  * Downloads folder. The window's error reports go to VANTREL_CRASH_ENDPOINT, which is always a
- * loopback address here (a closed port unless the test gives its receiver's). Needs a display: tools/run-tests.sh runs the suite under xvfb-run and
- * dbus-run-session.
+ * loopback address here (a closed port unless the test gives its receiver's). Needs a display:
+ * tools/run-tests.sh runs the suite under xvfb-run and dbus-run-session.
  */
 import { spawn, type ChildProcess } from "node:child_process";
 import { writeFile } from "node:fs/promises";
