@@ -107,6 +107,17 @@ TEST_F(Preference, WithMarkerPresentInitSetsUpNothing) {
   EXPECT_EQ(current_client(), nullptr);
 }
 
+TEST_F(Preference, AnEndpointThatDoesNotParseStopsStartUp) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VANTREL_CRASH_ENDPOINT", "https://no-key-here.example/1", 1);
+        unsetenv("_SENTRY_CRASH_REPORTER_SERVER");
+        init();
+      },
+      ::testing::ExitedWithCode(101), "^invalid value for DSN\n$");
+}
+
 TEST(Release, IsThePackageAndItsVersion) {
   EXPECT_EQ(release(), "vantrel-next@3.0.1");
   EXPECT_EQ(&release(), &release());
