@@ -1,0 +1,17 @@
+#pragma once
+// The GNU build id of an ELF image loaded in memory, found through its program headers.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vantrel::minidump {
+
+// Reads `size` bytes at `address` into `out`; false when that memory cannot be read.
+using ReadMemory = std::function<bool(std::uint64_t address, void* out, std::size_t size)>;
+
+// Nothing when the image at `base` is no 64-bit ELF file; empty when it carries no build id.
+std::optional<std::vector<std::uint8_t>> elf_build_id(const ReadMemory& read, std::uint64_t base);
+
+}  // namespace vantrel::minidump
