@@ -19,7 +19,7 @@ deps:
 
 interface: deps
 	cd interface && { [ -d node_modules ] && [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; }
-	cd interface && npx vite build --logLevel warn
+	cd interface && npx vite build --logLevel warn && npx vite build --config vite.sentry.config.ts --logLevel warn
 
 native: interface
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

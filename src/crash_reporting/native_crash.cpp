@@ -11,7 +11,7 @@ namespace vantrel::crash_reporting {
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = Event;
 
 std::string hex(std::uint64_t v) {
   char text[24];
@@ -92,6 +92,12 @@ std::optional<CrashTrace> read_crash_trace(const std::string& dump_path) {
   auto file = minidump::MappedFile::open(dump_path);
   if (!file) return std::nullopt;
   return crash_trace(file->bytes());
+}
+
+void native_crash(CaptureScope& scope, const std::string& minidump_path) {
+  scope.attachments.clear();
+  auto trace = read_crash_trace(minidump_path);
+  scope.event_processors.push_back([trace](Event event) { return apply_crash_trace(std::move(event), trace); });
 }
 
 json apply_crash_trace(json event, const std::optional<CrashTrace>& trace) {

@@ -1,9 +1,12 @@
-// A small program that links the crash monitor and crashes on purpose, for the crash tests.
-//   crash_probe null|abort|overflow   start a monitor, then crash that way
-//   crash_probe peer                  start a monitor, then let a child that is not the
-//                                     monitor's parent ask it for a dump; exits 0 if refused
-// Started as the monitor, it converts each dump into a report event and writes the event to
-// $VANTREL_PROBE_EVENT; with $VANTREL_PROBE_KEEP_DUMP set it also keeps a copy of the dump.
+// A small program that sets up crash reporting like the shell and crashes on purpose, for the
+// crash tests. It prints the monitor's socket path once the monitor listens.
+//   crash_probe null|abort|overflow   crash that way
+//   crash_probe peer                  let a child that is not the monitor's parent ask the
+//                                     monitor for a dump; exits 0 if refused, after a line
+//                                     on standard input
+// Started as the monitor it serves as the program's monitor does, unless
+// $VANTREL_PROBE_KEEP_DUMP is set: then it copies each dump there and writes the converted
+// event to $VANTREL_PROBE_EVENT instead of sending it.
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -18,7 +21,7 @@
 #include <fstream>
 #include <string>
 
-#include "crash_reporting/monitor/crash_handler.h"
+#include "crash_reporting/crash_reporting.h"
 #include "crash_reporting/monitor/crash_request.h"
 #include "crash_reporting/monitor/monitor_process.h"
 #include "crash_reporting/monitor/monitor_server.h"
@@ -52,17 +55,25 @@ extern "C" __attribute__((noinline)) int crash_as(const char* mode) {
 
 namespace {
 
-void convert(const std::string& dump_path) {
-  if (const char* keep = std::getenv("VANTREL_PROBE_KEEP_DUMP"))
-    std::filesystem::copy_file(dump_path, keep, std::filesystem::copy_options::overwrite_existing);
-  nlohmann::ordered_json event{{"level", "fatal"}, {"platform", "native"}, {"debug_meta", {{"images", nlohmann::ordered_json::array()}}}};
+void keep_and_convert(const std::string& dump_path) {
+  std::filesystem::copy_file(dump_path, std::getenv("VANTREL_PROBE_KEEP_DUMP"),
+                             std::filesystem::copy_options::overwrite_existing);
+  vantrel::crash_reporting::Event event{{"level", "fatal"}};
   event = vantrel::crash_reporting::apply_crash_trace(event, vantrel::crash_reporting::read_crash_trace(dump_path));
   if (const char* out = std::getenv("VANTREL_PROBE_EVENT")) std::ofstream(out) << event.dump();
 }
 
-void wait_for_socket(const std::string& path) {
-  struct stat st {};
-  for (int i = 0; i < 500 && stat(path.c_str(), &st) != 0; ++i) usleep(10000);
+// The monitor's socket, once it listens: the only socket in a private folder of the runtime
+// folder.
+std::string wait_for_socket() {
+  namespace fs = std::filesystem;
+  for (int i = 0; i < 500; ++i, usleep(10000)) {
+    std::error_code ec;
+    for (const auto& folder : fs::directory_iterator(std::getenv("XDG_RUNTIME_DIR"), ec))
+      for (const auto& entry : fs::directory_iterator(folder.path(), ec))
+        if (entry.is_socket()) return entry.path();
+  }
+  return {};
 }
 
 // A process that is not the monitor's parent sends a well-formed request; the monitor must
@@ -89,24 +100,19 @@ int ask_as_stranger(const std::string& socket_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (cm::is_monitor_process()) {
+  if (cm::is_monitor_process() && std::getenv("VANTREL_PROBE_KEEP_DUMP")) {
     auto settings = cm::parse_monitor_settings(std::getenv(cm::kServerVariable), std::getenv(cm::kPidVariable));
-    if (!settings) return cm::kCannotServe;
-    return cm::serve_parent(*settings, convert);
+    return settings ? cm::serve_parent(*settings, keep_and_convert) : cm::kCannotServe;
   }
-  if (argc != 2) return 64;
-  std::string error;
-  auto monitor = cm::start_monitor(error);
-  if (!monitor || !cm::install_crash_handler(monitor->socket_path)) {
-    std::fprintf(stderr, "no crash monitor: %s\n", error.c_str());
-    return 65;
-  }
-  wait_for_socket(monitor->socket_path);
-  std::printf("%d %s\n", monitor->pid, monitor->socket_path.c_str());
+  // In the monitor this serves the parent and never returns.
+  static auto reporting = vantrel::crash_reporting::init();
+  if (!reporting || argc != 2) return 64;
+  auto socket_path = wait_for_socket();
+  std::printf("%s\n", socket_path.c_str());
   std::fflush(stdout);
 
   if (std::string(argv[1]) == "peer") {
-    int refused = ask_as_stranger(monitor->socket_path);
+    int refused = ask_as_stranger(socket_path);
     char line;
     while (read(0, &line, 1) == 1 && line != '\n') {
     }

@@ -20,9 +20,14 @@
 #include <thread>
 #include <vector>
 
+#include "crash_reporting/envelope.h"
+#include "loopback_receiver.h"
+
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
+using vantrel::crash_reporting::find_event;
+using vantrel::crash_reporting::parse_envelope;
 
 std::string read_all(const std::string& path) {
   std::ifstream in(path);
@@ -68,7 +73,9 @@ std::uint64_t address(const json& v) { return std::stoull(v.get<std::string>(), 
 struct ProbeRun {
   int status = 0;
   std::string socket_folder;
-  json event;
+  json event;               // the one event received, or the one kept with the dump
+  std::size_t received = 0;  // envelopes the receiver got
+  bool attachment_sent = false;
   bool folder_left = false;
 };
 
@@ -89,16 +96,26 @@ class CrashProbe : public ::testing::Test {
     EXPECT_EQ(pipe(to_probe), 0);
     EXPECT_EQ(pipe(from_probe), 0);
     auto event_path = root_ + "/event.json";
+    unlink(event_path.c_str());
+    auto received_before = receiver_.bodies().size();
+    // Everything the child needs is made before the fork: the receiver's thread runs.
+    std::vector<std::string> env{"XDG_RUNTIME_DIR=" + root_, "HOME=" + root_, "XDG_DATA_HOME=" + root_,
+                                 "VANTREL_CRASH_ENDPOINT=http://0123456789abcdef0123456789abcdef@127.0.0.1:" +
+                                     std::to_string(receiver_.port()) + "/42",
+                                 "VANTREL_PROBE_EVENT=" + event_path, "PATH=/usr/bin:/bin"};
+    if (!keep_dump.empty()) env.push_back("VANTREL_PROBE_KEEP_DUMP=" + keep_dump);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string mode_arg = mode;
+    char* argv[] = {const_cast<char*>(CRASH_PROBE), mode_arg.data(), nullptr};
     pid_t pid = fork();
     if (pid == 0) {
       dup2(to_probe[0], 0);
       dup2(from_probe[1], 1);
       close(to_probe[1]);
       close(from_probe[0]);
-      setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
-      setenv("VANTREL_PROBE_EVENT", event_path.c_str(), 1);
-      if (!keep_dump.empty()) setenv("VANTREL_PROBE_KEEP_DUMP", keep_dump.c_str(), 1);
-      execl(CRASH_PROBE, CRASH_PROBE, mode.c_str(), nullptr);
+      execve(CRASH_PROBE, argv, envp.data());
       _exit(127);
     }
     close(to_probe[0]);
@@ -107,8 +124,7 @@ class CrashProbe : public ::testing::Test {
     char c;
     while (read(from_probe[0], &c, 1) == 1 && c != '\n') line += c;
     ProbeRun r;
-    auto space = line.find(' ');
-    auto socket_path = space == std::string::npos ? std::string() : line.substr(space + 1);
+    auto socket_path = line;
     r.socket_folder = socket_path.substr(0, socket_path.rfind('/'));
     if (while_running) while_running(socket_path);
     close(to_probe[1]);
@@ -121,10 +137,20 @@ class CrashProbe : public ::testing::Test {
     r.folder_left = stat(r.socket_folder.c_str(), &st) == 0;
     auto text = read_all(event_path);
     if (!text.empty()) r.event = json::parse(text);
+    auto bodies = receiver_.bodies();
+    bodies.erase(bodies.begin(), bodies.begin() + static_cast<std::ptrdiff_t>(received_before));
+    r.received = bodies.size();
+    for (const auto& body : bodies) {
+      auto envelope = parse_envelope(body);
+      if (!envelope) continue;
+      if (auto event = find_event(*envelope)) r.event = *event;
+      for (const auto& item : envelope->items) r.attachment_sent |= item.headers.value("type", "") == "attachment";
+    }
     return r;
   }
 
   std::string root_;
+  vantrel::testing::LoopbackReceiver receiver_;
 };
 
 TEST_F(CrashProbe, CrashesBecomeOneConvertedEvent) {
@@ -148,7 +174,15 @@ TEST_F(CrashProbe, CrashesBecomeOneConvertedEvent) {
     EXPECT_EQ(WTERMSIG(r.status), c.signal);
     EXPECT_FALSE(r.folder_left) << "the dump and the socket are removed";
 
+    ASSERT_EQ(r.received, 1u);
+    EXPECT_FALSE(r.attachment_sent);
     ASSERT_TRUE(r.event.is_object());
+    EXPECT_EQ(r.event["level"], "fatal");
+    EXPECT_EQ(r.event["release"], "vantrel-next@3.0.1");
+    // Scrubbed: no message, no threads, no host name; image names without their folders.
+    EXPECT_FALSE(r.event.contains("message"));
+    EXPECT_FALSE(r.event.contains("server_name"));
+    EXPECT_TRUE(r.event.value("threads", json::object()).value("values", json::array()).empty());
     auto& values = r.event["exception"]["values"];
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0]["type"], c.type);
@@ -158,6 +192,7 @@ TEST_F(CrashProbe, CrashesBecomeOneConvertedEvent) {
     std::uint64_t probe_base = 0;
     bool libc = false;
     for (auto& image : r.event["debug_meta"]["images"]) {
+      EXPECT_EQ(image["code_file"].get<std::string>().find('/'), std::string::npos);
       EXPECT_FALSE(image["code_id"].get<std::string>().empty());
       EXPECT_EQ(image["debug_id"].get<std::string>().size(), 36u);
       if (image["code_file"] == "crash_probe") probe_base = address(image["image_addr"]);
@@ -207,6 +242,7 @@ TEST_F(CrashProbe, KeptDumpOpensInLldbWithTheCrashingFunction) {
     auto dump = root_ + "/kept.dmp";
     auto r = run(c.mode, dump);
     ASSERT_TRUE(WIFSIGNALED(r.status));
+    EXPECT_EQ(r.received, 0u) << "the kept dump's event is written, not sent";
     auto out = run_text("lldb --batch --no-lldbinit -c '" + dump + "' -o 'thread backtrace' 2>&1");
     EXPECT_NE(out.find(c.function), std::string::npos) << out;
     EXPECT_NE(out.find("crash_probe`main"), std::string::npos) << out;

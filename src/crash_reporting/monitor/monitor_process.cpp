@@ -79,7 +79,7 @@ std::string random_uuid() {
   return text;
 }
 
-std::optional<Monitor> start_monitor(std::string& error) {
+std::optional<Monitor> start_monitor(const std::vector<std::string>& arguments, std::string& error) {
   auto folder = make_private_folder();
   if (!folder) {
     error = "no private folder for the crash monitor: " + std::string(std::strerror(errno));
@@ -92,12 +92,14 @@ std::optional<Monitor> start_monitor(std::string& error) {
   envp.push_back(nullptr);
 
   // The executable itself, by the kernel's link, so an executable replaced on disk still
-  // starts the same program; the parent's arguments are not passed on.
-  char self[] = "/proc/self/exe";
-  char name[] = "vantrel-crash-monitor";
-  char* argv[] = {name, nullptr};
+  // starts the same program.
+  std::vector<std::string> words{"vantrel-crash-monitor"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  if (int rc = posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()); rc != 0) {
+  if (int rc = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()); rc != 0) {
     error = "cannot start the crash monitor: " + std::string(std::strerror(rc));
     rmdir(folder->c_str());
     return std::nullopt;

@@ -41,8 +41,8 @@ struct Monitor {
   std::string socket_path;
 };
 
-// Starts the monitor for this process and lets it trace this process. Nothing, with `error`
-// set, when it cannot be started.
-std::optional<Monitor> start_monitor(std::string& error);
+// Starts the monitor for this process, with `arguments` after its name, and lets it trace this
+// process. Nothing, with `error` set, when it cannot be started.
+std::optional<Monitor> start_monitor(const std::vector<std::string>& arguments, std::string& error);
 
 }  // namespace vantrel::crash_monitor
