@@ -1,10 +1,10 @@
 #include "crash_reporting/native_crash.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 
 #include "crash_reporting/minidump/crash_reason.h"
+#include "crash_reporting/minidump/module_ids.h"
 #include "crash_reporting/minidump/stack_walker.h"
 
 namespace vantrel::crash_reporting {
@@ -24,35 +24,19 @@ std::string last_component(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string lower_hex(minidump::Bytes bytes) {
-  std::string out;
-  char two[3];
-  for (auto b : bytes) std::snprintf(two, sizeof two, "%02x", b), out += two;
-  return out;
-}
-
 json debug_image(const minidump::ModuleView& m) {
   auto name = last_component(m.name);
   return json{{"type", "symbolic"},
               {"code_file", name},
-              {"code_id", lower_hex(m.build_id)},
+              {"code_id", minidump::code_id_from_build_id(m.build_id)},
               {"debug_file", name},
-              {"debug_id", debug_id_from_build_id(m.build_id)},
+              {"debug_id", minidump::debug_id_from_build_id(m.build_id)},
               {"image_addr", hex(m.base)},
               {"image_size", m.size},
               {"image_vmaddr", hex(0)}};
 }
 
 }  // namespace
-
-std::string debug_id_from_build_id(minidump::Bytes build_id) {
-  std::array<std::uint8_t, 16> g{};
-  std::copy_n(build_id.begin(), std::min<std::size_t>(build_id.size(), g.size()), g.begin());
-  char text[40];
-  std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", g[3], g[2],
-                g[1], g[0], g[5], g[4], g[7], g[6], g[8], g[9], g[10], g[11], g[12], g[13], g[14], g[15]);
-  return text;
-}
 
 std::optional<CrashTrace> crash_trace(minidump::Bytes bytes) {
   auto dump = minidump::Minidump::parse(bytes);

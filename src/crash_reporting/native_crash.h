@@ -31,8 +31,4 @@ void native_crash(CaptureScope& scope, const std::string& minidump_path);
 // debug images the trace's images; without a trace, one bare "Native crash".
 Event apply_crash_trace(Event event, const std::optional<CrashTrace>& trace);
 
-// A module's debug identifier as the report expects it: the first 16 bytes of the build id as
-// a GUID (its first three fields little-endian), age 0.
-std::string debug_id_from_build_id(minidump::Bytes build_id);
-
 }  // namespace vantrel::crash_reporting

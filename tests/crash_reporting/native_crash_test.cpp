@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "crash_reporting/minidump/module_ids.h"
 #include "crash_reporting/minidump/writer.h"
 #include "dump_fixture.h"
 
@@ -96,7 +97,7 @@ TEST(NativeCrash, UnreadableDumpIsABareNativeCrash) {
 
 TEST(NativeCrash, DebugIdOfAShortBuildIdIsPadded) {
   const std::uint8_t id[] = {0xaa, 0xbb, 0xcc, 0xdd, 0xee};
-  EXPECT_EQ(debug_id_from_build_id(id), "ddccbbaa-00ee-0000-0000-000000000000");
+  EXPECT_EQ(minidump::debug_id_from_build_id(id), "ddccbbaa-00ee-0000-0000-000000000000");
 }
 
 }  // namespace

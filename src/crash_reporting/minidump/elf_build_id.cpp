@@ -14,7 +14,9 @@ constexpr std::size_t kMaxBuildId = 64;
 
 std::size_t align4(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
 
-std::vector<std::uint8_t> build_id_in_notes(const std::vector<std::uint8_t>& notes) {
+}  // namespace
+
+std::vector<std::uint8_t> build_id_in_notes(std::span<const std::uint8_t> notes) {
   std::size_t at = 0;
   while (notes.size() - at >= sizeof(Elf64_Nhdr)) {
     Elf64_Nhdr note;
@@ -31,8 +33,6 @@ std::vector<std::uint8_t> build_id_in_notes(const std::vector<std::uint8_t>& not
   }
   return {};
 }
-
-}  // namespace
 
 std::optional<std::vector<std::uint8_t>> elf_build_id(const ReadMemory& read, std::uint64_t base) {
   Elf64_Ehdr header;

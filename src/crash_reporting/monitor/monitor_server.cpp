@@ -107,7 +107,7 @@ int serve_parent(const MonitorSettings& settings, const DumpConsumer& consume) {
   address.sun_family = AF_UNIX;
   std::strncpy(address.sun_path, settings.socket_path.c_str(), sizeof address.sun_path - 1);
   if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, 4) != 0) {
+      chmod(settings.socket_path.c_str(), 0600) != 0 || listen(listener, 4) != 0) {
     auto why = os_error("cannot listen on " + settings.socket_path);
     if (listener >= 0) close(listener);
     return cannot_serve(why);
