@@ -56,7 +56,7 @@ test("10 s 1080p30 to 720p MP4 and WebM: window vs ffmpeg", async () => {
       for (let run = 0; run < RUNS; run++) {
         for (const [format, work] of Object.entries(WORK)) {
           const ms = await window.run<number>(
-            `const { convertWithToolkit } = await load("/src/engine/convert.ts");
+            `const { convertWithToolkit } = await load("/src/engine/conversion/convert.ts");
              const file = await fixture(args[0]);
              const started = performance.now();
              await convertWithToolkit(file, { start: 0, rotate: 0, mute: false, width: 1280, height: 720, fit: "contain", videoBitrate: 2500000, ...args[1] });

@@ -60,7 +60,7 @@ let outputs = 0;
 /** Converts the 1080p fixture, or with `source` "sample" the generated sample clip (made once). */
 async function convert(job: Record<string, unknown>, source: "fixture" | "sample" = "fixture"): Promise<Converted> {
   const answer = await window.run<{ report: Converted["report"]; data: string }>(
-    `const { convertWithToolkit } = await load("/src/engine/convert.ts");
+    `const { convertWithToolkit } = await load("/src/engine/conversion/convert.ts");
      const { makeSyntheticClip } = await load("/src/engine/synthetic-clip.ts");
      const file = args[2] === "sample" ? await (window.__sampleClip ??= makeSyntheticClip()) : await fixture(args[0]);
      const { blob, report } = await convertWithToolkit(file, { start: 0, rotate: 0, mute: false, ...args[1] });
@@ -153,7 +153,7 @@ describe("10 s 1080p H.264/AAC in the real window", () => {
 
   it("keeps conversions of the same source apart when they run together", async () => {
     const sizes = await window.run<Array<Record<string, unknown>>>(
-      `const { convertWithToolkit } = await load("/src/engine/convert.ts");
+      `const { convertWithToolkit } = await load("/src/engine/conversion/convert.ts");
        const file = await fixture(args[0]);
        const job = { format: "mp4", start: 0, end: 3, rotate: 0, mute: true, videoBitrate: 1000000 };
        const runs = await Promise.all([

@@ -3,7 +3,7 @@ import "../engine/webkit-fixes/install";
 import { mount } from "svelte";
 import "./window.css";
 import App from "./App.svelte";
-import { isDesktopShell } from "./bridge";
+import { isDesktopShell } from "../shell/bridge";
 import { installWindowBehaviour } from "./window-behaviour";
 
 const inShell = isDesktopShell();

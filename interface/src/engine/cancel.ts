@@ -1,5 +1,5 @@
 // The engine's cancellation convention: an error of kind "AbortError" whose message is "Cancelled".
-import { MSG } from "./messages.ts";
+import { ENGINE_MESSAGES as MSG } from "./messages.ts";
 
 /** An error of kind "AbortError" with the given message. */
 export function abortError(message: string = MSG.cancelled): Error {

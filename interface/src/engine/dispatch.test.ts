@@ -1,9 +1,9 @@
 import { describe, expect, it, vi } from "vitest";
-import { createExportItem, type ExportRoads } from "./dispatch.ts";
-import { MSG } from "./messages.ts";
-import type { ItemSettings, MediaItem } from "../workspace/item.ts";
+import { createExportItem, type DispatchRoads } from "./dispatch.ts";
+import { ENGINE_MESSAGES as MSG } from "./messages.ts";
+import type { ItemSettings, MediaItem } from "../model/media-item.ts";
 
-type RoadName = Exclude<keyof ExportRoads, "validateLayers" | "needsNativePhotoExport">;
+type RoadName = Exclude<keyof DispatchRoads, "validateLayers" | "needsNativePhotoExport">;
 const ROAD_NAMES: RoadName[] = [
   "encodeVisualClip",
   "nativePhotoExport",
@@ -16,9 +16,9 @@ const ROAD_NAMES: RoadName[] = [
   "exportConversion",
 ];
 
-function fakeRoads(overrides: Partial<ExportRoads> = {}) {
+function fakeRoads(overrides: Partial<DispatchRoads> = {}) {
   const taken: string[] = [];
-  const roads = { validateLayers: () => {}, needsNativePhotoExport: () => false } as unknown as ExportRoads;
+  const roads = { validateLayers: () => {}, needsNativePhotoExport: () => false } as unknown as DispatchRoads;
   for (const name of ROAD_NAMES) {
     roads[name] = async () => {
       taken.push(name);

@@ -1,8 +1,9 @@
 // Output frame size and fit, and the audio and video bitrates every encoder is given.
-import { SIZE_MSG } from "./messages.ts";
+import { defaultAudioBitrate, SETTING_DEFAULTS, SETTING_LIMITS } from "../model/defaults.ts";
+import { isFit, type Fit } from "../model/formats.ts";
+import { ENGINE_MESSAGES as SIZE_MSG } from "./messages.ts";
 import { iconSizesOf } from "./ico/index.ts";
-import { qualityOf } from "./still/quality.ts";
-import type { Fit } from "./records.ts";
+import { qualityOf } from "./quality.ts";
 
 type SizeItem = {
   kind: string;
@@ -33,24 +34,23 @@ export interface OutputDimensions {
   fit: Fit;
 }
 
-const FITS = new Set(["contain", "cover", "fill"]);
 const MODES = new Set(["original", "width", "height", "both"]);
 
 function limitsFor(item: SizeItem, format: string): { side: number; pixels: number; message: string } {
   const still = item.kind === "image" && (format === "png" || format === "jpg");
   if (still && item.sourceId !== undefined) return { side: 20_000, pixels: 100_000_000, message: SIZE_MSG.nativePhotoDimensions };
-  if (still) return { side: 16_384, pixels: 64_000_000, message: SIZE_MSG.stillDimensions };
-  return { side: 7_680, pixels: 24_000_000, message: SIZE_MSG.dimensions };
+  if (still) return { side: SETTING_LIMITS.stillMaxSide, pixels: SETTING_LIMITS.stillMaxPixels, message: SIZE_MSG.stillDimensions };
+  return { side: SETTING_LIMITS.maxSide, pixels: SETTING_LIMITS.maxPixels, message: SIZE_MSG.dimensions };
 }
 
 export function outputDimensions(item: SizeItem, settings: SizeSettings): OutputDimensions {
   if (settings.format === "ico") {
     const side = Math.max(...iconSizesOf(settings));
-    return { width: side, height: side, fit: (settings.iconFit ?? "contain") as Fit };
+    return { width: side, height: side, fit: (settings.iconFit ?? SETTING_DEFAULTS.iconFit) as Fit };
   }
   const video = settings.format === "mp4" || settings.format === "webm";
   const round = (x: number) => (video ? Math.max(2, Math.round(x / 2) * 2) : Math.max(1, Math.round(x)));
-  const mode = settings.resizeMode ?? "width";
+  const mode = settings.resizeMode ?? SETTING_DEFAULTS.resizeMode;
   const ratio = item.height / Math.max(1, item.width);
   let w = settings.width as number;
   let h = settings.height ?? round(w * ratio);
@@ -68,30 +68,28 @@ export function outputDimensions(item: SizeItem, settings: SizeSettings): Output
   const inRange = (v: number) => Number.isInteger(v) && v >= 1 && v <= limits.side;
   if (!MODES.has(mode) || !inRange(w) || !inRange(h) || w * h > limits.pixels) throw new Error(limits.message);
   if (video && (w % 2 !== 0 || h % 2 !== 0)) throw new Error(SIZE_MSG.evenVideo);
-  const fit = settings.fit ?? "contain";
-  if (!FITS.has(fit)) throw new Error(SIZE_MSG.fit);
-  return { width: w, height: h, fit: mode === "both" ? (fit as Fit) : "contain" };
+  const fit = settings.fit ?? SETTING_DEFAULTS.fit;
+  if (!isFit(fit)) throw new Error(SIZE_MSG.fit);
+  return { width: w, height: h, fit: mode === "both" ? fit : "contain" };
 }
 
 export function audioBitrateFor(item: SizeItem, settings: SizeSettings): number {
-  if (settings.audioBitrate !== undefined) return settings.audioBitrate;
-  const source = item.audioBitrate;
-  if (source !== undefined && source >= 16_000 && source <= 320_000) return source;
-  return 128_000;
+  return settings.audioBitrate ?? defaultAudioBitrate(item.audioBitrate);
 }
 
 export function videoBitrateFor(item: SizeItem, settings: SizeSettings): number {
-  const mode = settings.videoBitrateMode ?? "original";
+  const mode = settings.videoBitrateMode ?? SETTING_DEFAULTS.videoBitrateMode;
+  const { min, max } = SETTING_LIMITS.videoBitrate;
   if (mode === "custom") {
     const rate = settings.videoBitrate;
-    if (rate === undefined || !Number.isInteger(rate) || rate < 40_000 || rate > 20_000_000) {
+    if (rate === undefined || !Number.isInteger(rate) || rate < min || rate > max) {
       throw new Error(SIZE_MSG.videoBitrate);
     }
     return rate;
   }
   const source = item.videoBitrate;
-  if (mode !== "quality" && source !== undefined && source >= 40_000 && source <= 20_000_000) return source;
+  if (mode !== "quality" && source !== undefined && source >= min && source <= max) return source;
   const { width, height } = outputDimensions(item, settings);
   const q = qualityOf(settings) / 100;
-  return Math.round(Math.min(20_000_000, Math.max(40_000, width * height * 30 * (0.015 + 0.22 * q * q))));
+  return Math.round(Math.min(max, Math.max(min, width * height * 30 * (0.015 + 0.22 * q * q))));
 }

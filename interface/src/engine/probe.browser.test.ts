@@ -1,7 +1,7 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { openEnginePage, type EngineWindow } from "./testing/engine-page.ts";
-import { MSG } from "./messages.ts";
+import { ENGINE_MESSAGES as MSG } from "./messages.ts";
 
 let page: Page;
 beforeAll(async () => {

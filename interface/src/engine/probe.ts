@@ -9,8 +9,8 @@ import {
   type InputTrack,
   type InputVideoTrack,
 } from "mediabunny";
-import type { DecodeCheck, ProbeResult, ProbeTrack } from "./records.ts";
-import { MSG } from "./messages.ts";
+import type { DecodeCheck, ProbeResult, ProbeTrack } from "../model/records.ts";
+import { ENGINE_MESSAGES as MSG } from "./messages.ts";
 
 /** An input over an in-memory file that accepts every container the toolkit reads. */
 export function openInput(file: Blob): Input {

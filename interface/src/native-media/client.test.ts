@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 
 import { createNativeMedia, invokeNativeMedia, loadNativeFacts, SAMPLE_LIMIT } from "./client";
 import { NATIVE_MEDIA_MESSAGES as M, NATIVE_MEDIA_UNAVAILABLE } from "./messages";
-import type { NativeExportJob, NativePlatform } from "./records";
+import type { NativeExportJob, NativePlatform } from "./plugin-records";
 
 function shell(answer: (cmd: string, args?: Record<string, unknown>) => unknown = () => ({ available: false })) {
   const invoke = vi.fn(async (cmd: string, args?: Record<string, unknown>) => answer(cmd, args));

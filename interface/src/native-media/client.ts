@@ -1,4 +1,4 @@
-import { invokeCommand, isDesktopShell } from "../app/bridge";
+import { invokeAnyCommand as invokeCommand, isDesktopShell, type InvokeCommand } from "../shell/bridge";
 import { NATIVE_MEDIA_MESSAGES as M } from "./messages";
 import type {
   NativeExport,
@@ -9,11 +9,8 @@ import type {
   NativePlatform,
   NativeShareResult,
   NativeSource,
-} from "./records";
+} from "./plugin-records";
 import { validateNativeExportJob } from "./validate";
-
-// The shell bridge's command call (same shape as `invokeCommand`).
-export type InvokeCommand = (cmd: string, args?: Record<string, unknown>) => Promise<unknown>;
 
 export const NATIVE_MEDIA_PREFIX = "plugin:native-media|";
 export const SAMPLE_LIMIT = 30_000_000;

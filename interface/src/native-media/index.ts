@@ -6,9 +6,8 @@ export {
   nativeMedia,
   NO_NATIVE_MEDIA,
   SAMPLE_LIMIT,
-  type InvokeCommand,
   type NativeMediaClient,
 } from "./client";
 export { NATIVE_MEDIA_MESSAGES, NATIVE_MEDIA_UNAVAILABLE } from "./messages";
-export type * from "./records";
+export type * from "./plugin-records";
 export { validateNativeExportJob, type NativeExportJobInput } from "./validate";

@@ -1,12 +1,12 @@
+import { AUDIO_SAMPLE_RATES } from "../model/defaults";
+import { isFit } from "../model/formats";
 import { NATIVE_MEDIA_MESSAGES as M } from "./messages";
-import type { NativeExportJob } from "./records";
+import type { NativeExportJob } from "./plugin-records";
 
 // A job as it may arrive: any field may hold any value.
 export type NativeExportJobInput = { [K in keyof NativeExportJob]?: unknown };
 
 const FORMATS = ["mp4", "m4a"];
-const SAMPLE_RATES = [16_000, 22_050, 24_000, 32_000, 44_100, 48_000];
-const FITS = ["contain", "cover", "fill"];
 
 const present = (v: unknown): boolean => v !== undefined && v !== null;
 const integerIn = (v: unknown, min: number, max: number): boolean =>
@@ -24,9 +24,9 @@ function firstProblem(job: NativeExportJobInput): string | undefined {
   if (present(job.format) && !FORMATS.includes(job.format as string)) return M.unsupportedFormat;
   if (present(job.audioBitrate) && !integerIn(job.audioBitrate, 16_000, 320_000)) return M.audioBitrate;
   if (present(job.audioChannels) && job.audioChannels !== 1 && job.audioChannels !== 2) return M.audioChannels;
-  if (present(job.audioSampleRate) && !SAMPLE_RATES.includes(job.audioSampleRate as number)) return M.audioSampleRate;
+  if (present(job.audioSampleRate) && !(AUDIO_SAMPLE_RATES as readonly unknown[]).includes(job.audioSampleRate)) return M.audioSampleRate;
   if (present(job.height) && !evenIn(job.height, 2, 3_840)) return M.height;
-  if (present(job.fit) && !FITS.includes(job.fit as string)) return M.fit;
+  if (present(job.fit) && !isFit(job.fit)) return M.fit;
   if (present(job.videoBitrate) && !integerIn(job.videoBitrate, 40_000, 20_000_000)) return M.videoBitrate;
   if (typeof job.sourceId !== "string" || job.sourceId === "") return M.noSource;
   if (!finite(job.start) || job.start < 0) return M.start;

@@ -5,19 +5,14 @@
 // Everything the routines need from outside (the shell bridge, the engine's readers and
 // probes, thumbnails) is passed in as `AddRoads`, so they run the same in tests and the window.
 
-import type { ImageInfo, ProbeResult, ProbeTrack } from "../engine/records";
+import { animatedGifSettings, audioSettings, newItem, stillSettings, videoSettings } from "../model/defaults";
+import { stillMimeType, type StillFormat } from "../model/formats";
+import type { MediaItem } from "../model/media-item";
+import type { ImageInfo, ProbeResult, ProbeTrack } from "../model/records";
+import { SOURCE_DROP_EVENT } from "../shell/contract";
 import { checkBudget } from "./budget";
 import { chooseVideoContainer, type CanEncode } from "./container";
-import {
-  animatedGifSettings,
-  audioSettings,
-  newItem,
-  stillSettings,
-  videoSettings,
-  type InvokeCommand,
-  type MediaItem,
-  type StillFormat,
-} from "./item";
+import type { InvokeCommand } from "./item";
 import { errorText, fileFailure, WORKSPACE_MSG } from "./messages";
 import { isBusy, type WorkspaceState } from "./state";
 
@@ -65,11 +60,6 @@ function isGif(file: File): boolean {
 
 function isStill(file: File): boolean {
   return file.type.startsWith("image/") || STILL_NAME.test(file.name);
-}
-
-/** MIME type of a sniffed still format. */
-export function stillMimeType(format: StillFormat): string {
-  return format === "jpg" ? "image/jpeg" : `image/${format}`;
 }
 
 type ItemFields = Parameters<typeof newItem>[0];
@@ -309,9 +299,6 @@ export async function dropSources<G extends GifSource>(
     state.adding = false;
   }
 }
-
-/** The shell's drop event. */
-export const SOURCE_DROP_EVENT = "vantrel-source-drop";
 
 /** The bridge's `listenEvent`: resolves with the function that ends the subscription. */
 export type ListenEvent = (

@@ -3,7 +3,8 @@
 
 import { addFiles, type AddRoads, type GifSource } from "./add-files";
 import { remainingBudget } from "./budget";
-import type { MediaItem, OutputFormat } from "./item";
+import type { OutputFormat } from "../model/formats";
+import type { MediaItem } from "../model/media-item";
 import { errorSentence, errorText, scenarioFailed, scenarioLoaded } from "./messages";
 import { isBusy, type WorkspaceState } from "./state";
 

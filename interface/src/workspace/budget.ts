@@ -1,7 +1,7 @@
 // The source budget of one workspace: 100 MiB of source bytes, counting the items that wait in
 // the deletion undo list.
 
-import type { MediaItem } from "./item";
+import type { MediaItem } from "../model/media-item";
 import { WORKSPACE_MSG } from "./messages";
 import type { WorkspaceState } from "./state";
 

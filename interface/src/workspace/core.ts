@@ -51,7 +51,8 @@ import {
 } from "./add-samples";
 import { createEstimateScheduler, type EstimateRoads, type EstimateScheduler } from "./estimates";
 import { cancelExport, exportItems, saveCompletedExports, type ExportRoads, type Saver } from "./export-run";
-import { releaseItem, type MediaItem } from "./item";
+import type { MediaItem } from "../model/media-item";
+import { releaseItem } from "./item";
 import type { WorkspaceState } from "./state";
 
 export interface WorkspaceRoads<G extends GifSource = GifSource> {

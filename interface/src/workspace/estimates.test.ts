@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
-import type { PreviewResult, SizeEstimate } from "../engine/records";
+import type { PreviewResult, SizeEstimate } from "../model/records";
 import { createEstimateScheduler, type EstimateRoads } from "./estimates";
-import type { MediaItem } from "./item";
+import type { MediaItem } from "../model/media-item";
 import { heldItem } from "./test-support";
 
 const target: SizeEstimate = { low: 1, high: 2, method: "Target bitrate · approximate; content and encoder affect size" };

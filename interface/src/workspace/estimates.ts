@@ -3,9 +3,9 @@
 // when it has a picture and only a target-bitrate figure, the measured estimate of a preview.
 // A newer change cancels the waiting pass and aborts the one that runs.
 
-import type { PreviewResult, SizeEstimate } from "../engine/records";
+import type { PreviewResult, SizeEstimate } from "../model/records";
 import { copyPlain } from "./export-run";
-import type { ItemSettings, MediaItem } from "./item";
+import type { ItemSettings, MediaItem } from "../model/media-item";
 import { isBatchMode, isBusy, selectedItems, type WorkspaceState } from "./state";
 
 export const ESTIMATE_QUIET_MS = 700;

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { ExportResult } from "../engine/records";
+import type { ExportResult } from "../model/records";
 import {
   cancelExport,
   exportButtonLabel,
@@ -10,7 +10,7 @@ import {
   type ExportItemRoad,
   type ExportRoads,
 } from "./export-run";
-import type { MediaItem } from "./item";
+import type { MediaItem } from "../model/media-item";
 import { initialWorkspaceState, type WorkspaceState } from "./state";
 import { heldItem, MiB } from "./test-support";
 

@@ -3,8 +3,10 @@
 // summary "<k> of <n> exports complete.", and the automatic save through the saver that the
 // export destination prepared when the run began.
 
-import type { ExportResult } from "../engine/records";
-import { clearResult, type ItemLayer, type ItemSettings, type MediaItem, type RevokeUrl } from "./item";
+import { isImageFormat } from "../model/formats";
+import type { ItemLayer, ItemSettings, MediaItem } from "../model/media-item";
+import type { ExportResult } from "../model/records";
+import { clearResult, type RevokeUrl } from "./item";
 import {
   errorText,
   exportCombinedLabel,
@@ -52,8 +54,6 @@ export interface ExportRoads {
   revoke?: RevokeUrl;
 }
 
-const IMAGE_FORMATS = new Set(["png", "jpg", "webp", "avif", "ico"]);
-
 /** A copy of plain data (objects, arrays); files, blobs and other objects are kept as they are. */
 export function copyPlain<T>(value: T): T {
   if (Array.isArray(value)) return value.map(copyPlain) as T;
@@ -90,7 +90,7 @@ export function showSaveMessage(
 function needsCommittedPosition(item: MediaItem | undefined): boolean {
   if (!item || item.kind !== "video") return false;
   const { format, imageMode, framePosition } = item.settings;
-  return IMAGE_FORMATS.has(format) && imageMode !== "sequence" &&
+  return isImageFormat(format) && imageMode !== "sequence" &&
     (framePosition === undefined || framePosition === "preview");
 }
 

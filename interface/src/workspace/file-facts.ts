@@ -1,6 +1,7 @@
 // The short facts line of a file: input format, size, dimensions and duration.
 
-import { formatClock, type MediaItem } from "./item";
+import type { MediaItem } from "../model/media-item";
+import { formatClock } from "./item";
 
 function sizeText(bytes: number): string {
   if (bytes >= 1_048_576) return `${(bytes / 1_048_576).toFixed(1)} MB`;

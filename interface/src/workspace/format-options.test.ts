@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { formatChoices, formatHint } from "./format-options";
-import type { MediaItem } from "./item";
+import type { MediaItem } from "../model/media-item";
 
 const video = (audio = true, inputFormat = "MP4") =>
   ({ kind: "video", width: 640, audio, inputFormat, settings: { format: "mp4" } }) as MediaItem;

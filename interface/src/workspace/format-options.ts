@@ -1,6 +1,7 @@
 // The "Output type" choices for the targets of the Export Settings panel.
 
-import type { MediaItem, OutputFormat } from "./item";
+import type { OutputFormat } from "../model/formats";
+import type { MediaItem } from "../model/media-item";
 
 export interface FormatGroup {
   label: "Video" | "Image" | "Audio";

@@ -3,6 +3,8 @@
 // Every stem is made safe for file systems here; the shell checks the final name again by its
 // own rules and refuses rather than repairs, so a planned name must already pass them.
 
+import { isCanvasFormat } from "../model/formats";
+
 export const defaultFilenamePattern = "{name}-vantrel";
 export const filenamePatternStorageKey = "vantrel.default-filename-pattern";
 export const filenamePatternMaxLength = 240;
@@ -92,11 +94,9 @@ export function filenameStem(name: string): string {
   return name.slice(0, dot);
 }
 
-const imageFormats = new Set(["png", "jpg", "webp", "avif"]);
-
 /** A video exported to a still format (not ICO) as a sequence leaves as a ZIP of frames. */
 export function exportsAsSequence(item: NameableItem): boolean {
-  return item.kind === "video" && imageFormats.has(item.settings.format) && item.settings.imageMode === "sequence";
+  return item.kind === "video" && isCanvasFormat(item.settings.format) && item.settings.imageMode === "sequence";
 }
 
 function patternFor(item: NameableItem, naming: Naming): string {

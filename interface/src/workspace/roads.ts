@@ -6,10 +6,11 @@
 // does not wait for them to be fetched and evaluated.
 
 import type { openGif } from "../engine/gif";
-import { newId } from "../engine/records";
+import { newId } from "../model/id";
 import type { AddRoads, ShellBridge } from "./add-files";
 import { cachedCanEncode, type CanEncode } from "./container";
-import type { InvokeCommand, MediaItem } from "./item";
+import type { MediaItem } from "../model/media-item";
+import type { InvokeCommand } from "./item";
 
 export const THUMBNAIL_WIDTH = 160;
 const VIDEO_THUMBNAIL_QUALITY = 0.7;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { compactDetail, queueHeading, screenState, settingsTargets, statusLine } from "./screen-model";
 import { initialWorkspaceState, type WorkspaceState } from "./state";
-import type { MediaItem } from "./item";
+import type { MediaItem } from "../model/media-item";
 
 const item = (id: string, kind: MediaItem["kind"] = "video") => ({ id, kind }) as MediaItem;
 

@@ -2,7 +2,8 @@
 // queue heading, the status line of a row, the compact list's detail line and the save panel's
 // items. Pure, so it is tested without a page.
 
-import { formatClock, type MediaItem } from "./item";
+import type { MediaItem } from "../model/media-item";
+import { formatClock } from "./item";
 import { screenTexts } from "./screen-texts";
 import { editedItem, selectedItems, type WorkspaceState } from "./state";
 

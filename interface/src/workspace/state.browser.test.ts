@@ -18,7 +18,7 @@ const exportWatched = `(async () => {
   const { createWorkspaceState } = await import("/src/workspace/state.svelte.ts");
   const { watch } = await import("/src/workspace/watch.svelte.ts");
   const { exportItems } = await import("/src/workspace/export-run.ts");
-  const { newItem, stillSettings } = await import("/src/workspace/item.ts");
+  const { newItem, stillSettings } = await import("/src/model/defaults.ts");
   const state = createWorkspaceState();
   state.queue.push(newItem({ id: "a", name: "a.png", file: new File([], "a.png"), kind: "image", inputFormat: "PNG",
     width: 4, height: 4, duration: 0, audio: false, settings: stillSettings("png", 4) }));
@@ -55,7 +55,7 @@ describe("reactive workspace state", () => {
 const estimateTwice = `(async () => {
   const { createWorkspaceState, trackEstimates } = await import("/src/workspace/state.svelte.ts");
   const { createEstimateScheduler } = await import("/src/workspace/estimates.ts");
-  const { newItem, stillSettings } = await import("/src/workspace/item.ts");
+  const { newItem, stillSettings } = await import("/src/model/defaults.ts");
   const state = createWorkspaceState();
   for (const id of ["a", "b"]) {
     state.queue.push(newItem({ id, name: id + ".png", file: new File([], id), kind: "image", inputFormat: "PNG",

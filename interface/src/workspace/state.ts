@@ -2,7 +2,7 @@
 // adding and export routines need. The screen keeps one such record reactive (state.svelte.ts);
 // the routines in this folder only read and write its fields.
 
-import type { MediaItem } from "./item";
+import type { MediaItem } from "../model/media-item";
 
 /** A batch deletion that can still be undone. */
 export interface DeletedEntry {

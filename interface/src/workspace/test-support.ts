@@ -1,8 +1,9 @@
 // Fakes shared by the workspace's tests: engine roads that answer from tables, and a fake shell.
-import type { ImageInfo, ProbeResult } from "../engine/records";
+import type { ImageInfo, ProbeResult } from "../model/records";
 import type { AddRoads, GifSource, ShellBridge } from "./add-files";
 import type { ProbedCodec } from "./container";
-import { newItem, stillSettings, type MediaItem } from "./item";
+import { newItem, stillSettings } from "../model/defaults";
+import type { MediaItem } from "../model/media-item";
 
 export const MiB = 1_048_576;
 

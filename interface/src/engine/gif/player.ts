@@ -1,6 +1,6 @@
 import { headerBackground } from "./background";
 import type { GifDecoder, GifFrameInfo } from "./decoder";
-import { GIF_INPUT_LIMITS } from "./limits";
+import { GIF_INPUT_LIMITS } from "./meta";
 import { GIF_MESSAGES } from "./messages";
 
 type Surface = HTMLCanvasElement | OffscreenCanvas;

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { readIcoImage, writeIco } from "./ico";
-import { ICO_MIME, largestIcoImage } from "./layout";
+import { ICO_MIME } from "../../model/formats";
+import { largestIcoImage } from "./layout";
 import { ICO_MESSAGES as M } from "./messages";
 import { iconSizesOf } from "./sizes";
 

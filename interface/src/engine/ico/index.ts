@@ -1,4 +1,5 @@
-export { iconSizesOf, ICON_SIZES, DEFAULT_ICON_SIZES } from "./sizes";
+export { createIconRoad, type IconRoadDeps } from "./road";
+export { iconSizesOf } from "./sizes";
 export { writeIco, readIcoImage } from "./ico";
-export { ICO_MIME } from "./layout";
+export { MAX_ICO_IMAGES } from "./meta";
 export { ICO_MESSAGES } from "./messages";

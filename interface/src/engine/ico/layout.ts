@@ -1,11 +1,10 @@
 // The byte layout of an icon file: a 6-byte header, one 16-byte directory entry per image,
 // then the PNG files back to back. All numbers little-endian.
 import { ICO_MESSAGES } from "./messages";
+import { MAX_ICO_IMAGES } from "./meta";
 
-export const ICO_MIME = "image/vnd.microsoft.icon";
 const HEADER = 6;
 const ENTRY = 16;
-export const MAX_ICO_IMAGES = 7;
 
 export interface IcoImage {
   size: number;

@@ -1,7 +1,5 @@
+import { DEFAULT_ICON_SIZES, ICON_SIZES } from "../../model/defaults";
 import { ICO_MESSAGES } from "./messages";
-
-export const ICON_SIZES = [16, 24, 32, 48, 64, 128, 256] as const;
-export const DEFAULT_ICON_SIZES = [16, 32, 48, 256] as const;
 
 /** The sizes to write: without duplicates, ascending; only the sizes of `ICON_SIZES`. */
 export function iconSizesOf(settings: { iconSizes?: readonly number[] }): number[] {

@@ -1,5 +1,5 @@
 import { STILL_MESSAGES } from "./messages";
-import { imageLimits } from "./quality";
+import { imageLimits } from "./meta";
 
 export type Picture = CanvasImageSource;
 export type Surface = HTMLCanvasElement | OffscreenCanvas;
@@ -34,6 +34,14 @@ export function fitsImageLimits(width: number, height: number): boolean {
     height <= imageLimits.maxSide &&
     width * height <= imageLimits.maxPixels
   );
+}
+
+/**
+ * Whether a size passes the image limits on a side or in pixels. A side of 0 does not: a header
+ * that declares one is left to the decoder, which refuses it with its own sentence.
+ */
+export function exceedsImageLimits(width: number, height: number): boolean {
+  return width > imageLimits.maxSide || height > imageLimits.maxSide || width * height > imageLimits.maxPixels;
 }
 
 /** A new canvas of that size with the picture stretched over it, optionally on white. */

@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { colorEditPixels, colorEditWeight, MAX_RGB_DISTANCE, type ColorEdit } from "./color-edit";
+import { colorEditPixels, colorEditWeight, MAX_RGB_DISTANCE, type ColorEditInput } from "./color-edit";
 import { STILL_MESSAGES as M } from "./messages";
 
 const pixel = (r: number, g: number, b: number, a = 255) => Uint8ClampedArray.from([r, g, b, a]);
-function edited(edit: ColorEdit, ...px: number[][]): number[] {
+function edited(edit: ColorEditInput, ...px: number[][]): number[] {
   const data = Uint8ClampedArray.from(px.flat());
   colorEditPixels(data, edit);
   return [...data];
@@ -56,7 +56,7 @@ describe("colorEditPixels", () => {
     ["a non-finite tolerance", { mode: "transparent", source: "#ffffff", tolerance: Number.NaN }, M.toleranceRange],
     ["an unknown mode", { mode: "blur", source: "#ffffff" }, M.unsupportedColorEdit],
   ])("refuses %s", (_name, edit, message) => {
-    expect(() => colorEditPixels(pixel(1, 2, 3), edit as ColorEdit)).toThrow(message);
+    expect(() => colorEditPixels(pixel(1, 2, 3), edit as ColorEditInput)).toThrow(message);
   });
 
   it("checks the source colour before the replacement and the ranges", () => {

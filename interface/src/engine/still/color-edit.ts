@@ -1,6 +1,6 @@
 import { STILL_MESSAGES } from "./messages";
 
-export interface ColorEdit {
+export interface ColorEditInput {
   mode: "none" | "transparent" | "replace" | string;
   source?: string;
   replacement?: string;
@@ -34,7 +34,7 @@ export function colorEditWeight(distance: number, tolerance: number, feather: nu
 }
 
 /** Applies a colour edit to RGBA pixels in place. Absent or "none" does nothing. */
-export function colorEditPixels(pixels: Uint8ClampedArray | Uint8Array, edit: ColorEdit | undefined): void {
+export function colorEditPixels(pixels: Uint8ClampedArray | Uint8Array, edit: ColorEditInput | undefined): void {
   if (!edit || edit.mode === "none") return;
   const [sr, sg, sb] = rgbOf(edit.source);
   const [rr, rg, rb] = rgbOf(edit.replacement ?? "#000000");
@@ -60,7 +60,7 @@ export function colorEditPixels(pixels: Uint8ClampedArray | Uint8Array, edit: Co
 }
 
 /** Edits a canvas in place with the settings' colour edit. */
-export function applyColorEdit(canvas: HTMLCanvasElement | OffscreenCanvas, settings: { colorEdit?: ColorEdit }): void {
+export function applyColorEdit(canvas: HTMLCanvasElement | OffscreenCanvas, settings: { colorEdit?: ColorEditInput }): void {
   const edit = settings.colorEdit;
   if (!edit || edit.mode === "none") return;
   // Validate before touching the pixels so a bad edit never costs a read-back.

@@ -1,7 +1,7 @@
-import type { ImageInfo } from "../records";
-import { decodeImageInWorker } from "../../workers/image-codec/client/client";
-import { context2d, createCanvas, fitsImageLimits, pictureSize, scaleToCanvas } from "./canvas";
-import { readDeclaredSize } from "./header-size";
+import { PNG_MIME } from "../../model/formats";
+import type { ImageInfo } from "../../model/records";
+import { decodeImageInWorker, readDeclaredSize } from "../../workers/image-codec";
+import { context2d, createCanvas, exceedsImageLimits, pictureSize, scaleToCanvas } from "./canvas";
 import { imageTooLargeMessage, STILL_MESSAGES } from "./messages";
 
 export type Decoded = HTMLImageElement | HTMLCanvasElement;
@@ -43,7 +43,7 @@ export async function decodeImage(source: Blob | string, url: string): Promise<D
 }
 
 function refuseOversize(width: number, height: number): void {
-  if (!fitsImageLimits(width, height)) throw new Error(imageTooLargeMessage(width, height));
+  if (exceedsImageLimits(width, height)) throw new Error(imageTooLargeMessage(width, height));
 }
 
 /** Size, thumbnail and preview address of a still image. */
@@ -59,10 +59,10 @@ export async function loadImageInfo(file: Blob): Promise<ImageInfo> {
     const scale = Math.min(1, 160 / Math.max(width, height));
     const thumb = createCanvas(Math.max(1, Math.round(width * scale)), Math.max(1, Math.round(height * scale)));
     context2d(thumb).drawImage(decoded, 0, 0, thumb.width, thumb.height);
-    const thumbnail = thumb.toDataURL("image/png");
+    const thumbnail = thumb.toDataURL(PNG_MIME);
     if (decoded instanceof HTMLCanvasElement) {
       URL.revokeObjectURL(url);
-      return { width, height, thumbnail, preview: decoded.toDataURL("image/png") };
+      return { width, height, thumbnail, preview: decoded.toDataURL(PNG_MIME) };
     }
     return { width, height, thumbnail, preview: url };
   } catch (error) {

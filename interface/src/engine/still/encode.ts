@@ -1,13 +1,13 @@
-import { encodeImageInWorker } from "../../workers/image-codec/client/client";
+import { stillMimeType, type CanvasFormat } from "../../model/formats";
+import { encodeImageInWorker } from "../../workers/image-codec";
 import { canvasToBlob, releaseCanvas, scaleToCanvas, type Surface } from "./canvas";
 import { STILL_MESSAGES } from "./messages";
-import type { CanvasFormat } from "./quality";
 
 const MIME: Record<CanvasFormat, string> = {
-  png: "image/png",
-  jpg: "image/jpeg",
-  webp: "image/webp",
-  avif: "image/avif",
+  png: stillMimeType("png"),
+  jpg: stillMimeType("jpg"),
+  webp: stillMimeType("webp"),
+  avif: stillMimeType("avif"),
 };
 
 /** Encodes a canvas as PNG, JPEG (on white), WebP or AVIF (in the codec worker). */

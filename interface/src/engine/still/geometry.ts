@@ -1,4 +1,4 @@
-export type Fit = "contain" | "cover" | "fill";
+import type { Fit } from "../../model/formats";
 
 export interface Placement {
   x: number;

@@ -1,8 +1,8 @@
+export { exportImage, createStillRoad, type StillRoadDeps } from "./road";
 export { STILL_MESSAGES, imageTooLargeMessage } from "./messages";
-export { imageLimits, isImageFormat, qualityOf, encoderQuality, IMAGE_FORMATS } from "./quality";
-export type { ImageFormat, CanvasFormat } from "./quality";
-export { sniffStillImage, sniffStillBytes, stillMimeType, type StillKind } from "./sniff";
-export { readDeclaredSize } from "./header-size";
+export { imageLimits, NATIVE_PHOTO_LIMITS } from "./meta";
+export { encoderQuality } from "./encoder-quality";
+export { sniffStillImage, sniffStillBytes } from "./sniff";
 export { applyColorEdit, colorEditPixels } from "./color-edit";
 export { scaleToCanvas, createCanvas, releaseCanvas } from "./canvas";
 export { decodeImage, decodeToCanvas, loadImageInfo, objectUrlOf, readDataUrl } from "./decode";

@@ -1,6 +1,5 @@
 // Every sentence the still-image pipeline shows to the user, exactly as written.
 export const STILL_MESSAGES = {
-  quality: "Quality must be between 1 and 100.",
   animatedPng: "Animated PNG input is not flattened; use a still image.",
   animatedWebp: "Animated WebP input is not flattened; use a still image.",
   animatedAvif: "Animated AVIF input is not flattened; use a still image.",

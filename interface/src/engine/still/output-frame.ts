@@ -1,13 +1,14 @@
-import type { ItemSettings, MediaItem, OutputFormat } from "../../workspace/item";
-import { defaultOutputBackground } from "../../workspace/item";
+import { defaultOutputBackground } from "../../model/defaults";
+import { isImageFormat, type Fit, type OutputFormat } from "../../model/formats";
+import type { ItemSettings, MediaItem } from "../../model/media-item";
 import { roadUnavailable } from "../messages";
 import { outputDimensions } from "../output-size";
 import { context2d, createCanvas, pictureSize, releaseCanvas } from "./canvas";
 import { applyColorEdit } from "./color-edit";
 import { decodeImage, type Decoded } from "./decode";
-import { placePicture, type Fit } from "./geometry";
+import { placePicture } from "./geometry";
 import { STILL_MESSAGES } from "./messages";
-import { isImageFormat } from "./quality";
+import { NATIVE_PHOTO_LIMITS } from "./meta";
 import { renderSourceFrame } from "./source-frame";
 
 export type FrameItem = Pick<
@@ -31,8 +32,6 @@ export interface OutputFrameHooks {
 }
 
 export const outputFrameHooks: OutputFrameHooks = { outputDimensions };
-
-export const NATIVE_PHOTO_LIMITS = { maxSide: 4_096, maxPixels: 16_000_000 } as const;
 
 function enabledLayers(settings: ItemSettings): unknown[] {
   return (settings.layers ?? []).filter((layer) => (layer as { enabled?: boolean }).enabled === true);

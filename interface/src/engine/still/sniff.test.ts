@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { STILL_MESSAGES as M } from "./messages";
 import { sniffStillBytes, sniffStillImage } from "./sniff";
-import { concat, ftyp, png, pngChunk, riff, text, vp8x } from "./test-bytes";
+import { concat, ftyp, png, pngChunk, riff, text, vp8x } from "../../workers/image-codec/shared/test-bytes";
 
 const idat = pngChunk("IDAT", [1, 2, 3]);
 const actl = pngChunk("acTL", [0, 0, 0, 2, 0, 0, 0, 0]);

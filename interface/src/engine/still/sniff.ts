@@ -1,13 +1,12 @@
-import { ascii, headOf, u32be } from "./bytes";
+import type { StillFormat } from "../../model/formats";
+import { ascii, headOf, u32be } from "../../workers/image-codec";
 import { STILL_MESSAGES } from "./messages";
-
-export type StillKind = "jpg" | "png" | "webp" | "avif" | "heic";
 
 /** How far the sniffer looks: PNG chunk headers and ISO-BMFF brands both live in this window. */
 export const SNIFF_WINDOW = 4_096;
 
 /** Recognises a still image by its first bytes, refusing animations and anything else. */
-export function sniffStillBytes(bytes: Uint8Array): StillKind {
+export function sniffStillBytes(bytes: Uint8Array): StillFormat {
   if (bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xd8) return "jpg";
 
   if (bytes.length >= 4 && bytes[0] === 0x89 && ascii(bytes, 1, 3) === "PNG") {
@@ -44,11 +43,6 @@ export function sniffStillBytes(bytes: Uint8Array): StillKind {
 }
 
 /** `sniffStillBytes` over the first 4,096 bytes of a file. */
-export async function sniffStillImage(file: Blob): Promise<StillKind> {
+export async function sniffStillImage(file: Blob): Promise<StillFormat> {
   return sniffStillBytes(await headOf(file, SNIFF_WINDOW));
-}
-
-/** The MIME type a sniffed still is typed with before it is loaded. */
-export function stillMimeType(kind: StillKind): string {
-  return kind === "jpg" ? "image/jpeg" : `image/${kind}`;
 }

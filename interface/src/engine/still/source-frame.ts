@@ -1,6 +1,6 @@
 import { ALL_FORMATS, BlobSource, Input, VideoSampleSink } from "mediabunny";
-import type { MediaItem } from "../../workspace/item";
-import { openGif } from "../gif/open";
+import type { MediaItem } from "../../model/media-item";
+import { openGif } from "../gif";
 import { context2d, createCanvas, releaseCanvas, scaleToCanvas } from "./canvas";
 import { decodeToCanvas } from "./decode";
 import { proportionalHeight } from "./geometry";
@@ -24,7 +24,7 @@ async function videoFrame(file: Blob, time: number): Promise<HTMLCanvasElement> 
     const sample = await new VideoSampleSink(track).getSample(at);
     if (!sample) throw new Error(STILL_MESSAGES.noFrameAtTime);
     try {
-      const canvas = createCanvas(track.displayWidth, track.displayHeight);
+      const canvas = createCanvas(await track.getDisplayWidth(), await track.getDisplayHeight());
       sample.draw(context2d(canvas), 0, 0, canvas.width, canvas.height);
       return canvas;
     } finally {

@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
 import { beforeAll, describe, expect, it } from "vitest";
 import { openEnginePage, type EngineWindow } from "../testing/engine-page";
-import { CODEC_MESSAGES } from "../../workers/image-codec/shared/protocol";
+import { CODEC_MESSAGES } from "../../workers/image-codec";
 import { imageTooLargeMessage, STILL_MESSAGES } from "./messages";
 
 let page: Page;
@@ -105,17 +105,27 @@ describe("loading stills", () => {
     expect(r).toEqual({ width: 320, height: 200, thumb: [160, 100], preview: "blob:" });
   });
 
-  it("refuses a small file that declares a huge picture before decoding it", async () => {
-    const message = await page.evaluate(async () => {
+  // The header's declared size alone: only a size past the limits is refused before decoding;
+  // a side of 0 and a size within the limits are left to the decoder, which refuses these
+  // broken files with its own error.
+  it.each([
+    [40_000, 30_000, true],
+    [16_385, 1, true],
+    [0, 30, false],
+    [30, 0, false],
+    [16_384, 3_906, false],
+  ])("a small file declaring %i × %i is refused by its header: %s", async (width, height, refusedByHeader) => {
+    const message = await page.evaluate(async ([width, height]) => {
       const { loadImageInfo } = await (window as unknown as EngineWindow).load("/src/engine/still/decode.ts");
-      const { png, pngChunk } = await (window as unknown as EngineWindow).load("/src/engine/still/test-bytes.ts");
-      const bytes = png(40_000, 30_000, pngChunk("IDAT", [0]), pngChunk("IEND"));
+      const { png, pngChunk } = await (window as unknown as EngineWindow).load("/src/workers/image-codec/shared/test-bytes.ts");
+      const bytes = png(width, height, pngChunk("IDAT", [0]), pngChunk("IEND"));
       return loadImageInfo(new Blob([bytes], { type: "image/png" })).then(
         () => "loaded",
         (error: Error) => error.message,
       );
-    });
-    expect(message).toBe(imageTooLargeMessage(40_000, 30_000));
+    }, [width, height]);
+    expect(message).not.toBe("loaded");
+    expect(message === imageTooLargeMessage(width, height)).toBe(refusedByHeader);
   });
 
   it("a WebP or AVIF the engine cannot decode is decoded by the worker and previewed as a PNG data URL", async () => {
@@ -159,7 +169,7 @@ describe("loading stills", () => {
   it("an undecodable HEIC names the HEIC sentence", async () => {
     const message = await page.evaluate(async () => {
       const { loadImageInfo } = await (window as unknown as EngineWindow).load("/src/engine/still/decode.ts");
-      const { heifStill } = await (window as unknown as EngineWindow).load("/src/engine/still/test-bytes.ts");
+      const { heifStill } = await (window as unknown as EngineWindow).load("/src/workers/image-codec/shared/test-bytes.ts");
       return loadImageInfo(new Blob([heifStill("heic", ["mif1"], 64, 64)], { type: "image/heic" })).then(
         () => "loaded",
         (error: Error) => error.message,

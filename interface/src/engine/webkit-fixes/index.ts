@@ -5,6 +5,8 @@ import { installAudioOffsetFix } from "./audio-copy-offset.ts";
 import { installVideoTimingReports } from "./video-timing.ts";
 import { installEncoderScaling } from "./encoder-scaling.ts";
 
+export { SCALED_ENCODER_MARK, encodersScaleFrames, isPureScale, scaleNextEncoder } from "./encoder-scaling.ts";
+
 /** The engine of WebKitGTK (and Safari): WebKit without Chromium's engine. */
 export function isWebKitEngine(userAgent: string = globalThis.navigator?.userAgent ?? ""): boolean {
   return /AppleWebKit/.test(userAgent) && !/Chrome|Chromium|Edg\//.test(userAgent);

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CODEC_MESSAGES as M, type ImageCodecRequest } from "../shared/protocol";
+import { CODEC_MESSAGES as M } from "../shared/messages";
+import type { ImageCodecRequest } from "../shared/protocol";
 import { runImageCodec, type CodecClientDeps } from "./client";
 
 class FakeWorker {

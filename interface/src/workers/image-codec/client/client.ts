@@ -1,11 +1,11 @@
 // The page side of the image-codec worker: one new module worker per request.
 import {
   CODEC_LIMITS,
-  CODEC_MESSAGES,
   type CodecFormat,
   type ImageCodecReply,
   type ImageCodecRequest,
 } from "../shared/protocol";
+import { CODEC_MESSAGES } from "../shared/messages";
 
 /** The parts of a worker the client uses. */
 export interface CodecWorker {

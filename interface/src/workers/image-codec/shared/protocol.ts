@@ -38,18 +38,8 @@ export const CODEC_LIMITS = {
   timeoutMs: 90_000,
 } as const;
 
-export const CODEC_MESSAGES = {
-  couldNotLoad: "Image codec could not load.",
-  decodeFailed: "Image decode failed or exceeds 24 megapixels.",
-  encodeLimit: "Web image encoding is limited to 16 megapixels; resize the image first.",
-  encodeFailed: "Image encoding failed.",
-  timedOut: "Image codec timed out. Try smaller dimensions.",
-  workerFailed: "Image codec worker failed.",
-  aborted: "Aborted",
-} as const;
-
 /** The text form of a failure: its kind, a colon, a space and its sentence. */
-export function errorText(error: unknown): string {
+export function codecFailureText(error: unknown): string {
   if (error instanceof Error) return `${error.name}: ${error.message}`;
   return `Error: ${String(error)}`;
 }

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
-import { vp8x } from "../../../engine/still/test-bytes";
-import { CODEC_MESSAGES as M, type EncodeRequest } from "../shared/protocol";
+import { vp8x } from "../shared/test-bytes";
+import { CODEC_MESSAGES as M } from "../shared/messages";
+import type { EncodeRequest } from "../shared/protocol";
 import { handleImageCodecRequest, type CodecModules } from "./handler";
 import { codecModules } from "./modules";
 import { WEBP_OPTIONS } from "./options";

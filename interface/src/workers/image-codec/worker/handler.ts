@@ -1,14 +1,14 @@
 // What the image-codec worker does with one request, over injectable codec loaders.
-import { readDeclaredSize } from "../../../engine/still/header-size";
 import {
   CODEC_LIMITS,
-  CODEC_MESSAGES,
-  errorText,
+  codecFailureText,
   type DecodeRequest,
   type EncodeRequest,
   type ImageCodecReply,
   type ImageCodecRequest,
 } from "../shared/protocol";
+import { CODEC_MESSAGES } from "../shared/messages";
+import { readDeclaredSize } from "../shared/header-size";
 import { avifOptions, webpOptions } from "./options";
 
 export interface DecodedPixels {
@@ -66,6 +66,6 @@ export async function handleImageCodecRequest(request: ImageCodecRequest, module
   try {
     return request.op === "encode" ? await encode(request, modules) : await decode(request, modules);
   } catch (error) {
-    return { reply: { error: errorText(error) }, transfer: [] };
+    return { reply: { error: codecFailureText(error) }, transfer: [] };
   }
 }

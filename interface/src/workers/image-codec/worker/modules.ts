@@ -5,7 +5,7 @@ import webpEncSimdUrl from "@jsquash/webp/codec/enc/webp_enc_simd.wasm?url";
 import webpDecUrl from "@jsquash/webp/codec/dec/webp_dec.wasm?url";
 import avifEncUrl from "@jsquash/avif/codec/enc/avif_enc.wasm?url";
 import avifDecUrl from "@jsquash/avif/codec/dec/avif_dec.wasm?url";
-import { CODEC_MESSAGES } from "../shared/protocol";
+import { CODEC_MESSAGES } from "../shared/messages";
 import type { CodecModules } from "./handler";
 
 // A minimal module using one SIMD instruction: valid only where WebAssembly SIMD is supported.

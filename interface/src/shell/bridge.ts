@@ -1,6 +1,7 @@
 // The page side of the shell bridge: every call to a shell command and every subscription to a
 // shell event goes through these functions, over the internals the shell injects into its pages.
-import { entryMessages } from "./messages";
+import type { ShellAnswer, ShellArgs, ShellCommandName } from "./contract";
+import { SHELL_MESSAGES } from "./messages";
 
 export interface ShellEvent<T = unknown> {
   event: string;
@@ -26,7 +27,7 @@ const globals = globalThis as typeof globalThis & ShellGlobals;
 
 function internals(): ShellInternals {
   const found = globals.__VANTREL_INTERNALS__;
-  if (!found) throw new Error(entryMessages.noShell);
+  if (!found) throw new Error(SHELL_MESSAGES.noShell);
   return found;
 }
 
@@ -35,18 +36,26 @@ export function isDesktopShell(): boolean {
   return Boolean(globals.__VANTREL_SHELL__);
 }
 
-// Calls a shell command. Resolves with the JSON answer (or an ArrayBuffer for raw bytes);
-// rejects with the error value, for the application's commands its bare sentence.
-export function invokeCommand<T = unknown>(
-  cmd: string,
-  args: Record<string, unknown> = {},
+// Calls a shell command of the contract. Resolves with the JSON answer (or an ArrayBuffer for raw
+// bytes); rejects with the error value, for the application's commands its bare sentence.
+export function invokeCommand<C extends ShellCommandName>(
+  cmd: C,
+  args: ShellArgs<C> = {} as ShellArgs<C>,
   options?: unknown,
-): Promise<T> {
+): Promise<ShellAnswer<C>> {
   try {
-    return internals().invoke(cmd, args, options) as Promise<T>;
+    return internals().invoke(cmd, args, options) as Promise<ShellAnswer<C>>;
   } catch (error) {
     return Promise.reject(error);
   }
+}
+
+/** The bridge as the seam that the workspace and the native-media client take (tests hand in fakes). */
+export type InvokeCommand = (cmd: string, args?: Record<string, unknown>) => Promise<unknown>;
+
+/** `invokeCommand` over any command name; the shell itself refuses a name outside its tables. */
+export function invokeAnyCommand(cmd: string, args?: Record<string, unknown>, options?: unknown): Promise<unknown> {
+  return invokeCommand(cmd as ShellCommandName, args as ShellArgs<ShellCommandName>, options);
 }
 
 export function toCallbackId<T = unknown>(fn: (data: T) => void, once = false): number {
@@ -61,7 +70,7 @@ export async function listenEvent<T = unknown>(
   const handlerId = toCallbackId(handler);
   let eventId: number;
   try {
-    eventId = await invokeCommand<number>("plugin:event|listen", {
+    eventId = await invokeCommand("plugin:event|listen", {
       event: name,
       target: { kind: "Any" },
       handler: handlerId,

@@ -1,5 +1,6 @@
 // ZIP archives of stored (uncompressed) entries, as image sequences are delivered.
 import { zipSync, type Zippable } from "fflate";
+import { ZIP_MIME } from "../../model/formats";
 
 export interface ZipEntry {
   name: string;
@@ -18,5 +19,5 @@ export function writeStoredZip(entries: readonly ZipEntry[], now: Date = new Dat
 
 /** The archive as a file typed "application/zip". */
 export function zipBlob(entries: readonly ZipEntry[], now?: Date): Blob {
-  return new Blob([writeStoredZip(entries, now) as BlobPart], { type: "application/zip" });
+  return new Blob([writeStoredZip(entries, now) as BlobPart], { type: ZIP_MIME });
 }

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { invokeCommand, isDesktopShell, listenEvent, toCallbackId, unlistenEvent, type ShellInternals } from "./bridge";
-import { entryMessages } from "./messages";
+import { invokeAnyCommand, invokeCommand, isDesktopShell, listenEvent, toCallbackId, unlistenEvent, type ShellInternals } from "./bridge";
+import { SHELL_MESSAGES } from "./messages";
 
 type Globals = { __VANTREL_SHELL__?: unknown; __VANTREL_INTERNALS__?: ShellInternals };
 const globals = globalThis as Globals;
@@ -46,8 +46,8 @@ afterEach(() => {
 describe("outside the shell", () => {
   it("is not the desktop shell and commands reject with a clear sentence", async () => {
     expect(isDesktopShell()).toBe(false);
-    await expect(invokeCommand("pick_source_files")).rejects.toThrow(entryMessages.noShell);
-    await expect(listenEvent("vantrel-source-drop", () => {})).rejects.toThrow(entryMessages.noShell);
+    await expect(invokeCommand("pick_source_files")).rejects.toThrow(SHELL_MESSAGES.noShell);
+    await expect(listenEvent("vantrel-source-drop", () => {})).rejects.toThrow(SHELL_MESSAGES.noShell);
   });
 });
 
@@ -66,9 +66,9 @@ describe("inside the shell", () => {
   it("recognises the flag", () => expect(isDesktopShell()).toBe(true));
 
   it("passes command, arguments (default {}) and options through and settles with the answer", async () => {
-    const bytes = await invokeCommand<ArrayBuffer>("read_source_file", { token: "t" }, { headers: { a: "b" } });
+    const bytes = await invokeCommand("read_source_file", { token: "t" }, { headers: { a: "b" } });
     expect(new Uint8Array(bytes)).toEqual(new Uint8Array([1, 2, 3]));
-    await expect(invokeCommand("core:window|close")).rejects.toBe("command core:window|close not allowed");
+    await expect(invokeAnyCommand("core:window|close")).rejects.toBe("command core:window|close not allowed");
     expect(fake.calls).toEqual([
       { cmd: "read_source_file", args: { token: "t" }, options: { headers: { a: "b" } } },
       { cmd: "core:window|close", args: {}, options: undefined },

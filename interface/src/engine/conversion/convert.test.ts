@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { checkOutput, expectedDuration } from "./convert.ts";
-import { MSG, durationMismatch } from "./messages.ts";
-import type { ConversionJob, ProbeResult } from "./records.ts";
+import { CONVERSION_MESSAGES as MSG, durationMismatch } from "./messages.ts";
+import type { ConversionJob, ProbeResult } from "../../model/records.ts";
 
 const job: ConversionJob = { format: "webm", start: 1, end: 3, rotate: 0, mute: false, width: 640, height: 360, audioChannels: 1, audioSampleRate: 48000 };
 const probe = (duration: number, patch: { channels?: number; sampleRate?: number; width?: number; height?: number } = {}): ProbeResult => ({

@@ -1,8 +1,8 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { openEnginePage, type EngineWindow } from "./testing/engine-page.ts";
-import { MSG } from "./messages.ts";
-import type { ConversionJob, ConversionReport } from "./records.ts";
+import { openEnginePage, type EngineWindow } from "../testing/engine-page.ts";
+import { CONVERSION_MESSAGES as MSG } from "./messages.ts";
+import type { ConversionJob, ConversionReport } from "../../model/records.ts";
 
 let page: Page;
 /** What this browser can encode; MP4 and M4A rows follow it rather than a fixed expectation. */
@@ -28,7 +28,7 @@ async function convert(fixture: string, job: Partial<ConversionJob>): Promise<Ou
   return page.evaluate(
     async ({ fixture, job }) => {
       const w = window as unknown as EngineWindow;
-      const { convertWithToolkit } = await w.load("/src/engine/convert.ts");
+      const { convertWithToolkit } = await w.load("/src/engine/conversion/convert.ts");
       try {
         const { blob, report } = await convertWithToolkit(await w.fixture(fixture), { start: 0, rotate: 0, mute: false, ...job });
         return { report, type: blob.type, size: blob.size };
@@ -125,7 +125,7 @@ describe("convertWithToolkit conversion table", () => {
     // 320×180 into 160×160: bars above and below
     const pixels = await page.evaluate(async () => {
       const w = window as unknown as EngineWindow;
-      const { convertWithToolkit } = await w.load("/src/engine/convert.ts");
+      const { convertWithToolkit } = await w.load("/src/engine/conversion/convert.ts");
       const mb = await w.load("/src/engine/testing/toolkit.ts");
       const { blob } = await convertWithToolkit(await w.fixture("video-only.mp4"), {
         format: "webm", start: 0, rotate: 0, mute: false, width: 160, height: 160, fit: "contain",
@@ -167,7 +167,7 @@ describe("convertWithToolkit refusals", () => {
       fixture === "not-there.bin"
         ? await page.evaluate(async (job) => {
             const w = window as unknown as EngineWindow;
-            const { convertWithToolkit } = await w.load("/src/engine/convert.ts");
+            const { convertWithToolkit } = await w.load("/src/engine/conversion/convert.ts");
             return convertWithToolkit(new Blob([]), { start: 0, rotate: 0, mute: false, ...job }).then(
               () => ({ error: "passed" }),
               (e: Error) => ({ error: e.message }),
@@ -243,7 +243,7 @@ describe("exportItem conversions and cancellation", () => {
 
   it("cancels at once when the signal is already aborted as the conversion starts", async () => {
     const outcome = await run(`
-      const { makeConversionRoad } = await import("/src/engine/conversion-road.ts");
+      const { makeConversionRoad } = await import("/src/engine/conversion/road.ts");
       return makeConversionRoad()(item, item.settings, () => {}, AbortSignal.abort());
     `);
     expect(outcome.error).toBe(MSG.toolkitCancelled);

@@ -14,16 +14,13 @@ import {
   type InputVideoTrack,
   type OutputFormat,
 } from "mediabunny";
-import {
-  CONVERSION_FORMATS,
-  validateConversionJob,
-  type ConversionJob,
-  type ConversionReport,
-  type ProbeResult,
-} from "./records.ts";
-import { MSG, cannotExportTracks, durationMismatch } from "./messages.ts";
-import { openInput, probeMedia, verifyDecodes } from "./probe.ts";
-import { SCALED_ENCODER_MARK, encodersScaleFrames, isPureScale, scaleNextEncoder } from "./webkit-fixes/encoder-scaling.ts";
+import { SETTING_LIMITS } from "../../model/defaults.ts";
+import { CONVERSION_FORMATS } from "../../model/formats.ts";
+import type { ConversionJob, ConversionReport, ProbeResult } from "../../model/records.ts";
+import { CONVERSION_MESSAGES as MSG, cannotExportTracks, durationMismatch } from "./messages.ts";
+import { validateConversionJob } from "./job.ts";
+import { openInput, probeMedia, verifyDecodes } from "../probe.ts";
+import { SCALED_ENCODER_MARK, encodersScaleFrames, isPureScale, scaleNextEncoder } from "../webkit-fixes/index.ts";
 
 export type Progress = (fraction: number) => void;
 /** Called once with the running conversion; the caller may cancel it through it. */
@@ -35,7 +32,7 @@ export interface ConversionOutcome {
 }
 
 /** Extra length that `end` may reach past the source before the trim counts as beyond it. */
-export const END_SLACK_SECONDS = 0.05;
+export const END_SLACK_SECONDS = SETTING_LIMITS.endTolerance;
 /** How far an output's duration may stray from the kept range. */
 export const DURATION_TOLERANCE_SECONDS = 0.15;
 

@@ -1,11 +1,12 @@
 // Which module serves each road of the export dispatcher. A road that this build does not have
 // yet fails with a sentence naming what is missing; wiring a road in is a change of its one line.
-import type { ExportRoad, ExportRoads } from "./dispatch.ts";
+import type { ItemSettings, MediaItem } from "../model/media-item.ts";
+import type { DispatchRoads, ExportRoad } from "./dispatch.ts";
 import { roadUnavailable } from "./messages.ts";
-import { exportConversion } from "./conversion-road.ts";
+import { exportConversion } from "./conversion/index.ts";
+import { createIconRoad } from "./ico/index.ts";
 import { outputDimensions } from "./output-size.ts";
-import { exportIcon, exportImage } from "./still/export-roads.ts";
-import type { ItemSettings, MediaItem } from "../workspace/item.ts";
+import { exportImage, NATIVE_PHOTO_LIMITS, renderOutputFrame } from "./still/index.ts";
 
 /** A road that is not part of this build yet. */
 export function roadNotBuilt(what: string): ExportRoad {
@@ -19,20 +20,21 @@ export function needsNativePhotoExport(item: MediaItem, settings: ItemSettings):
   if (item.sourceId === undefined || item.kind !== "image") return false;
   if (settings.format !== "png" && settings.format !== "jpg") return false;
   const { width, height } = outputDimensions(item, settings);
-  return width > 4_096 || height > 4_096 || width * height > 16_000_000;
+  const { maxSide, maxPixels } = NATIVE_PHOTO_LIMITS;
+  return width > maxSide || height > maxSide || width * height > maxPixels;
 }
 
 function layersNotBuilt(layers: readonly unknown[]): void {
   if (layers.length > 0) throw new Error(roadUnavailable("layers"));
 }
 
-export const defaultRoads: ExportRoads = {
+export const defaultRoads: DispatchRoads = {
   validateLayers: layersNotBuilt,
   encodeVisualClip: roadNotBuilt("still images and GIFs as video"),
   needsNativePhotoExport,
   nativePhotoExport: roadNotBuilt("full-resolution native photos"),
   exportMp3: roadNotBuilt("MP3 audio"),
-  exportIcon,
+  exportIcon: createIconRoad({ render: (item, settings, time) => renderOutputFrame(item, settings, time) }),
   exportImage,
   exportGif: roadNotBuilt("animated GIFs"),
   exportLayered: roadNotBuilt("layered video"),

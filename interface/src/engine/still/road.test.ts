@@ -1,8 +1,10 @@
 import { unzipSync } from "fflate";
 import { describe, expect, it, vi } from "vitest";
-import { MSG } from "../messages";
-import type { ItemSettings, MediaItem } from "../../workspace/item";
-import { createImageRoads, SEQUENCE_BYTE_LIMIT } from "./export-roads";
+import type { ItemSettings, MediaItem } from "../../model/media-item";
+import { createIconRoad } from "../ico";
+import { ENGINE_MESSAGES } from "../messages";
+import { SEQUENCE_BYTE_LIMIT, SEQUENCE_MESSAGES } from "../sequence";
+import { createStillRoad } from "./road";
 
 const video = (extra: Partial<MediaItem> = {}) =>
   ({ kind: "video", inputFormat: "WebM", duration: 10, width: 640, height: 360, cursor: 1.25, frameRate: 30, ...extra }) as MediaItem;
@@ -23,7 +25,7 @@ function roads(bytes = (_k: number) => 10) {
       return new Blob([new Uint8Array(3)], { type: "image/vnd.microsoft.icon" });
     }),
   };
-  return { ...createImageRoads(deps as never), deps, rendered };
+  return { exportIcon: createIconRoad(deps as never), exportImage: createStillRoad(deps as never), deps, rendered };
 }
 
 async function failure(promise: Promise<unknown>) {
@@ -59,7 +61,7 @@ describe("single still", () => {
 
   it("a frame time at the duration fails", async () => {
     const { exportImage } = roads();
-    expect(await failure(exportImage(video(), settings({ framePosition: "time", frameTime: 10 }), () => {}))).toBe(`Error: ${MSG.frameTimeInvalid}`);
+    expect(await failure(exportImage(video(), settings({ framePosition: "time", frameTime: 10 }), () => {}))).toBe(`Error: ${ENGINE_MESSAGES.frameTimeInvalid}`);
   });
 });
 
@@ -82,14 +84,14 @@ describe("image sequence", () => {
     await ok.exportImage(video(), sequence({ sequenceFps: 30, start: 0, end: 2 }), () => {});
     expect(ok.rendered).toHaveLength(60);
     const over = roads();
-    expect(await failure(over.exportImage(video(), sequence({ sequenceFps: 30, start: 0, end: 2.01 }), () => {}))).toBe(`Error: ${MSG.sequenceTooManyFrames}`);
+    expect(await failure(over.exportImage(video(), sequence({ sequenceFps: 30, start: 0, end: 2.01 }), () => {}))).toBe(`Error: ${SEQUENCE_MESSAGES.sequenceTooManyFrames}`);
     expect(over.rendered).toHaveLength(0);
   });
 
   it("fails on the frame whose bytes pass 100 MiB in total", async () => {
     const half = SEQUENCE_BYTE_LIMIT / 2;
     const { exportImage, rendered } = roads((k) => (k < 2 ? half : 1)); // frames 0 and 1 reach the limit exactly
-    expect(await failure(exportImage(video(), sequence(), () => {}))).toBe(`Error: ${MSG.sequenceTooLarge}`);
+    expect(await failure(exportImage(video(), sequence(), () => {}))).toBe(`Error: ${SEQUENCE_MESSAGES.sequenceTooLarge}`);
     expect(rendered).toHaveLength(3);
   });
 
@@ -103,6 +105,6 @@ describe("image sequence", () => {
 
   it("a native source is refused", async () => {
     const { exportImage } = roads();
-    expect(await failure(exportImage(video({ sourceId: "n1" }), sequence(), () => {}))).toBe(`Error: ${MSG.nativeSequence}`);
+    expect(await failure(exportImage(video({ sourceId: "n1" }), sequence(), () => {}))).toBe(`Error: ${SEQUENCE_MESSAGES.nativeSequence}`);
   });
 });

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
-import { cancelOnAbort, conversionJobFor, makeConversionRoad } from "./conversion-road.ts";
-import { MSG } from "./messages.ts";
-import type { ItemSettings, MediaItem } from "../workspace/item.ts";
+import { cancelOnAbort, conversionJobFor, makeConversionRoad } from "./road.ts";
+import { CONVERSION_MESSAGES as MSG } from "./messages.ts";
+import type { ItemSettings, MediaItem } from "../../model/media-item.ts";
 
 const video: MediaItem = {
   id: "v",

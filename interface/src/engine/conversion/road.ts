@@ -1,12 +1,13 @@
 // The road of every plain video and audio output: one toolkit conversion of the item's file.
 import type { Conversion } from "mediabunny";
-import type { ItemSettings, MediaItem } from "../workspace/item.ts";
-import { validateConversionJob, type ConversionFormat, type ConversionJob, type ExportResult } from "./records.ts";
+import { SETTING_DEFAULTS } from "../../model/defaults.ts";
+import { isAudioFormat, type ConversionFormat } from "../../model/formats.ts";
+import type { ItemSettings, MediaItem } from "../../model/media-item.ts";
+import type { ConversionJob, ExportResult } from "../../model/records.ts";
 import { convertWithToolkit } from "./convert.ts";
-import { audioBitrateFor, outputDimensions, videoBitrateFor } from "./output-size.ts";
-import type { ProgressCallback } from "./dispatch.ts";
-
-const AUDIO_ONLY = new Set(["wav", "m4a", "ogg", "mp3"]);
+import { validateConversionJob } from "./job.ts";
+import { audioBitrateFor, outputDimensions, videoBitrateFor } from "../output-size.ts";
+import type { ProgressCallback } from "../dispatch.ts";
 
 export interface ConversionSizing {
   outputDimensions: typeof outputDimensions;
@@ -22,7 +23,7 @@ export function conversionJobFor(item: MediaItem, settings: ItemSettings, sizing
   const job: ConversionJob = { format, start: settings.start, rotate: 0, mute: settings.mute ?? false };
   if (settings.end !== undefined) job.end = settings.end;
   const hasWidth = item.width > 0;
-  if (hasWidth && !AUDIO_ONLY.has(format)) {
+  if (hasWidth && !isAudioFormat(format)) {
     const { width, height, fit } = sizing.outputDimensions(item, settings);
     job.width = width;
     job.height = height;
@@ -30,7 +31,7 @@ export function conversionJobFor(item: MediaItem, settings: ItemSettings, sizing
   }
   if (hasWidth) job.videoBitrate = sizing.videoBitrateFor(item, settings);
   job.audioBitrate = sizing.audioBitrateFor(item, settings);
-  const sampleRate = format === "ogg" || format === "webm" ? 48_000 : settings.audioSampleRate;
+  const sampleRate = format === "ogg" || format === "webm" ? SETTING_DEFAULTS.opusSampleRate : settings.audioSampleRate;
   if (sampleRate !== undefined) job.audioSampleRate = sampleRate;
   if (settings.audioChannels !== undefined) job.audioChannels = settings.audioChannels;
   return job;

@@ -1,6 +1,8 @@
 // The records exchanged with the native media plugin. On the desktop only `NativePlatform`
 // travels, as {available: false}.
 
+import type { Fit } from "../model/formats";
+
 export interface NativePlatform {
   available: boolean;
   // The native platform's name; tested for "ios".
@@ -28,7 +30,6 @@ export interface NativeSource {
 }
 
 export type NativeExportFormat = "mp4" | "m4a";
-export type NativeFit = "contain" | "cover" | "fill";
 
 // One clip export, checked by `validateNativeExportJob` before it is sent.
 export interface NativeExportJob {
@@ -41,7 +42,7 @@ export interface NativeExportJob {
   audioChannels?: number;
   width?: number;
   height?: number;
-  fit?: NativeFit;
+  fit?: Fit;
   videoBitrate?: number;
   mute?: boolean;
 }
@@ -56,7 +57,7 @@ export interface NativePhotoJob {
   start: 0;
   width: number;
   height: number;
-  fit: NativeFit;
+  fit: Fit;
   format: "png" | "jpg";
   photoQuality: number;
   photoLayers: NativePhotoLayer[];

@@ -1,0 +1,47 @@
+// Every command the interface may send to the desktop shell, with its arguments and its answer,
+// and the name of the event that brings dropped files in. The shell's tests read the names of
+// this interface (one quoted key at the start of each line) and compare them with the shell's
+// command table and its permission table.
+
+/** One file the shell registered: its token and its file name. */
+export interface ShellSource {
+  token: string;
+  name: string;
+}
+
+/** The export folder the user chose: its token and the label shown for it. */
+export interface ShellFolder {
+  token: string;
+  label: string;
+}
+
+export interface ShellCommands {
+  "check_update": { args: Record<string, never>; answer: unknown };
+  "install_update": { args: { version: string }; answer: unknown };
+  "read_source_file": { args: { token: string }; answer: ArrayBuffer };
+  "write_export_file": {
+    args: { token: string; name: string; bytes: Uint8Array; conflict: "keep-both" | "skip" };
+    /** The name written, or null when the file was skipped. */
+    answer: string | null;
+  };
+  "pick_source_files": { args: Record<string, never>; answer: ShellSource[] };
+  "reveal_source_file": { args: { token: string }; answer: null };
+  "set_crash_reporting": { args: { enabled: boolean }; answer: unknown };
+  "release_source_file": { args: { token: string }; answer: null };
+  /** Null when the user closed the dialog without choosing. */
+  "pick_export_directory": { args: Record<string, never>; answer: ShellFolder | null };
+  "crash_reporting_enabled": { args: Record<string, never>; answer: boolean };
+  "plugin:event|listen": { args: { event: string; target: { kind: "Any" }; handler: number }; answer: number };
+  "plugin:event|unlisten": { args: { event: string; eventId: number }; answer: null };
+  "plugin:native-media|get_platform": { args: Record<string, unknown>; answer: unknown };
+  "plugin:sentry|breadcrumb": { args: Record<string, unknown>; answer: unknown };
+  "plugin:sentry|envelope": { args: Record<string, unknown>; answer: unknown };
+  "plugin:sentry|scope": { args: Record<string, unknown>; answer: unknown };
+}
+
+export type ShellCommandName = keyof ShellCommands;
+export type ShellArgs<C extends ShellCommandName> = ShellCommands[C]["args"];
+export type ShellAnswer<C extends ShellCommandName> = ShellCommands[C]["answer"];
+
+/** The event by which the shell hands over files dropped on the window (a list of `ShellSource`). */
+export const SOURCE_DROP_EVENT = "vantrel-source-drop";
