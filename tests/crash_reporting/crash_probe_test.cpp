@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <chrono>
@@ -91,7 +92,7 @@ class CrashProbe : public ::testing::Test {
   // Runs the probe in `mode`; `while_running` sees the socket path while the probe waits for
   // a line on its standard input (only the "peer" mode reads one).
   ProbeRun run(const std::string& mode, const std::string& keep_dump = {},
-               const std::function<void(const std::string&)>& while_running = {}) {
+               const std::function<void(pid_t, const std::string&)>& while_running = {}) {
     int to_probe[2], from_probe[2];
     EXPECT_EQ(pipe(to_probe), 0);
     EXPECT_EQ(pipe(from_probe), 0);
@@ -126,7 +127,7 @@ class CrashProbe : public ::testing::Test {
     ProbeRun r;
     auto socket_path = line;
     r.socket_folder = socket_path.substr(0, socket_path.rfind('/'));
-    if (while_running) while_running(socket_path);
+    if (while_running) while_running(pid, socket_path);
     close(to_probe[1]);
     waitpid(pid, &r.status, 0);
     close(from_probe[0]);
@@ -250,7 +251,18 @@ TEST_F(CrashProbe, KeptDumpOpensInLldbWithTheCrashingFunction) {
 }
 
 TEST_F(CrashProbe, OnlyTheParentIsServedFromAPrivateFolder) {
-  auto r = run("peer", {}, [](const std::string& socket_path) {
+  auto r = run("peer", {}, [](pid_t probe, const std::string& socket_path) {
+    // The monitor is the probe's child, started with none of the probe's arguments.
+    std::vector<std::string> monitors;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      std::istringstream stat(read_all(entry.path() / "stat"));
+      std::string pid, name, state;
+      pid_t parent = 0;
+      auto command = read_all(entry.path() / "cmdline");
+      if (stat >> pid >> name >> state >> parent && parent == probe && command.rfind("vantrel-crash-monitor", 0) == 0)
+        monitors.push_back(command);
+    }
+    EXPECT_EQ(monitors, std::vector<std::string>{std::string("vantrel-crash-monitor", 22)});
     struct stat st {};
     auto folder = socket_path.substr(0, socket_path.rfind('/'));
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
