@@ -277,4 +277,52 @@ TEST_F(CrashProbe, OnlyTheParentIsServedFromAPrivateFolder) {
   EXPECT_FALSE(r.folder_left) << "the monitor ends with its parent";
 }
 
+// The probe started directly as a monitor, with the two variables as given.
+int monitor_status(const std::string& server, const std::string& pid) {
+  std::vector<std::string> env{"_SENTRY_CRASH_REPORTER_SERVER=" + server, "_SENTRY_CRASH_REPORTER_SERVER_PID=" + pid};
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(CRASH_PROBE), nullptr};
+  pid_t child = fork();
+  if (child == 0) {
+    int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 2);
+    execve(CRASH_PROBE, argv, envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(CrashProbe, MonitorEndsWhenItCannotServeOrHasNoParent) {
+  pid_t stranger = fork();  // alive, but not the monitor's parent
+  if (stranger == 0) {
+    pause();
+    _exit(0);
+  }
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  auto open_folder = root_ + "/open";
+  mkdir(open_folder.c_str(), 0755);
+  auto self = std::to_string(getpid());
+  struct Case {
+    std::string server, pid;
+    int status;
+  };
+  const Case cases[] = {
+      {"path:" + root_ + "/temp-socket-a", std::to_string(gone), 0},
+      {"path:" + root_ + "/temp-socket-b", std::to_string(stranger), 1},
+      {"path:" + open_folder + "/temp-socket-c", self, 1},
+      {"path:" + root_ + "/missing/temp-socket-d", self, 1},
+      {root_ + "/temp-socket-e", self, 1},
+      {"path:" + root_ + "/temp-socket-f", "x", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(monitor_status(c.server, c.pid), c.status) << c.server << " " << c.pid;
+  kill(stranger, SIGKILL);
+  waitpid(stranger, nullptr, 0);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "crash_reporting/monitor/monitor_process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -98,8 +99,15 @@ std::optional<Monitor> start_monitor(const std::vector<std::string>& arguments, 
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  // The monitor reads and writes nothing of the parent's standard streams but its error output.
+  posix_spawn_file_actions_t streams;
+  posix_spawn_file_actions_init(&streams);
+  posix_spawn_file_actions_addopen(&streams, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&streams, 1, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  if (int rc = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()); rc != 0) {
+  int rc = posix_spawn(&pid, "/proc/self/exe", &streams, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&streams);
+  if (rc != 0) {
     error = "cannot start the crash monitor: " + std::string(std::strerror(rc));
     rmdir(folder->c_str());
     return std::nullopt;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 
 #include "crash_reporting/minidump/process_snapshot.h"
@@ -121,7 +122,11 @@ int serve_parent(const MonitorSettings& settings, const DumpConsumer& consume) {
     auto dump = serve_connection(fd, settings, dump_folder);
     close(fd);
     if (dump) {
-      consume(*dump);
+      try {
+        consume(*dump);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "crash monitor: the crash could not be reported: %s\n", e.what());
+      }
       unlink(dump->c_str());
     }
   }
