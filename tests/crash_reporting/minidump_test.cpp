@@ -38,6 +38,25 @@ TEST(Minidump, WhatIsWrittenReadsBack) {
   EXPECT_EQ(dump->requesting_thread_id, fixture::kThread);
 }
 
+TEST(Minidump, ModuleNamesKeepEveryCharacter) {
+  struct Case {
+    std::string written, read;
+  };
+  const Case cases[] = {
+      {"/home/José/Vantrel/vantrel", "/home/José/Vantrel/vantrel"},
+      {"/opt/\xf0\x9f\x8e\xac/lib.so", "/opt/\xf0\x9f\x8e\xac/lib.so"},  // outside the first plane
+      {"/bad/\xff\xc3", "/bad/\xef\xbf\xbd\xef\xbf\xbd"},            // not UTF-8: replacement marks
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    auto content = fixture::dump();
+    content.modules[0].path = c.written;
+    auto dump = Minidump::parse(encode_minidump(content));
+    ASSERT_TRUE(dump);
+    EXPECT_EQ(dump->modules[0].name, c.read) << c.written;
+  }
+}
+
 TEST(Minidump, RequestingThreadFallsBackToTheException) {
   auto content = fixture::dump();
   content.requesting_thread_id.reset();

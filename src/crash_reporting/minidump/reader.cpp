@@ -9,6 +9,7 @@
 
 #include "crash_reporting/minidump/format.h"
 #include "crash_reporting/minidump/process_maps.h"
+#include "crash_reporting/minidump/utf16.h"
 
 namespace vantrel::minidump {
 
@@ -49,13 +50,9 @@ std::optional<std::string> read_string(Bytes file, std::uint32_t rva) {
   if (!length || *length % 2) return std::nullopt;
   auto units = slice(file, std::uint64_t{rva} + 4, *length);
   if (!units) return std::nullopt;
-  std::string text;
-  text.reserve(*length / 2);
-  for (std::size_t i = 0; i < units->size(); i += 2) {
-    std::uint16_t unit = (*units)[i] | ((*units)[i + 1] << 8);
-    text.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
-  }
-  return text;
+  std::u16string wide(units->size() / 2, u'\0');
+  std::memcpy(wide.data(), units->data(), units->size());
+  return utf16_to_utf8(wide);
 }
 
 bool read_threads(Bytes file, Bytes stream, Minidump& dump) {

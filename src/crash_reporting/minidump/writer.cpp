@@ -5,6 +5,7 @@
 #include <string>
 
 #include "crash_reporting/minidump/format.h"
+#include "crash_reporting/minidump/utf16.h"
 
 namespace vantrel::minidump {
 
@@ -42,8 +43,7 @@ class Buffer {
   }
   // A length-prefixed UTF-16 string, as the format keeps names.
   std::uint32_t string(const std::string& text) {
-    std::u16string wide;
-    for (unsigned char c : text) wide.push_back(c < 0x80 ? c : u'?');
+    auto wide = utf8_to_utf16(text);
     auto at = reserve(4 + (wide.size() + 1) * 2);
     put<std::uint32_t>(at, static_cast<std::uint32_t>(wide.size() * 2));
     std::memcpy(bytes_.data() + at + 4, wide.data(), wide.size() * 2);
