@@ -40,6 +40,14 @@ TEST(StackWalker, ScansForReturnAddressesWhereFramePointersFail) {
   }
 }
 
+TEST(StackWalker, CodeRangesInAnyOrderAndOverlapping) {
+  auto t = f::dump().threads[0];
+  const std::vector<AddressRange> code{{f::kOutermost, f::kOutermost + 0x10},
+                                       {f::kProgram, f::kCaller + 0x100},
+                                       {f::kProgram + 0x100, f::kProgram + 0x200}};
+  EXPECT_EQ(walk(t, code), (std::vector<std::uint64_t>{f::kCrashIp, f::kCaller, f::kOutermost}));
+}
+
 TEST(StackWalker, ReturnAddressOutsideModulesIsNoFrame) {
   auto t = f::dump().threads[0];
   EXPECT_EQ(walk(t, {}), (std::vector<std::uint64_t>{f::kCrashIp}));

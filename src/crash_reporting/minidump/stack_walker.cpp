@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace vantrel::minidump {
 
@@ -10,8 +11,11 @@ namespace {
 // How far above the stack pointer a scan looks for the next return address, in words.
 constexpr std::size_t kScanWords = 512;
 
+// `code` is sorted by start address and its ranges do not overlap.
 bool in_code(std::span<const AddressRange> code, std::uint64_t address) {
-  return std::any_of(code.begin(), code.end(), [&](const AddressRange& m) { return m.contains(address); });
+  auto after = std::upper_bound(code.begin(), code.end(), address,
+                                [](std::uint64_t a, const AddressRange& r) { return a < r.start; });
+  return after != code.begin() && std::prev(after)->contains(address);
 }
 
 struct Frame {
@@ -50,11 +54,21 @@ std::optional<std::uint64_t> StackMemory::word(std::uint64_t address) const {
 
 std::vector<std::uint64_t> walk_stack(const FrameRegisters& registers, const StackMemory& stack,
                                       std::span<const AddressRange> code) {
+  // Sorted and with overlaps merged, so one binary search answers whether an address is code.
+  std::vector<AddressRange> sorted(code.begin(), code.end());
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+  std::vector<AddressRange> merged;
+  for (const auto& r : sorted) {
+    if (!merged.empty() && r.start <= merged.back().end)
+      merged.back().end = std::max(merged.back().end, r.end);
+    else
+      merged.push_back(r);
+  }
   std::vector<std::uint64_t> frames{registers.rip};
   Frame f{registers.rip, registers.rsp, registers.rbp};
   while (frames.size() < kMaxFrames) {
-    auto caller = by_frame_pointer(f, stack, code);
-    if (!caller) caller = by_scanning(f, stack, code);
+    auto caller = by_frame_pointer(f, stack, merged);
+    if (!caller) caller = by_scanning(f, stack, merged);
     // Every step moves up the stack, so the walk ends.
     if (!caller || caller->sp <= f.sp) break;
     frames.push_back(caller->ip);
