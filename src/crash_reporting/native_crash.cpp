@@ -6,6 +6,7 @@
 #include "crash_reporting/minidump/crash_reason.h"
 #include "crash_reporting/minidump/module_ids.h"
 #include "crash_reporting/minidump/stack_walker.h"
+#include "crash_reporting/scrub.h"
 
 namespace vantrel::crash_reporting {
 
@@ -19,13 +20,8 @@ std::string hex(std::uint64_t v) {
   return text;
 }
 
-std::string last_component(const std::string& path) {
-  auto cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 json debug_image(const minidump::ModuleView& m) {
-  auto name = last_component(m.name);
+  auto name = last_path_component(m.name);
   return json{{"type", "symbolic"},
               {"code_file", name},
               {"code_id", minidump::code_id_from_build_id(m.build_id)},
