@@ -5,7 +5,14 @@
 // turned off, nothing arrives.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import {
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { createServer, type Server } from "node:https";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -21,7 +28,10 @@ interface Received {
 const KEY = "0123456789abcdef0123456789abcdef";
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 const buildDir = dirname(dirname(defaultBinary()));
-const throwingChild = join(buildDir, "tests/crash_reporting/vantrel-throw-from-main");
+const throwingChild = join(
+  buildDir,
+  "tests/crash_reporting/vantrel-throw-from-main",
+);
 
 let dir: string;
 let server: Server;
@@ -30,8 +40,14 @@ let endpoint: string;
 
 function homeFolder(name: string, reporting: boolean): string {
   const home = join(dir, name);
-  mkdirSync(join(home, ".local/share/com.quillforge.vantrel"), { recursive: true });
-  if (!reporting) writeFileSync(join(home, ".local/share/com.quillforge.vantrel/disable-crash-reports"), "");
+  mkdirSync(join(home, ".local/share/com.quillforge.vantrel"), {
+    recursive: true,
+  });
+  if (!reporting)
+    writeFileSync(
+      join(home, ".local/share/com.quillforge.vantrel/disable-crash-reports"),
+      "",
+    );
   return home;
 }
 
@@ -48,7 +64,10 @@ function environment(home: string): Record<string, string> {
 // its exit status.
 function runThrowingChild(home: string): Promise<number | null> {
   return new Promise((done, fail) => {
-    const child = spawn(throwingChild, [], { env: { ...process.env, ...environment(home) }, stdio: "ignore" });
+    const child = spawn(throwingChild, [], {
+      env: { ...process.env, ...environment(home) },
+      stdio: "ignore",
+    });
     const timer = setTimeout(() => child.kill("SIGKILL"), 30_000);
     child.once("error", fail);
     child.once("exit", (code) => {
@@ -67,12 +86,19 @@ function events(): Record<string, any>[] {
     const [header, payload] = items[0];
     expect(header.type).toBe("event");
     // The parser hands an item with a length over as its bytes.
-    out.push(payload instanceof Uint8Array ? JSON.parse(new TextDecoder().decode(payload)) : (payload as Record<string, any>));
+    out.push(
+      payload instanceof Uint8Array
+        ? JSON.parse(new TextDecoder().decode(payload))
+        : (payload as Record<string, any>),
+    );
   }
   return out;
 }
 
-async function waitForEvents(count: number, timeoutMs = 20_000): Promise<Record<string, any>[]> {
+async function waitForEvents(
+  count: number,
+  timeoutMs = 20_000,
+): Promise<Record<string, any>[]> {
   const until = Date.now() + timeoutMs;
   while (received.length < count && Date.now() < until) await sleep(100);
   return events();
@@ -80,7 +106,18 @@ async function waitForEvents(count: number, timeoutMs = 20_000): Promise<Record<
 
 // Only the fields the scrub lets through, whatever the event.
 function expectScrubbed(event: Record<string, any>) {
-  for (const key of ["user", "server_name", "request", "transaction", "breadcrumbs", "extra", "threads", "logentry", "tags", "culprit"]) {
+  for (const key of [
+    "user",
+    "server_name",
+    "request",
+    "transaction",
+    "breadcrumbs",
+    "extra",
+    "threads",
+    "logentry",
+    "tags",
+    "culprit",
+  ]) {
     expect(event, key).not.toHaveProperty(key);
   }
   expect(event.release).toBe("vantrel-next@3.0.1");
@@ -89,10 +126,14 @@ function expectScrubbed(event: Record<string, any>) {
     expect(exception).not.toHaveProperty("value");
     expect(exception).not.toHaveProperty("raw_stacktrace");
     for (const frame of exception.stacktrace?.frames ?? []) {
-      for (const key of ["vars", "pre_context", "post_context", "context_line"]) expect(frame).not.toHaveProperty(key);
-      if (frame.filename !== undefined) expect(frame.filename).not.toMatch(/[/\\?#]/);
-      if (frame.package !== undefined) expect(frame.package).not.toMatch(/[/\\]/);
-      if (frame.abs_path !== undefined) expect(frame.abs_path).toBe(`app:///assets/${frame.filename}`);
+      for (const key of ["vars", "pre_context", "post_context", "context_line"])
+        expect(frame).not.toHaveProperty(key);
+      if (frame.filename !== undefined)
+        expect(frame.filename).not.toMatch(/[/\\?#]/);
+      if (frame.package !== undefined)
+        expect(frame.package).not.toMatch(/[/\\]/);
+      if (frame.abs_path !== undefined)
+        expect(frame.abs_path).toBe(`app:///assets/${frame.filename}`);
     }
   }
   for (const image of event.debug_meta?.images ?? []) {
@@ -111,9 +152,16 @@ function webProcessesOf(home: string): number[] {
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      const command = readFileSync(`/proc/${entry}/cmdline`, "latin1").split("\0")[0];
+      const command = readFileSync(`/proc/${entry}/cmdline`, "latin1").split(
+        "\0",
+      )[0];
       if (!command.endsWith("WebKitWebProcess")) continue;
-      if (readFileSync(`/proc/${entry}/environ`, "latin1").split("\0").includes(`HOME=${home}`)) found.push(Number(entry));
+      if (
+        readFileSync(`/proc/${entry}/environ`, "latin1")
+          .split("\0")
+          .includes(`HOME=${home}`)
+      )
+        found.push(Number(entry));
     } catch {
       // gone or not ours
     }
@@ -134,25 +182,55 @@ async function killWebContent(home: string) {
   }
   if (process.env.VANTREL_E2E_SCREENSHOTS) {
     await sleep(2_000);
-    execFileSync("import", ["-window", "root", join(process.env.VANTREL_E2E_SCREENSHOTS, `reloaded-${Date.now()}.png`)]);
+    execFileSync("import", [
+      "-window",
+      "root",
+      join(process.env.VANTREL_E2E_SCREENSHOTS, `reloaded-${Date.now()}.png`),
+    ]);
   }
 }
 
 beforeAll(async () => {
   dir = mkdtempSync(join(tmpdir(), "vantrel-reports-e2e-"));
-  execFileSync("openssl", [
-    "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-    "-addext", "subjectAltName=IP:127.0.0.1",
-    "-keyout", join(dir, "key.pem"), "-out", join(dir, "cert.pem"),
-  ], { stdio: "ignore" });
-  server = createServer({ key: readFileSync(join(dir, "key.pem")), cert: readFileSync(join(dir, "cert.pem")) }, (req, res) => {
-    const chunks: Buffer[] = [];
-    req.on("data", (c) => chunks.push(c));
-    req.on("end", () => {
-      received.push({ path: req.url ?? "", auth: String(req.headers["x-sentry-auth"] ?? ""), body: Buffer.concat(chunks) });
-      res.writeHead(200, { "Content-Type": "application/json" }).end("{}");
-    });
-  });
+  execFileSync(
+    "openssl",
+    [
+      "req",
+      "-x509",
+      "-newkey",
+      "rsa:2048",
+      "-nodes",
+      "-days",
+      "1",
+      "-subj",
+      "/CN=127.0.0.1",
+      "-addext",
+      "subjectAltName=IP:127.0.0.1",
+      "-keyout",
+      join(dir, "key.pem"),
+      "-out",
+      join(dir, "cert.pem"),
+    ],
+    { stdio: "ignore" },
+  );
+  server = createServer(
+    {
+      key: readFileSync(join(dir, "key.pem")),
+      cert: readFileSync(join(dir, "cert.pem")),
+    },
+    (req, res) => {
+      const chunks: Buffer[] = [];
+      req.on("data", (c) => chunks.push(c));
+      req.on("end", () => {
+        received.push({
+          path: req.url ?? "",
+          auth: String(req.headers["x-sentry-auth"] ?? ""),
+          body: Buffer.concat(chunks),
+        });
+        res.writeHead(200, { "Content-Type": "application/json" }).end("{}");
+      });
+    },
+  );
   await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
   const address = server.address();
   const port = typeof address === "object" && address ? address.port : 0;
@@ -175,9 +253,16 @@ describe("error reports on loopback", () => {
     expect(event.level).toBe("fatal");
     expect(event.platform).toBe("native");
     expect(event.exception.values[0].type).toBe("std::runtime_error");
-    expect(event.exception.values[0].mechanism).toEqual({ type: "panic", handled: false });
-    expect(event.exception.values[0].stacktrace.frames.length).toBeGreaterThan(1);
-    expect(event.debug_meta.images.map((i: { code_file: string }) => i.code_file)).toContain("vantrel-throw-from-main");
+    expect(event.exception.values[0].mechanism).toEqual({
+      type: "panic",
+      handled: false,
+    });
+    expect(event.exception.values[0].stacktrace.frames.length).toBeGreaterThan(
+      1,
+    );
+    expect(
+      event.debug_meta.images.map((i: { code_file: string }) => i.code_file),
+    ).toContain("vantrel-throw-from-main");
     expectScrubbed(event);
   });
 
@@ -187,7 +272,9 @@ describe("error reports on loopback", () => {
     const app = await startApp({ env: environment(home) });
     try {
       await app.waitFor("return window.__SENTRY__ !== undefined");
-      await app.execute("setTimeout(() => { throw new TypeError('no such file /home/someone/holiday.mp4'); }, 0)");
+      await app.execute(
+        "setTimeout(() => { throw new TypeError('no such file /home/someone/holiday.mp4'); }, 0)",
+      );
       const [pageEvent] = await waitForEvents(1);
       expect(pageEvent.platform).toBe("javascript");
       expect(pageEvent.level).toBe("error");
@@ -214,8 +301,18 @@ describe("error reports on loopback", () => {
     expect(await runThrowingChild(home)).toBe(3);
     const app = await startApp({ env: environment(home) });
     try {
-      expect(await app.execute("return window.__SENTRY__ === undefined")).toBe(true);
-      await app.execute("setTimeout(() => { throw new Error('not reported'); }, 0)");
+      expect(await app.execute("return window.__SENTRY__ === undefined")).toBe(
+        true,
+      );
+      // No bridge plugin is registered at all.
+      const answer = await app.executeAsync(
+        `const done = arguments[arguments.length - 1];
+         window.__VANTREL_INTERNALS__.invoke("plugin:sentry|envelope", { envelope: "{}" }).then(() => done("answered"), done);`,
+      );
+      expect(answer).toBe("plugin sentry not found");
+      await app.execute(
+        "setTimeout(() => { throw new Error('not reported'); }, 0)",
+      );
       await killWebContent(home);
       await sleep(2_000);
     } finally {

@@ -3,7 +3,7 @@
  * and read back in the page, an export folder chosen and written into with "keep-both" and
  * "skip", a file revealed in the (stand-in) file manager, and files dragged onto the window.
  * The dialogs are driven with xdotool (focus, ctrl+L, paste the path, Enter); the drag comes
- * from a small GTK drag-source window (tests/source_files/helpers).
+ * from a small GTK drag-source window (tests/support/helpers).
  */
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { randomBytes } from "node:crypto";
@@ -160,6 +160,28 @@ describe("file bridge in the real window", () => {
       expect(reads).toEqual(expect.arrayContaining(expected));
       // The drop was taken by the shell: the web view did not navigate to a dropped file.
       expect(await app.url()).toMatch(/^vantrel:\/\/localhost\//);
+    });
+  });
+  it("a dragged web link stays with the page and is no drop of files", async () => {
+    await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__linkDrops = [];
+       window.__domDrops = [];
+       const internals = window.__VANTREL_INTERNALS__;
+       const handler = internals.transformCallback((event) => window.__linkDrops.push(event));
+       document.addEventListener("dragover", (e) => e.preventDefault());
+       document.addEventListener("drop", (e) => {
+         e.preventDefault();
+         window.__domDrops.push(e.dataTransfer.getData("text/uri-list"));
+       });
+       internals.invoke("plugin:event|listen", { event: "vantrel-source-drop", target: { kind: "Any" }, handler })
+         .then(() => done(true), (e) => done(String(e)));`,
+    );
+    await dragFilesOntoWindow(["https://example.com/clip.mp4"], { x: 0.5, y: 0.5 }, async () => {
+      const dom = await app.waitFor<string[]>("return window.__domDrops.length && window.__domDrops");
+      expect(dom[0]).toContain("https://example.com/clip.mp4");
+      await sleep(500);
+      expect(await app.execute("return window.__linkDrops")).toEqual([]);
     });
   });
 });

@@ -10,7 +10,7 @@ import { dirname, join } from "node:path";
 import { defaultBinary, type App } from "./harness";
 
 export const buildRoot = dirname(dirname(defaultBinary()));
-export const helper = (name: string) => join(buildRoot, "tests", "source_files", name);
+export const helper = (name: string) => join(buildRoot, "tests", "support", name);
 export const uuid = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 export const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 export const sha256 = (bytes: Uint8Array) => createHash("sha256").update(bytes).digest("hex");
@@ -23,7 +23,10 @@ export async function waitForWindow(title: string, timeoutMs = 20_000): Promise<
   const until = Date.now() + timeoutMs;
   for (;;) {
     try {
-      const ids = xdotool("search", "--onlyvisible", "--name", `^${title}$`).split("\n").filter(Boolean);
+      // GTK's off-screen 1×1 helper windows of a drag carry the program's title too.
+      const ids = xdotool("search", "--onlyvisible", "--name", `^${title}$`)
+        .split("\n")
+        .filter((id) => id && geometry(id).width > 1);
       if (ids.length) return ids[ids.length - 1];
     } catch {
       // not there yet (xdotool answers 1 when nothing matches)
@@ -126,6 +129,9 @@ export async function dragFilesOntoWindow(paths: string[], at: { x: number; y: n
     xdotool("mouseup", "1");
     await afterDrop();
   } finally {
+    // Its window is gone before the next drag looks for one of that title.
+    const exited = source.exitCode !== null ? Promise.resolve() : new Promise((ended) => source.once("exit", ended));
     source.kill();
+    await exited;
   }
 }

@@ -50,8 +50,7 @@ ApplicationContext build_configuration() {
 ApplicationContext build_context(const assets::AssetTable& table) {
   ApplicationContext ctx = build_configuration();
   ctx.serve_asset = [&table, csp = ctx.csp, origin = ctx.origin()](std::string_view uri) {
-    auto r = assets::serve(table, uri, csp, origin);
-    return AssetAnswer{r.status, std::move(r.headers), std::move(r.body)};
+    return assets::serve(table, uri, csp, origin);
   };
   return ctx;
 }

@@ -10,15 +10,17 @@
 #include <string>
 
 #include "app/commands.h"
+#include "app/content_process.h"
 #include "app/context.h"
-#include "app/file_drop.h"
 #include "app/messages.h"
 #include "assets/asset_server.h"
 #include "crash_reporting/crash_reporting.h"
 #include "export_files/export_directories.h"
 #include "native_media_plugin.h"
+#include "source_files/file_drop.h"
 #include "source_files/source_files.h"
 #include "updates/updates.h"
+#include "window_shell/file_manager.h"
 #include "window_shell/shell.h"
 
 namespace vantrel {
@@ -109,10 +111,11 @@ void run(int argc, char** argv, const StartupSeams& seams) {
   builder.plugin(updates::make_plugin());
   // 6, 7. The file bridge's stores, both empty.
   if (auto r = builder.manage(std::make_shared<ExportDirectories>(), "vantrel::ExportDirectories"); !r) stop(r.error());
-  if (auto r = builder.manage(std::make_shared<SourceFiles>(), "vantrel::SourceFiles"); !r) stop(r.error());
+  if (auto r = builder.manage(std::make_shared<SourceFiles>(desktop_file_manager()), "vantrel::SourceFiles"); !r) stop(r.error());
   // 8. File drops.
-  builder.on_webview_event(on_file_drop);
-  // 9. The command dispatcher.
+  builder.on_webview_event(source_files::on_file_drop);
+  // 9. The command dispatcher over every subsystem's commands.
+  (void)program_commands();  // a command registered twice stops start-up here
   builder.invoke_handler(dispatch_command);
   // 10. Native media.
   builder.plugin(native_media::make_plugin());

@@ -60,18 +60,18 @@ bool ends_with_html(std::string_view key) { return key.ends_with(".html"); }
 
 }  // namespace
 
-AssetResponse serve(const AssetTable& table, std::string_view uri, std::string_view csp, std::string_view origin) {
+HttpAnswer serve(const AssetTable& table, std::string_view uri, std::string_view csp, std::string_view origin) {
   const std::string path = asset_path_of(uri, origin);
   auto found = look_up(table, path);
   if (!found) {
     const std::string message = "asset not found: " + path;
     log_error(message);
-    return AssetResponse{500,
+    return HttpAnswer{500,
                          {{"Access-Control-Allow-Origin", std::string(origin)}, {"Content-Type", "text/plain"}},
                          std::vector<std::uint8_t>(message.begin(), message.end())};
   }
 
-  AssetResponse response{200, {{"Access-Control-Allow-Origin", std::string(origin)}}, {}};
+  HttpAnswer response{200, {{"Access-Control-Allow-Origin", std::string(origin)}}, {}};
   std::optional<std::string> policy;
   if (ends_with_html(found->key) && !csp.empty()) {
     std::string page = utf8_lossy(std::string_view(reinterpret_cast<const char*>(found->bytes.data()), found->bytes.size()));

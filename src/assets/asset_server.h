@@ -7,14 +7,9 @@
 #include <vector>
 
 #include "assets/asset_table.h"
+#include "window_shell/http_answer.h"
 
 namespace vantrel::assets {
-
-struct AssetResponse {
-  int status;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::vector<std::uint8_t> body;
-};
 
 // The table compiled into this executable.
 const AssetTable& embedded_table();
@@ -24,7 +19,7 @@ const AssetTable& embedded_table();
 // their nonces and the script hashes, only when `csp` is not empty. Only the address is examined: the method,
 // headers and body of the request never change the answer. Pure: no GTK, safe to call from
 // any thread.
-AssetResponse serve(const AssetTable& table, std::string_view uri, std::string_view csp, std::string_view origin);
+HttpAnswer serve(const AssetTable& table, std::string_view uri, std::string_view csp, std::string_view origin);
 
 // The script the shell injects into its own pages, as text.
 std::string_view page_internals_script();

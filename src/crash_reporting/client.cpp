@@ -3,8 +3,6 @@
 #include <sys/utsname.h>
 #include <uuid/uuid.h>
 
-#include <random>
-
 #include "crash_reporting/envelope.h"
 #include "crash_reporting/transport.h"
 
@@ -56,12 +54,6 @@ void merge_missing(Event& into, const char* key, const Event& from) {
   }
 }
 
-bool sampled(double rate) {
-  if (rate >= 1.0) return true;
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  return std::uniform_real_distribution<double>(0.0, 1.0)(random) < rate;
-}
-
 }  // namespace
 
 Client::Client(ClientOptions options) : options_(std::move(options)) {
@@ -101,7 +93,6 @@ std::string Client::capture_event(Event event, std::vector<Attachment> attachmen
     std::lock_guard<std::mutex> guard(transport_lock_);
     if (closed_) return {};
   }
-  if (!sampled(options_.sample_rate)) return {};
   std::optional<Event> prepared = prepare(std::move(event));
   for (const auto& integration : options_.integrations) {
     if (!prepared) return {};

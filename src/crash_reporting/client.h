@@ -56,10 +56,8 @@ struct ClientOptions {
   EventFilter before_breadcrumb;
   std::shared_ptr<TransportFactory> transport;
   std::vector<std::shared_ptr<Integration>> integrations;
-  bool debug = false;
-  double sample_rate = 1.0;
-  // Transport settings derived from the above when empty: the user agent, and a proxy taken
-  // from the usual environment variables by libcurl itself.
+  // Sent as the client's name; "vantrel.native/3.0.1" when empty. Proxies come from the usual
+  // environment variables, which libcurl reads itself.
   std::string user_agent;
   std::string ca_certs;  // a CA bundle file to trust instead of the system store (tests)
 };

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "app/command_bodies.h"
 #include "crash_reporting/bridge_plugin.h"
 #include "crash_reporting/browser_script.h"
 #include "crash_reporting/dsn.h"
@@ -81,15 +80,15 @@ std::optional<Reporting> init() {
   return Reporting{std::make_shared<ClientGuard>(client), std::make_unique<BridgePlugin>(bridge)};
 }
 
-}  // namespace vantrel::crash_reporting
-
-namespace vantrel::commands {
-
-Answer set_crash_reporting(bool enabled) {
-  auto r = crash_reporting::set_crash_reporting(enabled);
-  return r ? Answer::null() : Answer::failure(r.error());
+void register_commands(CommandRegistry& commands) {
+  commands.add("set_crash_reporting", RunsOn::MainThread, [](App&, CommandRequest& r) {
+    auto enabled = r.args.boolean(r.name, "enabled");
+    if (!enabled) return r.answer(Answer::failure(enabled.error()));
+    auto saved = set_crash_reporting(enabled.value());
+    r.answer(saved ? Answer::null() : Answer::failure(saved.error()));
+  });
+  commands.add("crash_reporting_enabled", RunsOn::MainThread,
+               [](App&, CommandRequest& r) { r.answer(Answer::json(crash_reporting_enabled())); });
 }
 
-Answer crash_reporting_enabled() { return Answer::json(crash_reporting::crash_reporting_enabled()); }
-
-}  // namespace vantrel::commands
+}  // namespace vantrel::crash_reporting

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "crash_reporting/client.h"
+#include "window_shell/command_registry.h"
 #include "window_shell/plugin.h"
 
 namespace vantrel::crash_reporting {
@@ -31,5 +32,8 @@ std::string endpoint();
 // The client options of this program, around `endpoint` (the bridge and the crash monitor's
 // integration are added by `init`).
 ClientOptions client_options(const std::string& endpoint);
+
+// set_crash_reporting, crash_reporting_enabled.
+void register_commands(CommandRegistry& commands);
 
 }  // namespace vantrel::crash_reporting

@@ -1,6 +1,5 @@
-// The two export commands: choose the folder (native dialog) and write one file into it.
-#include "app/command_bodies.h"
-#include "export_files/export_directories.h"
+#include "export_files/export_commands.h"
+
 #include "export_files/messages.h"
 
 namespace vantrel::commands {
@@ -22,3 +21,25 @@ Answer write_export_file(ExportDirectories& folders, const std::string& token, c
 }
 
 }  // namespace vantrel::commands
+
+namespace vantrel::export_files {
+
+void register_commands(CommandRegistry& commands) {
+  commands.add("pick_export_directory", RunsOn::Task, [](App& app, CommandRequest& r) {
+    r.answer(commands::pick_export_directory(app, app.state<ExportDirectories>()));
+  });
+  // Arguments in this order; the first that cannot be read is the answer.
+  commands.add("write_export_file", RunsOn::MainThread, [](App& app, CommandRequest& r) {
+    auto token = r.args.text(r.name, "token");
+    if (!token) return r.answer(Answer::failure(token.error()));
+    auto name = r.args.text(r.name, "name");
+    if (!name) return r.answer(Answer::failure(name.error()));
+    auto bytes = r.args.take_bytes(r.name, "bytes");
+    if (!bytes) return r.answer(Answer::failure(bytes.error()));
+    auto conflict = r.args.text(r.name, "conflict");
+    if (!conflict) return r.answer(Answer::failure(conflict.error()));
+    r.answer(commands::write_export_file(app.state<ExportDirectories>(), *token, *name, std::move(*bytes), *conflict));
+  });
+}
+
+}  // namespace vantrel::export_files

@@ -7,8 +7,7 @@
 
 #include "export_files/file_name_rules.h"
 #include "export_files/messages.h"
-#include "source_files/os_error.h"
-#include "source_files/text.h"
+#include "files/os_error.h"
 
 namespace vantrel {
 

@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "source_files/file_ops.h"
-#include "source_files/guarded.h"
-#include "source_files/token.h"
+#include "files/file_ops.h"
+#include "files/guarded.h"
+#include "files/token.h"
 #include "window_shell/result.h"
 
 namespace vantrel {

@@ -1,9 +1,8 @@
-// The four source commands: pick (native dialog), read, reveal and release by token.
+#include "source_files/source_commands.h"
+
 #include <exception>
 
-#include "app/command_bodies.h"
 #include "source_files/messages.h"
-#include "source_files/source_files.h"
 
 namespace vantrel::commands {
 
@@ -26,10 +25,10 @@ Answer pick_source_files(App& app, SourceFiles& files) {
   return Answer::json(to_json(sources.value()));
 }
 
-Answer reveal_source_file(SourceFiles& files, const std::string& token) {
-  auto shown = files.reveal(token);
-  if (!shown) return Answer::failure(shown.error());
-  return Answer::null();
+void reveal_source_file(SourceFiles& files, const std::string& token, std::function<void(Answer)> done) {
+  files.reveal(token, [done = std::move(done)](Result<void> shown) {
+    done(shown ? Answer::null() : Answer::failure(shown.error()));
+  });
 }
 
 Answer release_source_file(SourceFiles& files, const std::string& token) {
@@ -39,3 +38,29 @@ Answer release_source_file(SourceFiles& files, const std::string& token) {
 }
 
 }  // namespace vantrel::commands
+
+namespace vantrel::source_files {
+
+void register_commands(CommandRegistry& commands) {
+  commands.add("pick_source_files", RunsOn::Task, [](App& app, CommandRequest& r) {
+    r.answer(commands::pick_source_files(app, app.state<SourceFiles>()));
+  });
+  commands.add("read_source_file", RunsOn::Blocking, [](App& app, CommandRequest& r) {
+    auto token = r.args.text(r.name, "token");
+    if (!token) return r.answer(Answer::failure(token.error()));
+    r.answer(commands::read_source_file(app.state<SourceFiles>(), *token));
+  });
+  commands.add("reveal_source_file", RunsOn::MainThread, [](App& app, CommandRequest& r) {
+    auto token = r.args.text(r.name, "token");
+    if (!token) return r.answer(Answer::failure(token.error()));
+    commands::reveal_source_file(app.state<SourceFiles>(), *token,
+                                 [responder = r.responder](Answer a) { responder->respond(std::move(a)); });
+  });
+  commands.add("release_source_file", RunsOn::MainThread, [](App& app, CommandRequest& r) {
+    auto token = r.args.text(r.name, "token");
+    if (!token) return r.answer(Answer::failure(token.error()));
+    r.answer(commands::release_source_file(app.state<SourceFiles>(), *token));
+  });
+}
+
+}  // namespace vantrel::source_files

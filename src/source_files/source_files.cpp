@@ -1,9 +1,11 @@
 #include "source_files/source_files.h"
-#include "window_shell/text.h"
+
+#include <sys/stat.h>
 
 #include "source_files/messages.h"
 #include "source_files/source_reader.h"
 #include "source_files/text.h"
+#include "window_shell/text.h"
 
 namespace vantrel {
 
@@ -22,10 +24,10 @@ Json to_json(const std::vector<Source>& sources) {
   return list;
 }
 
-SourceFiles::SourceFiles()
-    : SourceFiles(files::system_file_ops(), files::desktop_file_manager(), files::new_token) {}
+SourceFiles::SourceFiles(std::shared_ptr<FileManager> manager)
+    : SourceFiles(files::system_file_ops(), std::move(manager), files::new_token) {}
 
-SourceFiles::SourceFiles(std::shared_ptr<files::FileOps> ops, std::shared_ptr<files::FileManager> manager,
+SourceFiles::SourceFiles(std::shared_ptr<files::FileOps> ops, std::shared_ptr<FileManager> manager,
                          files::TokenSource tokens)
     : ops_(std::move(ops)),
       manager_(std::move(manager)),
@@ -75,10 +77,12 @@ Result<std::vector<std::uint8_t>> SourceFiles::read(const std::string& token) {
   return files::read_source(*ops_, where.value());
 }
 
-Result<void> SourceFiles::reveal(const std::string& token) {
+void SourceFiles::reveal(const std::string& token, std::function<void(Result<void>)> done) {
   auto where = path(token);
-  if (!where) return fail(where.error());
-  return files::reveal_path(*ops_, *manager_, where.value());
+  if (!where) return done(fail(where.error()));
+  struct stat info {};
+  if (ops_->stat(where.value(), info) < 0 || !S_ISREG(info.st_mode)) return done(fail(source_messages::kNotFound));
+  manager_->show(where.value(), std::move(done));
 }
 
 }  // namespace vantrel

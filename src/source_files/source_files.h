@@ -2,6 +2,7 @@
 // The source-file store: every picked or dropped path, kept under an opaque token so that the
 // interface never sees a path. One per process, shared by the drop handler and the commands.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -9,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "source_files/file_ops.h"
-#include "source_files/guarded.h"
-#include "source_files/reveal.h"
-#include "source_files/token.h"
+#include "files/file_ops.h"
+#include "files/guarded.h"
+#include "files/token.h"
+#include "window_shell/file_manager.h"
 #include "window_shell/result.h"
 
 namespace vantrel {
@@ -31,9 +32,9 @@ Json to_json(const std::vector<Source>& sources);
 
 class SourceFiles {
  public:
-  SourceFiles();
-  SourceFiles(std::shared_ptr<files::FileOps> ops, std::shared_ptr<files::FileManager> manager,
-              files::TokenSource tokens);
+  // The program's store: system calls, the desktop's file manager, random tokens.
+  explicit SourceFiles(std::shared_ptr<FileManager> manager);
+  SourceFiles(std::shared_ptr<files::FileOps> ops, std::shared_ptr<FileManager> manager, files::TokenSource tokens);
 
   // One token per path that has a file name, in path order; paths without one are skipped.
   // Nothing looks at what the path names. The whole batch is registered under one holding of
@@ -46,12 +47,14 @@ class SourceFiles {
 
   // The file's bytes, up to 100 MiB. Blocks on the disk: run it on a blocking thread.
   Result<std::vector<std::uint8_t>> read(const std::string& token);
-  // Shows the file in the file manager without waiting for it.
-  Result<void> reveal(const std::string& token);
+  // Shows the file in the file manager without waiting for it: anything but an existing
+  // regular file (links followed) is refused at once. `done` is called exactly once, on the
+  // calling (main) thread, now or when showing has started.
+  void reveal(const std::string& token, std::function<void(Result<void>)> done);
 
  private:
   std::shared_ptr<files::FileOps> ops_;
-  std::shared_ptr<files::FileManager> manager_;
+  std::shared_ptr<FileManager> manager_;
   files::TokenSource tokens_;
   files::Guarded<std::unordered_map<std::string, std::string>> map_;
 };

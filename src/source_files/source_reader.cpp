@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "source_files/messages.h"
-#include "source_files/os_error.h"
+#include "files/os_error.h"
 
 namespace vantrel::files {
 

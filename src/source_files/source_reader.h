@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "source_files/file_ops.h"
+#include "files/file_ops.h"
 #include "window_shell/result.h"
 
 namespace vantrel::files {

@@ -1,6 +1,5 @@
 #include "updates/updates.h"
 
-#include "app/command_bodies.h"
 #include "updates/messages.h"
 
 namespace vantrel::updates {
@@ -19,11 +18,14 @@ class UpdaterPlugin final : public Plugin {
 
 std::unique_ptr<Plugin> make_plugin() { return std::make_unique<UpdaterPlugin>(); }
 
+void register_commands(CommandRegistry& commands) {
+  commands.add("check_update", RunsOn::Task,
+               [](App&, CommandRequest& r) { r.answer(Answer::failure(text::kNotInThisBuild)); });
+  commands.add("install_update", RunsOn::Task, [](App&, CommandRequest& r) {
+    auto version = r.args.text(r.name, "version");
+    if (!version) return r.answer(Answer::failure(version.error()));
+    r.answer(Answer::failure(text::kNotInThisBuild));
+  });
+}
+
 }  // namespace vantrel::updates
-
-namespace vantrel::commands {
-
-Answer check_update(App&) { return Answer::failure(updates::text::kNotInThisBuild); }
-Answer install_update(App&, const std::string&) { return Answer::failure(updates::text::kNotInThisBuild); }
-
-}  // namespace vantrel::commands

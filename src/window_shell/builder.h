@@ -43,7 +43,6 @@ class Builder {
     return *this;
   }
 
-  const std::vector<std::unique_ptr<Plugin>>& plugins() const { return plugins_; }
   std::vector<std::string> plugin_names() const;
 
  private:

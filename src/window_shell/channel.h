@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "window_shell/command.h"
+#include "window_shell/http_answer.h"
 
 namespace vantrel {
 
@@ -39,13 +40,6 @@ struct BodyLayout {
 };
 std::optional<BodyLayout> body_layout(const std::map<std::string, std::string>& headers);
 
-struct HttpAnswer {
-  int status = 200;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::vector<std::uint8_t> body;
-
-  const std::string* header(std::string_view name) const;
-};
 
 // 64 hexadecimal digits from the system's random source.
 std::string generate_channel_key();

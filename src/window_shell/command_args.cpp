@@ -210,8 +210,10 @@ Result<CommandArgs> CommandArgs::parse(std::string_view body) {
 }
 
 CommandArgs CommandArgs::from_json(const Json& object) {
-  auto parsed = parse(object.dump());
-  return parsed.ok() ? std::move(parsed.value()) : CommandArgs{};
+  CommandArgs args;
+  if (!object.is_object()) return args;
+  for (const auto& [key, value] : object.items()) args.values_[key] = value;
+  return args;
 }
 
 Result<void> CommandArgs::resolve_attachments(std::vector<std::vector<std::uint8_t>> attachments) {
@@ -233,10 +235,6 @@ Result<void> CommandArgs::resolve_attachments(std::vector<std::vector<std::uint8
     it = values_.erase(it);
   }
   return {};
-}
-
-bool CommandArgs::has(const std::string& key) const {
-  return values_.count(key) || byte_values_.count(key);
 }
 
 Failure CommandArgs::missing(const std::string& command, const std::string& key) const {
@@ -269,12 +267,18 @@ Result<std::vector<std::uint8_t>> CommandArgs::bytes(const std::string& command,
   if (it == values_.end()) return missing(command, key);
   const Json& v = it->second;
   if (!v.is_array()) return invalid(command, key, "invalid type: " + describe_json(v) + ", expected a sequence");
+  std::vector<std::uint8_t> out;
+  out.reserve(v.size());
   for (const auto& e : v) {
-    if (e.is_number_unsigned() && e.get<std::uint64_t>() <= 255) continue;
+    // Parsed numbers are unsigned; numbers of a JSON value built in the program may be signed.
+    if (e.is_number_integer() && e.get<std::int64_t>() >= 0 && e.get<std::int64_t>() <= 255) {
+      out.push_back(static_cast<std::uint8_t>(e.get<std::int64_t>()));
+      continue;
+    }
     if (e.is_number_integer()) return invalid(command, key, "invalid value: " + describe_json(e) + ", expected u8");
     return invalid(command, key, "invalid type: " + describe_json(e) + ", expected u8");
   }
-  return std::vector<std::uint8_t>{};
+  return out;
 }
 
 Result<std::vector<std::uint8_t>> CommandArgs::take_bytes(const std::string& command, const std::string& key) {

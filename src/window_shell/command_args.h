@@ -24,9 +24,9 @@ class CommandArgs {
   // Parses a request body. An empty body is an empty object. A body that is not a JSON object
   // fails with the decoder's description.
   static Result<CommandArgs> parse(std::string_view body);
+  // The members of a JSON object from an in-process caller, as they are: arrays of bytes stay
+  // JSON arrays and are converted when read. Anything but an object gives no arguments.
   static CommandArgs from_json(const Json& object);
-
-  bool has(const std::string& key) const;
 
   // Typed readers; failures carry the exact argument-error sentence for `command`.
   Result<std::string> text(const std::string& command, const std::string& key) const;

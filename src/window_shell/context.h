@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "window_shell/http_answer.h"
+
 namespace vantrel {
 
 using Json = nlohmann::ordered_json;  // keeps keys in the order they were written
@@ -54,14 +56,8 @@ class PermissionTable {
 
 bool glob_matches(std::string_view pattern, std::string_view text);
 
-// The answer of the asset scheme to one request.
-struct AssetAnswer {
-  int status = 200;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::vector<std::uint8_t> body;
-};
 // Answers one address of the asset scheme; called on task-pool threads, so it must be pure.
-using AssetServer = std::function<AssetAnswer(std::string_view uri)>;
+using AssetServer = std::function<HttpAnswer(std::string_view uri)>;
 
 struct ApplicationContext {
   Identity identity;

@@ -26,7 +26,6 @@ class ShellCore {
   void content_process_terminated(App& app, WebView& webview);
 
   const ApplicationContext& context() const { return *context_; }
-  std::shared_ptr<const ApplicationContext> shared_context() const { return context_; }
   StateMap& states() { return states_; }
   EventListeners& listeners() { return listeners_; }
   std::vector<std::string> plugin_names() const;

@@ -1,65 +1,48 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
+#include <cstdlib>
+#include <filesystem>
 
 #include "app/commands.h"
 #include "app/context.h"
 #include "export_files/export_directories.h"
-#include "fake_app.h"
+#include "fake_shell_app.h"
 #include "native_media_plugin.h"
 #include "source_files/source_files.h"
+#include "test_support.h"
 #include "updates/updates.h"
 
 using namespace vantrel;
-using namespace vantrel::testing_support;
+using namespace vantrel::testing;
 
 namespace {
 
-// The program's table and permission table, over bodies that say what reached them.
+// The program's command table and permission table over stores in a temporary folder: the
+// export folder chosen under the token "t", the file manager recording what it shows.
 struct Fixture {
-  CommandBodies bodies;
-  std::unique_ptr<FakeApp> app;
-  std::atomic<int> picks{0};
-  std::thread::id reader_thread;
-  Answers* concurrent = nullptr;
+  TempDir dir;
+  std::shared_ptr<RecordingFileManager> manager = std::make_shared<RecordingFileManager>();
+  std::shared_ptr<SourceFiles> sources = std::make_shared<SourceFiles>(files::system_file_ops(), manager, files::new_token);
+  std::unique_ptr<FakeShellApp> app;
 
   Fixture() {
-    bodies.check_update = [](App&) { return Answer::null(); };
-    bodies.install_update = [](App&, const std::string& v) { return Answer::json("install " + v); };
-    bodies.read_source_file = [this](SourceFiles&, const std::string& t) {
-      reader_thread = std::this_thread::get_id();
-      return Answer::raw({std::uint8_t(t.size())});
-    };
-    bodies.write_export_file = [](ExportDirectories&, const std::string& t, const std::string& n,
-                                  std::vector<std::uint8_t> b, const std::string& c) {
-      return Answer::json({t, n, b.size(), c});
-    };
-    bodies.pick_source_files = [this](App&, SourceFiles&) {
-      // The first call waits until a later one has answered: answers may come in any order.
-      if (picks.fetch_add(1) == 0 && concurrent) {
-        for (int i = 0; i < 500 && concurrent->count() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return Answer::json("first");
-      }
-      return Answer::json("second");
-    };
-    bodies.reveal_source_file = [](SourceFiles&, const std::string& t) { return Answer::json("reveal " + t); };
-    bodies.set_crash_reporting = [](bool e) { return Answer::json(e); };
-    bodies.release_source_file = [](SourceFiles&, const std::string&) -> Answer { throw std::runtime_error("boom"); };
-    bodies.pick_export_directory = [](App&, ExportDirectories&) { return Answer::null(); };
-    bodies.crash_reporting_enabled = [] { return Answer::json(true); };
-
+    auto folders = std::make_shared<ExportDirectories>(files::system_file_ops(), [] { return std::string("t"); });
+    EXPECT_TRUE(folders->choose(dir.path().string()).ok());
     Builder b;
     b.plugin(updates::make_plugin());
-    EXPECT_TRUE(b.manage(std::make_shared<ExportDirectories>(), "ExportDirectories").ok());
-    EXPECT_TRUE(b.manage(std::make_shared<SourceFiles>(), "SourceFiles").ok());
-    b.invoke_handler([this](App& a, CommandRequest& r) { return dispatch_with(bodies, a, r); });
+    EXPECT_TRUE(b.manage(folders, "ExportDirectories").ok());
+    EXPECT_TRUE(b.manage(sources, "SourceFiles").ok());
+    b.invoke_handler(dispatch_command);
     b.plugin(native_media::make_plugin());
-    app = std::make_unique<FakeApp>(std::move(b), build_configuration());
+    app = std::make_unique<FakeShellApp>(std::move(b), build_configuration());
     EXPECT_TRUE(app->core.initialize_plugins(*app).ok());
   }
 
-  // The answer's text: the error sentence, or the JSON value in angle brackets.
+  std::string source_token(const std::string& name, const std::string& content) {
+    return sources->register_paths({dir.file(name, content)}).value().at(0).token;
+  }
+
+  // The answer's text: the error sentence, the byte count, or the JSON value in angle brackets.
   std::string ask(const std::string& name, const std::string& body = "{}") {
     Answers answers;
     app->core.route(*app, request(name, body, answers.responder(name)));
@@ -80,18 +63,23 @@ TEST(CommandTable, NamesMatchExactly) {
                            "read-source-file", "pick_source_file", "pick_source_filess", "", "plugin"}) {
     EXPECT_EQ(f.ask(name), "Command " + std::string(name) + " not found") << '"' << name << '"';
   }
-  EXPECT_EQ(f.ask("check_update"), "<null>");
+  EXPECT_EQ(f.ask("check_update"), "Updates are not part of this build yet.");
 }
 
 TEST(CommandTable, ArgumentsAreReadInTableOrder) {
   Fixture f;
+  const std::string readable = f.source_token("clip.bin", "hey");
+  // The crash-report preference lives under the fixture's folder.
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", f.dir.path().c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
   struct Case {
-    const char* name;
-    const char* body;
+    std::string name;
+    std::string body;
     std::string expected;
   } cases[] = {
       {"write_export_file", R"({"token":"t","name":"a.mp4","bytes":[1,2,3],"conflict":"skip","extra":1})",
-       R"(<["t","a.mp4",3,"skip"]>)"},
+       R"(<"a.mp4">)"},
       {"write_export_file", R"({"token":"t","name":"a.mp4","bytes":{"0":1,"1":2},"conflict":"skip"})",
        "invalid args `bytes` for command `write_export_file`: invalid type: map, expected a sequence"},
       {"write_export_file", R"({})",
@@ -102,20 +90,37 @@ TEST(CommandTable, ArgumentsAreReadInTableOrder) {
        "invalid args `name` for command `write_export_file`: command write_export_file missing required key name"},
       {"write_export_file", R"({"token":"t","name":"a","bytes":[1,256],"conflict":"skip"})",
        "invalid args `bytes` for command `write_export_file`: invalid value: integer `256`, expected u8"},
+      {"write_export_file", R"({"token":"t","name":"a","bytes":[1]})",
+       "invalid args `conflict` for command `write_export_file`: command write_export_file missing required key conflict"},
       {"set_crash_reporting", R"({"enabled":"true"})",
        "invalid args `enabled` for command `set_crash_reporting`: invalid type: string \"true\", expected a boolean"},
-      {"set_crash_reporting", R"({"enabled":false})", "<false>"},
-      {"crash_reporting_enabled", R"({"extra":"ignored","bytes":[1]})", "<true>"},
+      {"set_crash_reporting", R"({"enabled":false})", "<null>"},
+      {"crash_reporting_enabled", R"({"extra":"ignored","bytes":[1]})", "<false>"},
+      {"set_crash_reporting", R"({"enabled":true})", "<null>"},
+      {"crash_reporting_enabled", R"({})", "<true>"},
+      {"set_crash_reporting", R"({"enabled":false})", "<null>"},
       {"reveal_source_file", R"({"token":7})",
        "invalid args `token` for command `reveal_source_file`: invalid type: integer `7`, expected a string"},
+      {"reveal_source_file", R"({"token":")" + readable + R"("})", "<null>"},
       {"install_update", R"({})",
        "invalid args `version` for command `install_update`: command install_update missing required key version"},
-      {"install_update", R"({"version":"3.1.0"})", R"(<"install 3.1.0">)"},
-      {"read_source_file", R"({"token":"abc"})", "<bytes 1>"},
-      {"release_source_file", R"({"token":"t"})", "boom"},  // a failing body answers, the shell goes on
+      {"install_update", R"({"version":"3.1.0"})", "Updates are not part of this build yet."},
+      {"read_source_file", R"({"token":")" + readable + R"("})", "<bytes 3>"},
+      {"read_source_file", R"({"token":"abc"})", "Original location is unavailable"},
+      {"read_source_file", R"({})",
+       "invalid args `token` for command `read_source_file`: command read_source_file missing required key token"},
+      {"release_source_file", R"({"token":false})",
+       "invalid args `token` for command `release_source_file`: invalid type: boolean `false`, expected a string"},
+      {"release_source_file", R"({"token":")" + readable + R"("})", "<null>"},
+      {"pick_source_files", R"({})", "<[]>"},
+      {"pick_export_directory", R"({})", "<null>"},
   };
   for (const auto& c : cases) EXPECT_EQ(f.ask(c.name, c.body), c.expected) << c.name << " " << c.body;
-  EXPECT_NE(f.reader_thread, std::this_thread::get_id());
+  setenv("HOME", home.c_str(), 1);
+  EXPECT_EQ(f.dir.slurp(".local/share/com.quillforge.vantrel/disable-crash-reports"), "");
+  EXPECT_TRUE(std::filesystem::is_regular_file(f.dir.path() / ".local/share/com.quillforge.vantrel/disable-crash-reports"));
+  EXPECT_EQ(f.dir.slurp("a.mp4"), "\x01\x02\x03");
+  EXPECT_EQ(f.manager->shown, std::vector<std::string>{(f.dir.path() / "clip.bin").string()});
 }
 
 TEST(CommandTable, PluginCommandsOutsideTheGrantsAreRefused) {
@@ -134,24 +139,12 @@ TEST(CommandTable, PluginCommandsOutsideTheGrantsAreRefused) {
   EXPECT_EQ(f.ask("plugin:sentry|envelope", "{}"), "plugin sentry not found");
 }
 
-TEST(CommandTable, MainThreadCommandsAnswerBeforeDispatchReturns) {
+TEST(CommandTable, SynchronousCommandsAnswerBeforeDispatchReturns) {
   Fixture f;
-  Answers answers;
-  f.app->core.route(*f.app, request("reveal_source_file", R"({"token":"t"})", answers.responder("r")));
-  EXPECT_EQ(answers.count(), 1u);
-}
-
-TEST(CommandTable, TaskCommandsRunConcurrentlyAndAnswerInAnyOrder) {
-  Fixture f;
-  Answers answers;
-  f.concurrent = &answers;
-  f.app->core.route(*f.app, request("pick_source_files", "{}", answers.responder("one")));
-  // The first task is still waiting; dispatch came back at once and takes the next request.
-  f.app->core.route(*f.app, request("pick_source_files", "{}", answers.responder("two")));
-  auto got = answers.wait_for(2);
-  ASSERT_EQ(got.size(), 2u);
-  // Whichever task the pool started first waited for the other to answer.
-  EXPECT_EQ(got[0].second.value, "second");
-  EXPECT_EQ(got[1].second.value, "first");
-  EXPECT_NE(got[0].first, got[1].first);
+  const std::string token = f.source_token("a.mp4", "x");
+  for (const std::string name : {"reveal_source_file", "release_source_file"}) {
+    Answers answers;
+    f.app->core.route(*f.app, request(name, R"({"token":")" + token + R"("})", answers.responder(name)));
+    EXPECT_EQ(answers.count(), 1u) << name;
+  }
 }

@@ -82,7 +82,7 @@ TEST_F(StartupDeathTest, NoDisplayMeansNoEventLoop) {
 }
 
 TEST_F(StartupDeathTest, AWindowThatCannotBeCreatedStopsTheProgram) {
-  const std::string display = testing_support::PrivateDisplay::name();
+  const std::string display = vantrel::testing::PrivateDisplay::name();
   if (display.empty()) GTEST_SKIP() << "Xvfb is not available";
   EXPECT_EXIT(
       {

@@ -63,7 +63,7 @@ void ask_to_close(Display* dpy, Window w) {
 }  // namespace
 
 TEST(Window, OpensAt1180By900TitledVantrelAndClosingItEndsTheProgram) {
-  const std::string display = vantrel::testing_support::PrivateDisplay::name();
+  const std::string display = vantrel::testing::PrivateDisplay::name();
   if (display.empty()) GTEST_SKIP() << "Xvfb is not available";
   setenv("DISPLAY", display.c_str(), 1);
   setenv("GDK_BACKEND", "x11", 1);

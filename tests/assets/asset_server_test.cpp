@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-using vantrel::assets::AssetResponse;
+using vantrel::HttpAnswer;
 using vantrel::assets::AssetTable;
 using vantrel::assets::serve;
 
@@ -44,7 +44,7 @@ std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& plain) {
   return out;
 }
 
-std::string header(const AssetResponse& r, std::string_view name) {
+std::string header(const HttpAnswer& r, std::string_view name) {
   for (const auto& [k, v] : r.headers)
     if (k == name) return v;
   return "<missing>";
@@ -108,7 +108,7 @@ class AssetServerTest : public ::testing::Test {
  protected:
   Fixture fixture;
   AssetTable table = fixture.table();
-  AssetResponse get(std::string_view uri) { return serve(table, uri, kPolicy, kOrigin); }
+  HttpAnswer get(std::string_view uri) { return serve(table, uri, kPolicy, kOrigin); }
 };
 
 TEST_F(AssetServerTest, AddressesAnswerTheFileTheyName) {

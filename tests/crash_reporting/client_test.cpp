@@ -48,7 +48,7 @@ struct ProgramClient {
     Answer answer;
     request.responder = std::make_shared<CallbackResponder>([&](Answer a) { answer = std::move(a); });
     BridgePlugin plugin(bridge);
-    testing_support::FakeApp app(Builder{}, ApplicationContext{});
+    vantrel::testing::FakeApp app;
     bind_client(client);
     EXPECT_TRUE(plugin.handle(name, request, app));
     bind_client(nullptr);

@@ -8,11 +8,12 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "app/command_bodies.h"
+#include "export_files/export_commands.h"
 #include "export_files/export_directories.h"
 #include "export_files/file_name_rules.h"
 #include "export_files/messages.h"
-#include "source_files/os_error.h"
+#include "files/os_error.h"
+#include "fake_app.h"
 #include "test_support.h"
 
 using namespace vantrel;

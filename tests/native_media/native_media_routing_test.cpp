@@ -4,11 +4,11 @@
 
 #include "app/commands.h"
 #include "app/context.h"
-#include "fake_app.h"
+#include "fake_shell_app.h"
 #include "native_media_plugin.h"
 
 using namespace vantrel;
-using namespace vantrel::testing_support;
+using namespace vantrel::testing;
 
 namespace {
 
@@ -18,17 +18,17 @@ const char* const kOthers[] = {"pick_media",     "load_fixture", "thumbnail",   
                                "export_clip",    "cancel_export", "release_export", "store_export",
                                "preview_media",  "share_export", "save_to_photos"};
 
-std::unique_ptr<FakeApp> program_app(ApplicationContext context) {
+std::unique_ptr<FakeShellApp> program_app(ApplicationContext context) {
   Builder builder;
   builder.invoke_handler(dispatch_command);
   builder.plugin(native_media::make_plugin());
-  auto app = std::make_unique<FakeApp>(std::move(builder), std::move(context));
+  auto app = std::make_unique<FakeShellApp>(std::move(builder), std::move(context));
   EXPECT_TRUE(app->core.initialize_plugins(*app).ok());
   return app;
 }
 
 // The answer as text: an error's sentence, or a JSON value in angle brackets.
-std::string answer_of(FakeApp& app, const std::string& name, const std::string& body, const std::string& window = "main",
+std::string answer_of(FakeShellApp& app, const std::string& name, const std::string& body, const std::string& window = "main",
                       bool local = true) {
   Answers answers;
   app.core.route(app, request(name, body, answers.responder(name), window, local));

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "app/command_bodies.h"
-#include "app/file_drop.h"
+#include "fake_app.h"
+#include "source_files/file_drop.h"
 #include "source_files/messages.h"
+#include "source_files/source_commands.h"
 #include "source_files/source_files.h"
 #include "test_support.h"
 
 using namespace vantrel;
+using vantrel::source_files::on_file_drop;
 using vantrel::testing::FakeApp;
 using vantrel::testing::FakeWebView;
+using vantrel::testing::RecordingFileManager;
 using vantrel::testing::TempDir;
 namespace msg = vantrel::source_messages;
 
@@ -18,7 +21,7 @@ struct Fixture {
   int drawn = 0;
   bool break_store = false;
   std::shared_ptr<SourceFiles> files = std::make_shared<SourceFiles>(
-      files::system_file_ops(), files::desktop_file_manager(), [this]() -> std::string {
+      files::system_file_ops(), std::make_shared<RecordingFileManager>(), [this]() -> std::string {
         if (break_store) throw std::runtime_error("no randomness");
         return "tok-" + std::to_string(++drawn);
       });
@@ -74,14 +77,6 @@ TEST(FileDrop, FailuresAreSwallowed) {
   EXPECT_TRUE(f.app.emitted.empty());
 }
 
-TEST(ContentProcess, ReloadsAndIgnoresAFailedReload) {
-  Fixture f;
-  on_content_process_terminated(f.app, f.webview);
-  f.webview.reload_fails = true;
-  on_content_process_terminated(f.app, f.webview);
-  EXPECT_EQ(f.webview.reloads, 2);
-}
-
 TEST(SourceCommands, PickRegistersTheDialogsFilesOrAnswersAnEmptyList) {
   Fixture f;
   Answer cancelled = commands::pick_source_files(f.app, *f.files);
@@ -111,7 +106,9 @@ TEST(SourceCommands, ReadRevealReleaseAnswerTheirKinds) {
   EXPECT_EQ(release.kind, Answer::Kind::Json);
   EXPECT_TRUE(release.value.is_null());
 
-  for (const Answer& a : {commands::read_source_file(*f.files, token), commands::reveal_source_file(*f.files, token)}) {
+  Answer revealed;
+  commands::reveal_source_file(*f.files, token, [&revealed](Answer a) { revealed = std::move(a); });
+  for (const Answer& a : {commands::read_source_file(*f.files, token), revealed}) {
     EXPECT_EQ(a.kind, Answer::Kind::Error);
     EXPECT_EQ(a.error, msg::kUnknownToken);
   }
@@ -133,7 +130,7 @@ TEST(SourceCommands, AReadThatCannotCompleteSaysSo) {
     int unlinkat(int d, const std::string& n) override { return real->unlinkat(d, n); }
   };
   TempDir dir;
-  SourceFiles files(std::make_shared<ThrowingOps>(), files::desktop_file_manager(), files::new_token);
+  SourceFiles files(std::make_shared<ThrowingOps>(), std::make_shared<RecordingFileManager>(), files::new_token);
   auto token = files.register_paths({dir.file("a.bin", "hey")}).value()[0].token;
   Answer read = commands::read_source_file(files, token);
   EXPECT_EQ(read.kind, Answer::Kind::Error);

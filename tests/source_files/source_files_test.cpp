@@ -20,14 +20,14 @@ namespace msg = vantrel::source_messages;
 
 namespace {
 
-class RecordingFileManager final : public files::FileManager {
- public:
-  std::vector<std::string> shown;
-  Result<void> show(const std::string& path) override {
-    shown.push_back(path);
-    return {};
-  }
-};
+using vantrel::testing::RecordingFileManager;
+
+// What reveal answered; the recording file manager answers at once.
+Result<void> reveal_now(SourceFiles& files, const std::string& token) {
+  Result<void> answer = fail("no answer");
+  files.reveal(token, [&answer](Result<void> r) { answer = std::move(r); });
+  return answer;
+}
 
 struct Store {
   std::shared_ptr<RecordingFileManager> manager = std::make_shared<RecordingFileManager>();
@@ -147,7 +147,7 @@ TEST(SourceFiles, SamePathTwiceGetsTwoTokensThatLiveApart) {
 
   ASSERT_TRUE(store.files.release(a.token).ok());
   EXPECT_EQ(store.files.read(a.token).error(), msg::kUnknownToken);
-  EXPECT_EQ(store.files.reveal(a.token).error(), msg::kUnknownToken);
+  EXPECT_EQ(reveal_now(store.files, a.token).error(), msg::kUnknownToken);
   EXPECT_TRUE(store.files.read(b.token).ok());
   // Releasing again, or a token never given out, is no error.
   EXPECT_TRUE(store.files.release(a.token).ok());
@@ -190,7 +190,7 @@ TEST(SourceFiles, ABrokenLockAnswersUnavailableForTheRestOfTheProcess) {
   EXPECT_EQ(store.path("token-1").error(), msg::kUnavailable);
   EXPECT_EQ(store.release("token-1").error(), msg::kUnavailable);
   EXPECT_EQ(store.read("token-1").error(), msg::kUnavailable);
-  EXPECT_EQ(store.reveal("token-1").error(), msg::kUnavailable);
+  EXPECT_EQ(reveal_now(store, "token-1").error(), msg::kUnavailable);
 }
 
 // ---- reveal --------------------------------------------------------------------------------
@@ -212,7 +212,7 @@ TEST_P(RevealSource, ShowsOnlyExistingRegularFiles) {
   std::string path = c.make(dir);
   auto token = store.token_for(path);
   std::filesystem::remove(dir.path() / "gone.mp4");
-  auto r = store.files.reveal(token);
+  auto r = reveal_now(store.files, token);
   if (c.shown) {
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(store.manager->shown, std::vector<std::string>{path});

@@ -75,3 +75,11 @@ TEST(CommandArgs, BodiesThatAreNotObjects) {
     EXPECT_FALSE(CommandArgs::parse(body).ok()) << body;
   }
 }
+
+TEST(CommandArgs, ByteArraysHeldAsJsonAreReadAsBytes) {
+  // Arguments of an in-process caller keep arrays as JSON; every reader still gives the bytes.
+  auto args = CommandArgs::from_json(vantrel::Json{{"bytes", {0, 7, 255}}, {"bad", {1, 256}}});
+  EXPECT_EQ(args.bytes("c", "bytes").value(), (std::vector<std::uint8_t>{0, 7, 255}));
+  EXPECT_EQ(args.take_bytes("c", "bytes").value(), (std::vector<std::uint8_t>{0, 7, 255}));
+  EXPECT_EQ(args.bytes("c", "bad").error(), "invalid args `bad` for command `c`: invalid value: integer `256`, expected u8");
+}

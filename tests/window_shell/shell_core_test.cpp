@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "fake_app.h"
+#include "fake_shell_app.h"
 #include "window_shell/events.h"
 #include "window_shell/messages.h"
 
 using namespace vantrel;
-using namespace vantrel::testing_support;
+using namespace vantrel::testing;
 
 namespace {
 
@@ -38,7 +38,7 @@ ApplicationContext context_granting(std::vector<std::string> commands) {
   return ctx;
 }
 
-std::string error_of(FakeApp& app, const std::string& name, const std::string& body = "{}",
+std::string error_of(FakeShellApp& app, const std::string& name, const std::string& body = "{}",
                      const std::string& window = "main", bool local = true) {
   Answers answers;
   app.core.route(app, request(name, body, answers.responder(name), window, local));
@@ -56,7 +56,7 @@ TEST(Builder, SameNameReplacesInPlaceAndPluginsInitialiseInOrder) {
   b.plugin(std::make_unique<NamedPlugin>("b", "b1", &log));
   b.plugin(std::make_unique<NamedPlugin>("a", "a2", &log));
   EXPECT_EQ(b.plugin_names(), (std::vector<std::string>{"a", "b"}));
-  FakeApp app(std::move(b), context_granting({"plugin:a|known"}));
+  FakeShellApp app(std::move(b), context_granting({"plugin:a|known"}));
   ASSERT_TRUE(app.core.initialize_plugins(app).ok());
   EXPECT_EQ(log, (std::vector<std::string>{"a2", "b1"}));
   EXPECT_EQ(app.core.plugin_names(), (std::vector<std::string>{"event", "a", "b"}));
@@ -74,7 +74,7 @@ TEST(Builder, ManagingATypeTwiceIsRefused) {
 TEST(Routing, PluginCommandsPassThePermissionTableFirst) {
   Builder b;
   b.plugin(std::make_unique<NamedPlugin>("granted", "g"));
-  FakeApp app(std::move(b), context_granting({"plugin:granted|known", "plugin:granted|unknown", "plugin:absent|x"}));
+  FakeShellApp app(std::move(b), context_granting({"plugin:granted|known", "plugin:granted|unknown", "plugin:absent|x"}));
   struct Case {
     std::string name, window;
     bool local;
@@ -92,7 +92,7 @@ TEST(Routing, PluginCommandsPassThePermissionTableFirst) {
 }
 
 TEST(Events, ListenUnlistenAndTheNameRule) {
-  FakeApp app(Builder{}, context_granting({"plugin:event|listen", "plugin:event|unlisten"}));
+  FakeShellApp app(Builder{}, context_granting({"plugin:event|listen", "plugin:event|unlisten"}));
   const std::string listen = "plugin:event|listen";
   EXPECT_EQ(error_of(app, listen, R"({"event":"vantrel-source-drop","target":{"kind":"Any"},"handler":7})"), "<1>");
   EXPECT_EQ(error_of(app, listen, R"({"event":"a/b:c_d-1","target":{"kind":"WebviewWindow","label":"main"},"handler":8})"),

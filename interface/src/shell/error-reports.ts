@@ -4,10 +4,8 @@
 // event and sends it on its own.
 import { getCurrentScope, getIsolationScope, init } from "@sentry/browser";
 import { createTransport, type BaseTransportOptions, type Transport } from "@sentry/core";
-
-interface Internals {
-  invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
-}
+import { invokeCommand, isDesktopShell } from "./bridge";
+import type { ShellArgs, ShellCommandName } from "./contract";
 
 interface BridgeSettings {
   dsn: string;
@@ -16,28 +14,26 @@ interface BridgeSettings {
 
 declare global {
   interface Window {
-    __VANTREL_INTERNALS__?: Internals;
     __VANTREL_SENTRY_OPTIONS__?: BridgeSettings;
   }
 }
 
-const internals = window.__VANTREL_INTERNALS__;
 const settings = window.__VANTREL_SENTRY_OPTIONS__;
 
 // A failure to reach the shell must never surface as a page error of its own.
-function send(command: string, args: Record<string, unknown>): void {
-  internals?.invoke(command, args).catch(() => {});
+function send<C extends ShellCommandName>(command: C, args: ShellArgs<C>): void {
+  invokeCommand(command, args).catch(() => {});
 }
 
 function bridgeTransport(options: BaseTransportOptions): Transport {
   return createTransport(options, async (request) => {
     const envelope = typeof request.body === "string" ? request.body : new TextDecoder().decode(request.body);
-    await internals?.invoke("plugin:sentry|envelope", { envelope });
+    await invokeCommand("plugin:sentry|envelope", { envelope });
     return {};
   });
 }
 
-if (internals && settings) {
+if (isDesktopShell() && settings) {
   init({
     dsn: settings.dsn,
     debug: settings.debug,

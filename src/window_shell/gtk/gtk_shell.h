@@ -33,8 +33,14 @@ class GtkWebView final : public WebView {
   std::string window_label_;
 };
 
-// A drag of files from outside the web view, as GTK reports its phases.
+// A drag from outside the web view, as GTK reports its phases. What it offers is asked for at
+// its first motion; only a drag that offers files is the shell's, any other stays WebKit's.
 struct DragState {
+  enum class Offer { Unknown, Asked, Files, NoFiles };
+  GdkDragContext* context = nullptr;  // the drag this state describes (held)
+  Offer offer = Offer::Unknown;
+  std::vector<std::string> paths;
+  guint32 asked_at = 0;  // time of the motion that asked
   bool inside = false;
   bool drop_requested = false;
   bool dropped = false;
@@ -90,7 +96,6 @@ class GtkShell final : public App, public Application {
  private:
   Result<void> create_windows();
   Result<void> create_window(const WindowConfig& config);
-  GtkWidget* build_menu_bar(GtkWindow* window);
   WebKitWebView* new_web_view();
 
   ShellCore core_;

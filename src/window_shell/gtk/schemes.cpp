@@ -112,14 +112,14 @@ void GtkShell::asset_request(WebKitURISchemeRequest* request) {
   std::string uri = webkit_uri_scheme_request_get_uri(request);
   const AssetServer& serve = core_.context().serve_asset;
   pool_.spawn([this, pending, uri = std::move(uri), &serve] {
-    auto answer = std::make_shared<AssetAnswer>();
+    auto answer = std::make_shared<HttpAnswer>();
     try {
       if (!serve) throw std::runtime_error("no embedded files");
       *answer = serve(uri);
     } catch (const std::exception& e) {
       // A failing answer must not take the task pool (and the program) down with it.
       const std::string text = std::string("asset not served: ") + e.what();
-      *answer = AssetAnswer{500, {{"Content-Type", "text/plain"}}, {text.begin(), text.end()}};
+      *answer = HttpAnswer{500, {{"Content-Type", "text/plain"}}, {text.begin(), text.end()}};
     }
     post_to_main([pending, answer] {
       finish_scheme_request(pending->request, answer->status, answer->headers, std::move(answer->body));

@@ -10,26 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "fake_app.h"
 #include "window_shell/command.h"
 #include "window_shell/shell_core.h"
 
-namespace vantrel::testing_support {
+namespace vantrel::testing {
 
-class FakeDialogs final : public Dialogs {
+class FakeShellApp final : public App {
  public:
-  std::vector<std::string> pick_files(const std::string&) override { return {}; }
-  std::optional<std::string> pick_folder(const std::string&) override { return std::nullopt; }
-};
-
-struct Emitted {
-  std::string target;
-  std::string event;
-  Json payload;
-};
-
-class FakeApp final : public App {
- public:
-  FakeApp(Builder builder, ApplicationContext context)
+  FakeShellApp(Builder builder, ApplicationContext context)
       : core(std::move(builder), std::make_shared<const ApplicationContext>(std::move(context))), pool(4, 2) {}
 
   Result<void> emit_to(const std::string& target, const std::string& event, const Json& payload) override {
@@ -50,12 +39,10 @@ class FakeApp final : public App {
   std::mutex mutex;
   std::vector<Emitted> emitted;
   std::deque<std::function<void()>> main_jobs;
+  ScriptedDialogs dialogs_;
 
  protected:
   StateMap& states() override { return core.states(); }
-
- private:
-  FakeDialogs dialogs_;
 };
 
 // Collects the answers of requests, from any thread.
@@ -98,4 +85,4 @@ inline CommandRequest request(const std::string& name, const std::string& body, 
   return r;
 }
 
-}  // namespace vantrel::testing_support
+}  // namespace vantrel::testing

@@ -1,4 +1,4 @@
-#include "source_files/token.h"
+#include "files/token.h"
 
 #include <uuid/uuid.h>
 

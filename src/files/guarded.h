@@ -30,13 +30,8 @@ class Guarded {
     }
   }
 
-  bool broken() const {
-    std::lock_guard lock(mutex_);
-    return broken_;
-  }
-
  private:
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   bool broken_ = false;
   T value_{};
   std::string unavailable_;

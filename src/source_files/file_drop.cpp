@@ -1,12 +1,11 @@
-#include "app/file_drop.h"
+#include "source_files/file_drop.h"
 
 #include <exception>
 
-#include "crash_reporting/content_process_hook.h"
 #include "source_files/messages.h"
 #include "source_files/source_files.h"
 
-namespace vantrel {
+namespace vantrel::source_files {
 
 void on_file_drop(App& app, WebView& webview, const DragEvent& event) {
   if (event.phase != DragEvent::Phase::Drop) return;
@@ -20,12 +19,4 @@ void on_file_drop(App& app, WebView& webview, const DragEvent& event) {
   }
 }
 
-void on_content_process_terminated(App&, WebView& webview) {
-  try {
-    crash_reporting::on_content_process_terminated(webview);
-  } catch (const std::exception&) {
-  }
-  (void)webview.reload();  // a failed reload is not retried
-}
-
-}  // namespace vantrel
+}  // namespace vantrel::source_files

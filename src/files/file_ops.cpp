@@ -1,4 +1,4 @@
-#include "source_files/file_ops.h"
+#include "files/file_ops.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,13 +1,8 @@
 #pragma once
-// Small fixtures shared by the file-bridge tests: a temporary folder and an application
-// double that records events and answers dialogs from a script.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+// An App without a window or a shell core: managed state added by hand, recorded emissions,
+// dialogs answered from a script, and main-thread jobs run at once.
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,50 +11,25 @@
 
 namespace vantrel::testing {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-files-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name, const std::string& content = "") const {
-    auto p = path_ / name;
-    std::ofstream(p, std::ios::binary) << content;
-    return p.string();
-  }
-  std::string slurp(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (auto& e : std::filesystem::directory_iterator(path_)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
+// Answers from a script (by default: cancelled); safe to call from task threads.
 class ScriptedDialogs final : public Dialogs {
  public:
   std::vector<std::string> files;
   std::optional<std::string> folder;
   std::vector<std::string> titles;
   std::vector<std::string> pick_files(const std::string& title) override {
+    std::lock_guard lock(mutex_);
     titles.push_back(title);
     return files;
   }
   std::optional<std::string> pick_folder(const std::string& title) override {
+    std::lock_guard lock(mutex_);
     titles.push_back(title);
     return folder;
   }
+
+ private:
+  std::mutex mutex_;
 };
 
 struct Emitted {

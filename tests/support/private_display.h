@@ -10,7 +10,7 @@
 #include <X11/Xlib.h>
 #include <string>
 
-namespace vantrel::testing_support {
+namespace vantrel::testing {
 
 class PrivateDisplay {
  public:
@@ -69,4 +69,4 @@ class PrivateDisplay {
   std::string name_;
 };
 
-}  // namespace vantrel::testing_support
+}  // namespace vantrel::testing

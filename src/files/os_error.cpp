@@ -1,4 +1,4 @@
-#include "source_files/os_error.h"
+#include "files/os_error.h"
 
 #include <string.h>
 

@@ -1,0 +1,21 @@
+#pragma once
+// One HTTP-like answer of the shell's custom schemes: the asset scheme's files and the command
+// channel's answers alike.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vantrel {
+
+struct HttpAnswer {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::uint8_t> body;
+
+  // The first header of that name (compared without case), or nothing.
+  const std::string* header(std::string_view name) const;
+};
+
+}  // namespace vantrel
