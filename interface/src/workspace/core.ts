@@ -4,17 +4,27 @@
  *   const state = createWorkspaceState();              // state.svelte.ts (reactive); plain:
  *                                                      // initialWorkspaceState() from state.ts
  *   const core = createWorkspaceCore(state, {
- *     add: windowAddRoads(invokeCommand),              // roads.ts; tests pass fakes (AddRoads)
- *     exports: { exportItem, prepareSaver, objectUrl, prepareJob?, commitPreviewPosition?, logActivity? },
- *                                                      // prepareJob: jobPreparer({...}) of export-run.ts
+ *     add: windowAddRoads(invokeCommand),              // add/window-roads.ts; tests pass fakes (AddRoads)
+ *     exports: { exportItem, objectUrl, revoke?, prepareJob?, commitPreviewPosition? },
+ *                                                      // prepareJob: jobPreparer({...}) of export/export-run.ts
+ *     save: { invoke, download },                      // folder writes and downloads (save/save.ts)
  *     estimates: { estimateOutputSize, renderPreview, holdOf },   // optional
  *   });
  *
  * Actions (each tests the busy rule itself where the workspace says so, none throws except
- * `keepEditedVersions`): `pickFiles()`, `dropSources(sources)`, `addFiles(files, token?)`,
- * `keepEditedVersions(files, selectAll)`, `loadScenario(scenario, hooks)`, `addSampleFile`,
- * `addGeneratedSample`, `addSampleImages`, `exportItems(items?)`, `cancelExport()`,
- * `saveCompletedExports(targets, save)`, `release(item)`, `releaseQueue()`.
+ * `keepEditedVersions`):
+ * - adding: `pickFiles()`, `dropSources(sources)`, `addFiles(files, token?)`,
+ *   `keepEditedVersions(files, selectAll)`, `loadScenario(scenario, hooks)`, `addSampleFile`,
+ *   `addGeneratedSample`, `addSampleImages`;
+ * - the screen: `backToBatch()`, `openFileEditor(item)`, `selectAllFiles()`;
+ * - the queue: `removeItem(item)` (released once out), `moveItem(item, delta)`;
+ * - settings and names: `setOutputFormat(format)` for the settings targets,
+ *   `saveFilename(item, mode, text)` (false while busy);
+ * - exporting and saving: `exportItems(items?)`, `cancelExport()`, `saveCompletedAgain()`;
+ *   `destination` is the "Destination:" control's state, and every run's saver is prepared from
+ *   it with the names planned as they are when the run starts;
+ * - the log: `logActivity(place, detail)`;
+ * - leaving: `release(item)`, `releaseQueue()`, and `close()` when the workspace unmounts.
  * `subscribeDrops(listenEvent)` joins the shell's drop event to `dropSources` and answers the
  * unsubscribe function (call it when the workspace unmounts).
  * `estimates.update(estimateWatchOf(state, leavesAsOne))` on every change of the selected items,
@@ -22,13 +32,16 @@
  * `trackEstimates(state, core.estimates, () => ({ leavesAsOne }))` (state.svelte.ts) does that
  * with an effect.
  *
- * Everything writes into `state` (queue, selection, editing, batchView, message, the adding,
- * exporting and saving flags); derived values (`isBusy`, `selectedItems`, `editedItem`,
- * `isBatchMode`) are in state.ts, labels (`exportButtonLabel`, `saveAgainLabel`,
- * `showsCancelButton`, `exportAllowed`) in export-run.ts, texts in messages.ts, records and
- * default settings in item.ts.
+ * Everything writes into `state` (queue, selection, editing, batchView, message, naming, the
+ * export destination, the processing log, the adding, exporting and saving flags); derived
+ * values (`isBusy`, `selectedItems`, `editedItem`, `isBatchMode`) are in state.ts, what the
+ * screen shows (`screenState`, `settingsTargets`, the planned names `plannedFilenames`,
+ * `namingGroupOf`, …) in screen-model.ts, naming in save/naming.ts, labels (`exportButtonLabel`,
+ * `saveAgainButton`, `showsCancelButton`, `exportAllowed`) in export/export-run.ts, texts in
+ * messages.ts, records and default settings in item.ts.
  */
 
+import { logActivity, type ActivityPlace } from "./activity";
 import {
   addFiles,
   dropSources,
@@ -40,7 +53,7 @@ import {
   type ListenEvent,
   type ShellBridge,
   type Source,
-} from "./add-files";
+} from "./add/add-files";
 import {
   addGeneratedSample,
   addSampleFile,
@@ -48,26 +61,53 @@ import {
   loadScenario,
   type ScenarioHooks,
   type ScenarioLike,
-} from "./add-samples";
-import { createEstimateScheduler, type EstimateRoads, type EstimateScheduler } from "./estimates";
-import { cancelExport, exportItems, saveCompletedExports, type ExportRoads, type Saver } from "./export-run";
-import type { MediaItem } from "../model/media-item";
+} from "./add/add-samples";
+import { createEstimateScheduler, type EstimateRoads, type EstimateScheduler } from "./export/estimates";
+import { cancelExport, exportItems, saveCompletedExports, type ExportRoads } from "./export/export-run";
+import { applyOutputFormat } from "./export/format-options";
 import { releaseItem } from "./item";
-import type { WorkspaceState } from "./state";
+import { moveInQueue, removeFromQueue } from "./queue/queue-edits";
+import { DestinationState } from "./save/destination";
+import { saveFilename, type FilenameMode } from "./save/naming";
+import type { SaveSeams } from "./save/save";
+import { backToBatch, openFileEditor, selectAllFiles } from "./screen-actions";
+import { namingGroupOf, settingsTargets } from "./screen-model";
+import { isBusy, type WorkspaceState } from "./state";
+import type { OutputFormat } from "../model/formats";
+import type { MediaItem } from "../model/media-item";
 
 export interface WorkspaceRoads<G extends GifSource = GifSource> {
   add: AddRoads<G> & ShellBridge;
-  exports: ExportRoads;
+  /** The export run's roads; the core prepares each run's saver and writes the log itself. */
+  exports: Omit<ExportRoads, "prepareSaver" | "logActivity">;
+  /** What saving finished exports calls: the shell's folder writes and the page's downloads. */
+  save: SaveSeams;
   estimates?: EstimateRoads;
 }
 
 export function createWorkspaceCore<G extends GifSource>(state: WorkspaceState, roads: WorkspaceRoads<G>) {
-  const { add, exports } = roads;
+  const { add } = roads;
   const idle: EstimateScheduler = { update() {}, stop() {} };
   const estimates = roads.estimates ? createEstimateScheduler(roads.estimates) : idle;
+  const destination = new DestinationState(roads.save, state.exportDestination);
+  const exports: ExportRoads = {
+    ...roads.exports,
+    prepareSaver: (run, single) =>
+      destination.prepareSave(single ? namingGroupOf(state, run[0]!) : settingsTargets(state), state.naming),
+    logActivity: (place, detail) => logActivity(state, place, detail),
+  };
+  const release = (item: MediaItem) => releaseItem(item, add.invokeCommand, exports.revoke);
+  const releaseQueue = async () => {
+    estimates.stop();
+    const items = state.queue.splice(0);
+    state.selection = [];
+    state.editing = null;
+    await Promise.all(items.map(release));
+  };
   return {
     state,
     estimates,
+    destination,
     addFiles: (files: readonly File[], token?: string) => addFiles(state, add, files, token),
     pickFiles: () => pickFiles(state, add),
     dropSources: (sources: readonly Source[]) => dropSources(state, add, sources),
@@ -80,19 +120,50 @@ export function createWorkspaceCore<G extends GifSource>(state: WorkspaceState, 
     addSampleFile: (loadSample: (room: number) => Promise<File>) => addSampleFile(state, add, loadSample),
     addGeneratedSample: (make: () => Promise<File>) => addGeneratedSample(state, add, make),
     addSampleImages: (make: () => Promise<File[]>) => addSampleImages(state, add, make),
+    backToBatch: () => backToBatch(state),
+    openFileEditor: (item: MediaItem) => openFileEditor(state, item),
+    selectAllFiles: () => selectAllFiles(state),
+    /** Takes the item out of the queue and releases it. */
+    removeItem: async (item: MediaItem) => {
+      const removed = removeFromQueue(state, item);
+      if (removed) await release(removed);
+    },
+    moveItem: (item: MediaItem, delta: number) => moveInQueue(state, item, delta),
+    /** The output type chosen in the Export Settings panel, for its targets. */
+    setOutputFormat: (format: OutputFormat) => {
+      if (isBusy(state)) return;
+      applyOutputFormat(settingsTargets(state), format, exports.revoke);
+    },
+    /** The file-name dialog's save; answers false (nothing saved) while busy. */
+    saveFilename: (item: MediaItem, mode: FilenameMode, text: string) => {
+      if (isBusy(state)) return false;
+      saveFilename(state.naming, item.id, mode, text);
+      return true;
+    },
     exportItems: (items?: readonly MediaItem[]) => exportItems(state, exports, items),
     cancelExport: () => cancelExport(state),
-    saveCompletedExports: (targets: readonly MediaItem[], save: Saver) =>
-      saveCompletedExports(state, exports, targets, save),
+    /** The save-again button: the settings targets' finished outputs, saved to the current destination. */
+    saveCompletedAgain: () => {
+      const targets = settingsTargets(state);
+      return saveCompletedExports(state, exports, targets, destination.prepareSave(targets, state.naming));
+    },
+    logActivity: (place: ActivityPlace, detail: string) => logActivity(state, place, detail),
     /** Frees one item that leaves the workspace for good. */
-    release: (item: MediaItem) => releaseItem(item, add.invokeCommand, exports.revoke),
-    /** The workspace closes: every queued item is released and the queue emptied. */
-    releaseQueue: async () => {
-      estimates.stop();
-      const items = state.queue.splice(0);
-      state.selection = [];
-      state.editing = null;
-      await Promise.all(items.map((item) => releaseItem(item, add.invokeCommand, exports.revoke)));
+    release,
+    /** Every queued item is released and the queue emptied. */
+    releaseQueue,
+    /**
+     * The workspace closes: pending deletions end (their items are released with the rest),
+     * the single output and every queued item are released.
+     */
+    close: async () => {
+      const pending = state.deletions.splice(0);
+      for (const entry of pending) {
+        if (entry.timeout !== undefined) clearTimeout(entry.timeout as ReturnType<typeof setTimeout>);
+      }
+      const single = state.singleOutput;
+      state.singleOutput = null;
+      await Promise.all([...pending.map((entry) => release(entry.item)), ...(single ? [release(single)] : []), releaseQueue()]);
     },
   };
 }

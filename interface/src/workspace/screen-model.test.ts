@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { compactDetail, queueHeading, screenState, settingsTargets, statusLine } from "./screen-model";
+import { compactDetail, plannedFilenames, queueHeading, screenState, settingsTargets, statusLine } from "./screen-model";
 import { initialWorkspaceState, type WorkspaceState } from "./state";
 import type { MediaItem } from "../model/media-item";
+import { heldItem } from "./test-support";
 
 const item = (id: string, kind: MediaItem["kind"] = "video") => ({ id, kind }) as MediaItem;
 
@@ -65,5 +66,34 @@ describe("settingsTargets", () => {
     ["the one selected item outside the batch", { queue: [a, b], selection: ["b"] }, ["b"]],
   ] as const)("%s", (_, fields, ids) => {
     expect(settingsTargets(state(fields as unknown as Partial<WorkspaceState>)).map((entry) => entry.id)).toEqual(ids);
+  });
+});
+
+// Three items of one source name, so the counters show which list each name was planned in.
+function namingWorkspace(fields: Partial<WorkspaceState>): WorkspaceState {
+  const queue = ["a", "b", "c"].map((id) => ({ ...heldItem(id), name: "clip.png" }));
+  return { ...initialWorkspaceState(), queue, naming: { template: "{name}-vantrel", overrides: {} }, ...fields };
+}
+
+describe("plannedFilenames", () => {
+  it.each([
+    [
+      "batch: the selected items as one list, the others with the selected",
+      { selection: ["a", "c"], batchView: true },
+      { a: "clip-vantrel.png", b: "clip-vantrel (2).png", c: "clip-vantrel (2).png" },
+    ],
+    [
+      "one selected file outside the batch: every other item alone",
+      { selection: ["b"] },
+      { a: "clip-vantrel.png", b: "clip-vantrel.png", c: "clip-vantrel.png" },
+    ],
+    [
+      "an item's own name is planned with the rest",
+      { selection: ["a", "b", "c"], batchView: true, naming: { template: "{name}-{index}", overrides: { b: "mine" } } },
+      { a: "clip-01.png", b: "mine.png", c: "clip-03.png" },
+    ],
+  ] as const)("%s", (_, fields, expected) => {
+    const names = plannedFilenames(namingWorkspace(fields as unknown as Partial<WorkspaceState>));
+    expect(Object.fromEntries(names)).toEqual(expected);
   });
 });

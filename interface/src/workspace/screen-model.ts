@@ -1,11 +1,12 @@
 // What the workspace screen shows, worked out from the workspace's state: the screen state, the
-// queue heading, the status line of a row, the compact list's detail line and the save panel's
-// items. Pure, so it is tested without a page.
+// queue heading, the status line of a row, the compact list's detail line, the save panel's
+// items and the planned output names. Pure, so it is tested without a page.
 
 import type { MediaItem } from "../model/media-item";
 import { formatClock } from "./item";
+import { planExportNames, planningGroup } from "./save/naming";
 import { screenTexts } from "./screen-texts";
-import { editedItem, selectedItems, type WorkspaceState } from "./state";
+import { editedItem, isBatchMode, selectedItems, type WorkspaceState } from "./state";
 
 export type ScreenState = "welcome" | "none-selected" | "grid";
 
@@ -61,4 +62,22 @@ export function settingsTargets(state: WorkspaceState): MediaItem[] {
 /** The header's back button: its accessible name. */
 export function backButtonName(state: WorkspaceState): string {
   return state.editing !== null || state.batchView ? screenTexts.backToBatch : screenTexts.viewFiles;
+}
+
+/** The list an item's name is planned in (the save panel's items are the settings targets). */
+export function namingGroupOf(state: WorkspaceState, item: MediaItem): readonly MediaItem[] {
+  const batch = isBatchMode(state) ? { queue: state.queue, selected: new Set(state.selection) } : undefined;
+  return planningGroup(item, settingsTargets(state), batch);
+}
+
+/** Each queued item's planned output name by id: the save panel's items first, as one list. */
+export function plannedFilenames(state: WorkspaceState): Map<string, string> {
+  const names = new Map<string, string>();
+  for (const entry of planExportNames(settingsTargets(state), state.naming)) names.set(entry.item.id, entry.name);
+  for (const item of state.queue) {
+    if (names.has(item.id)) continue;
+    const own = planExportNames(namingGroupOf(state, item), state.naming).find((entry) => entry.item.id === item.id);
+    if (own) names.set(item.id, own.name);
+  }
+  return names;
 }

@@ -17,7 +17,7 @@ afterAll(async () => {
 const exportWatched = `(async () => {
   const { createWorkspaceState } = await import("/src/workspace/state.svelte.ts");
   const { watch } = await import("/src/workspace/watch.svelte.ts");
-  const { exportItems } = await import("/src/workspace/export-run.ts");
+  const { exportItems } = await import("/src/workspace/export/export-run.ts");
   const { newItem, stillSettings } = await import("/src/model/defaults.ts");
   const state = createWorkspaceState();
   state.queue.push(newItem({ id: "a", name: "a.png", file: new File([], "a.png"), kind: "image", inputFormat: "PNG",
@@ -54,7 +54,7 @@ describe("reactive workspace state", () => {
 
 const estimateTwice = `(async () => {
   const { createWorkspaceState, trackEstimates } = await import("/src/workspace/state.svelte.ts");
-  const { createEstimateScheduler } = await import("/src/workspace/estimates.ts");
+  const { createEstimateScheduler } = await import("/src/workspace/export/estimates.ts");
   const { newItem, stillSettings } = await import("/src/model/defaults.ts");
   const state = createWorkspaceState();
   for (const id of ["a", "b"]) {

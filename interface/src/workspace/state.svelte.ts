@@ -1,7 +1,7 @@
 // The workspace state kept reactive for the screen. The routines of this folder write into it
 // like into the plain record of state.ts; the screen reads it through runes.
 import { untrack } from "svelte";
-import { estimateWatchOf, type EstimateScheduler } from "./estimates";
+import { estimateWatchOf, type EstimateScheduler } from "./export/estimates";
 import { initialWorkspaceState, type WorkspaceState } from "./state";
 
 export function createWorkspaceState(): WorkspaceState {

@@ -3,6 +3,9 @@
 // the routines in this folder only read and write its fields.
 
 import type { MediaItem } from "../model/media-item";
+import type { ActivityEntry } from "./activity";
+import { initialDestinationChoice, type DestinationChoice } from "./save/destination";
+import { newNaming, type Naming } from "./save/naming";
 
 /** A batch deletion that can still be undone. */
 export interface DeletedEntry {
@@ -44,6 +47,12 @@ export interface WorkspaceState {
   addDialogOpen: boolean;
   /** The exported joined or combined output (its result counts towards the results ceiling). */
   singleOutput: MediaItem | null;
+  /** The output naming: the batch pattern and the per-item names; starts afresh with an empty queue. */
+  naming: Naming;
+  /** Where finished exports are saved. */
+  exportDestination: DestinationChoice;
+  /** The processing log, oldest first. */
+  activity: ActivityEntry[];
 }
 
 export function initialWorkspaceState(): WorkspaceState {
@@ -61,6 +70,9 @@ export function initialWorkspaceState(): WorkspaceState {
     currentAbort: null,
     addDialogOpen: false,
     singleOutput: null,
+    naming: newNaming(),
+    exportDestination: initialDestinationChoice(),
+    activity: [],
   };
 }
 

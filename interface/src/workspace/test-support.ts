@@ -1,7 +1,7 @@
 // Fakes shared by the workspace's tests: engine roads that answer from tables, and a fake shell.
 import type { ImageInfo, ProbeResult } from "../model/records";
-import type { AddRoads, GifSource, ShellBridge } from "./add-files";
-import type { ProbedCodec } from "./container";
+import type { AddRoads, GifSource, ShellBridge } from "./add/add-files";
+import type { ProbedCodec } from "./add/container";
 import { newItem, stillSettings } from "../model/defaults";
 import type { MediaItem } from "../model/media-item";
 

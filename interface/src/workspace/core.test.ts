@@ -1,0 +1,94 @@
+// The core's own wiring: each run's saver comes from the workspace's destination with the names
+// planned when the run starts, the log and the message line are written, and closing frees all.
+import { describe, expect, it, vi } from "vitest";
+import { createWorkspaceCore } from "./core";
+import type { MediaItem } from "../model/media-item";
+import { initialWorkspaceState, type WorkspaceState } from "./state";
+import { fakeRoads, heldItem } from "./test-support";
+
+const folder = { kind: "desktop", token: "folder-1", label: "/home/user/Exports" } as const;
+
+function workspace(ids: string[]) {
+  const state: WorkspaceState = initialWorkspaceState();
+  state.queue = ids.map((id) => ({ ...heldItem(id), name: "clip.png" }));
+  state.selection = [...ids];
+  state.batchView = true;
+  const { roads, calls } = fakeRoads();
+  const written: string[] = [];
+  const downloads: string[] = [];
+  const invoke = vi.fn(async (command: string, args?: Record<string, unknown>) => {
+    if (command !== "write_export_file") throw `unexpected command ${command}`;
+    written.push(String(args?.name));
+    return args?.name;
+  });
+  const core = createWorkspaceCore(state, {
+    add: roads,
+    exports: {
+      exportItem: async () => ({ blob: new Blob(["out"]), bytes: 3 }),
+      objectUrl: () => "blob:out",
+      revoke: () => {},
+    },
+    save: { invoke, download: (_blob, name) => downloads.push(name) },
+  });
+  return { state, core, calls, written, downloads };
+}
+
+describe("workspace core", () => {
+  it.each([
+    ["the batch", ["a", "b"], undefined, ["clip-vantrel.png", "clip-vantrel (2).png"]],
+    ["one unselected item, planned with the selected ones", ["a"], ["b"], ["clip-vantrel (2).png"]],
+  ] as const)("saves a run of %s into the chosen folder", async (_, selection, only, names) => {
+    const { state, core, written } = workspace(["a", "b"]);
+    state.selection = [...selection];
+    core.destination.choose(folder, "keep-both");
+    expect(state.exportDestination.destination).toEqual(folder);
+    const items = only?.map((id) => state.queue.find((item) => item.id === id)!);
+    const run = core.exportItems(items);
+    state.naming.template = "{name}-changed";
+    await run;
+    expect(written).toEqual(names);
+    expect(state.message).toMatch(/^\d of \d exports? complete\. Saved /);
+  });
+
+  it("logs a started download and saves the targets again to the current destination", async () => {
+    const { state, core, downloads } = workspace(["a"]);
+    await core.exportItems();
+    expect(downloads).toEqual(["clip-vantrel.png"]);
+    expect(state.message).toBe("1 of 1 exports complete.");
+    expect(state.activity.map((entry) => entry.detail)).toEqual(["Download started: clip-vantrel.png"]);
+    state.naming.overrides.a = "again";
+    await core.saveCompletedAgain();
+    expect(downloads).toEqual(["clip-vantrel.png", "again.png"]);
+    expect(state.activity).toHaveLength(2);
+  });
+
+  it("changes the output type of the targets only while idle", () => {
+    const { state, core } = workspace(["a", "b"]);
+    state.selection = ["b"];
+    core.setOutputFormat("jpg");
+    state.exporting = true;
+    core.setOutputFormat("webp");
+    expect(state.queue.map((item) => item.settings.format)).toEqual(["png", "jpg"]);
+  });
+
+  it("frees the queue, the pending deletions and the single output when it closes", async () => {
+    vi.useFakeTimers();
+    try {
+      const { state, core, calls } = workspace(["a", "b"]);
+      const withToken = (item: MediaItem, token: string) => Object.assign(item, { sourceToken: token });
+      state.queue.forEach((item) => withToken(item, `t-${item.id}`));
+      const undo = vi.fn();
+      state.deletions.push({
+        item: withToken(heldItem("gone"), "t-gone"), index: 2, enabled: true, deadline: 0, timeout: setTimeout(undo, 5_000),
+      });
+      state.singleOutput = withToken(heldItem("joined"), "t-joined");
+      await core.close();
+      vi.runAllTimers();
+      expect(undo).not.toHaveBeenCalled();
+      expect(calls.map((call) => call.args?.token).sort()).toEqual(["t-a", "t-b", "t-gone", "t-joined"]);
+      expect(state).toMatchObject({ queue: [], deletions: [], selection: [], singleOutput: null });
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});

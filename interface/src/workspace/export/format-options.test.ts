@@ -1,0 +1,81 @@
+import { describe, expect, it } from "vitest";
+import { applyOutputFormat, formatChoices, formatHint } from "./format-options";
+import type { MediaItem } from "../../model/media-item";
+import { heldItem } from "../test-support";
+
+const video = (audio = true, inputFormat = "MP4") =>
+  ({ kind: "video", width: 640, audio, inputFormat, settings: { format: "mp4" } }) as MediaItem;
+const sound = () => ({ kind: "audio", width: 0, audio: true, inputFormat: "WAVE", settings: { format: "wav" } }) as MediaItem;
+const still = () => ({ kind: "image", width: 300, audio: false, inputFormat: "PNG", settings: { format: "png" } }) as MediaItem;
+
+const summary = (targets: MediaItem[], encoders = { aac: true, opus: true }) => {
+  const choices = formatChoices(targets, encoders);
+  return { perFile: choices.perFile, common: choices.common, values: choices.groups.map((group) => [group.label, group.options.map((o) => o.value).join(",")]) };
+};
+
+describe("formatChoices", () => {
+  it.each([
+    [
+      "a video with sound and an audio file",
+      [video(), sound()],
+      { perFile: true, common: "", values: [["Audio", "mp3,wav,m4a,ogg"]] },
+    ],
+    ["a silent video and an audio file", [video(false), sound()], { perFile: true, common: "", values: [] }],
+    [
+      "one still image",
+      [still()],
+      { perFile: false, common: "png", values: [["Video", "mp4,webm"], ["Image", "png,jpg,webp,avif,ico"]] },
+    ],
+    [
+      "two still images",
+      [still(), still()],
+      { perFile: false, common: "png", values: [["Video", "mp4,webm,gif"], ["Image", "png,jpg,webp,avif,ico"]] },
+    ],
+    [
+      "a video with sound",
+      [video()],
+      {
+        perFile: false,
+        common: "mp4",
+        values: [["Video", "mp4,webm,gif"], ["Image", "png,jpg,webp,avif,ico"], ["Audio", "mp3,wav,m4a,ogg"]],
+      },
+    ],
+  ])("%s", (_, targets, expected) => {
+    expect(summary(targets)).toEqual(expected);
+  });
+
+  it("offers M4A and Ogg only when their encoders passed, and marks the original container", () => {
+    const choices = formatChoices([video()], { aac: false, opus: true });
+    expect(choices.groups[2]!.options.map((o) => o.value)).toEqual(["mp3", "wav", "ogg"]);
+    expect(choices.groups[0]!.options[0]!.label).toBe("MP4 video · H.264 (Original)");
+    expect(choices.groups[0]!.options[1]!.label).toBe("WebM video");
+  });
+});
+
+describe("formatHint", () => {
+  it.each([
+    [[still()], "PNG, JPEG, WebP, AVIF and ICO export locally."],
+    [[sound()], "Audio formats depend on the available encoders. WAV is uncompressed."],
+    [[video(), still()], "Available exports depend on this browser’s codecs."],
+  ])("%#", (targets, hint) => {
+    expect(formatHint(targets)).toBe(hint);
+  });
+});
+
+describe("applyOutputFormat", () => {
+  it("makes every target Ready in the new format with its sound on, dropping output, error and estimate", () => {
+    const done = { ...heldItem("a"), status: "Complete" as const, result: { blob: new Blob(), bytes: 1, url: "blob:a" } };
+    const failed = { ...heldItem("b"), status: "Failed" as const, error: "Error: Boom.", estimate: { low: 1, high: 2, method: "calculated" } } as MediaItem;
+    failed.settings = { ...failed.settings, mute: true, quality: 40 };
+    const revoked: string[] = [];
+    applyOutputFormat([done, failed], "webp", (url) => revoked.push(url));
+    expect(revoked).toEqual(["blob:a"]);
+    for (const item of [done, failed]) {
+      expect(item).toMatchObject({ status: "Ready", settings: { format: "webp", mute: false } });
+      expect(item).not.toHaveProperty("result");
+      expect(item).not.toHaveProperty("error");
+      expect(item).not.toHaveProperty("estimate");
+    }
+    expect(failed.settings.quality).toBe(40);
+  });
+});
