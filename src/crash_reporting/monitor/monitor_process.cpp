@@ -20,17 +20,17 @@ namespace vantrel::crash_monitor {
 
 namespace {
 
-bool is_private_folder(const char* path) {
-  struct stat st {};
-  return path && path[0] == '/' && lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-         (st.st_mode & 077) == 0;
-}
-
 bool starts_with_variable(std::string_view entry, std::string_view name) {
   return entry.size() > name.size() && entry.substr(0, name.size()) == name && entry[name.size()] == '=';
 }
 
 }  // namespace
+
+bool is_private_folder(const char* path) {
+  struct stat st {};
+  return path && path[0] == '/' && lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+         (st.st_mode & 077) == 0;
+}
 
 bool is_monitor_process() { return std::getenv(kServerVariable) != nullptr; }
 

@@ -29,6 +29,9 @@ std::optional<MonitorSettings> parse_monitor_settings(const char* server, const 
 // The parent's environment without any monitor variable of its own, plus the two for `settings`.
 std::vector<std::string> monitor_environment(const char* const* parent_environment, const MonitorSettings& settings);
 
+// Whether `path` is an absolute folder (not a link) of this user that nobody else may enter.
+bool is_private_folder(const char* path);
+
 // A new folder only this user can enter (0700): under $XDG_RUNTIME_DIR when that is a private
 // folder of this user, else under the temporary folder. Nothing when none can be made.
 std::optional<std::string> make_private_folder();

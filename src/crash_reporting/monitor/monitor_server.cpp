@@ -32,11 +32,6 @@ int cannot_serve(const std::string& why) {
 
 std::string os_error(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-bool is_own_private_folder(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
-}
-
 bool parent_alive(pid_t parent) { return getppid() == parent; }
 
 // Reads one request from a connected peer; false when it sends nothing well-formed in time.
@@ -98,9 +93,9 @@ int serve_parent(const MonitorSettings& settings, const DumpConsumer& consume) {
     return cannot_serve("process " + std::to_string(settings.parent) + " is not this monitor's parent");
   }
   auto folder = std::filesystem::path(settings.socket_path).parent_path().string();
-  if (!is_own_private_folder(folder)) return cannot_serve("the socket's folder is not private: " + folder);
+  if (!is_private_folder(folder.c_str())) return cannot_serve("the socket's folder is not private: " + folder);
   auto dump_folder = folder + "/" + kDumpFolder;
-  if (mkdir(dump_folder.c_str(), 0700) != 0 && !(errno == EEXIST && is_own_private_folder(dump_folder)))
+  if (mkdir(dump_folder.c_str(), 0700) != 0 && !(errno == EEXIST && is_private_folder(dump_folder.c_str())))
     return cannot_serve(os_error("cannot make the dump folder " + dump_folder));
 
   int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
