@@ -249,4 +249,39 @@ describe("workspace in the real window", () => {
     expect(await app.execute(`return document.querySelector(".queue-heading h2").textContent.trim()`)).toBe("4 Files");
     expect(await app.url()).toMatch(/^vantrel:\/\/localhost\//);
   });
+
+  it("refuses a GIF whose image data loops and keeps working; a slow GIF is drawn off the page's thread", async () => {
+    const hang = join(work, "loop.gif");
+    writeFileSync(
+      hang,
+      Buffer.from(
+        "47494638396104000400800000000000ffffff2c0000000004000400000206ffffff7f0000002c00000000010001000002024401003b",
+        "hex",
+      ),
+    );
+    // 40 full 2,000 × 2,000 frames without pixel data, each disposed to the background.
+    const le = (n: number) => [n & 255, n >> 8];
+    const slow = [...Buffer.from("GIF89a"), ...le(2_000), ...le(2_000), 0x80, 0, 0, 0, 0, 0, 255, 255, 255];
+    for (let i = 0; i < 40; i++) slow.push(0x21, 0xf9, 4, 8, 10, 0, 0, 0, 0x2c, 0, 0, 0, 0, ...le(2_000), ...le(2_000), 0, 2, 1, 0x2c, 0);
+    slow.push(0x3b);
+    writeFileSync(join(work, "empty frames.gif"), Buffer.from(slow));
+
+    const rows = () => app.execute<number>(`return document.querySelectorAll(".queue-row").length`);
+    const before = await rows();
+    await clickWhere("button[aria-label='Add files']");
+    await answerDialog("Add files to Vantrel", hang);
+    await app.waitFor(`return (document.querySelector(".message-line")?.textContent ?? "").includes("loop.gif")`, [], 20_000);
+    expect(await message()).toContain("Image cannot be decoded.");
+    expect(await rows()).toBe(before);
+
+    await clickWhere("button[aria-label='Add files']");
+    await answerDialog("Add files to Vantrel", join(work, "empty frames.gif"));
+    await app.waitFor(`return document.querySelectorAll(".queue-row").length === ${before + 1}`, [], 60_000);
+    const row = await app.execute<string[]>(
+      `const row = [...document.querySelectorAll(".queue-row")].at(-1);
+       return [row.querySelector(".queue-name").textContent, (row.querySelector(".queue-thumb img")?.getAttribute("src") ?? "").split(";")[0]];`,
+    );
+    expect(row).toEqual(["empty frames.gif", "data:image/png"]);
+  });
 });
+

@@ -164,6 +164,10 @@ void CommandChannel::handle(ChannelRequest request, std::function<void(HttpAnswe
   command.window_label = request.window_label;
   command.local_origin = true;  // checked above: only pages of our own asset scheme get here
   command.responder = once;
+  if (request.body_incomplete) {
+    once->respond(Answer::failure(shell_text::invalid_body(command.name, "the body is shorter than its declared length")));
+    return;
+  }
   auto args = CommandArgs::parse(request.body);
   Result<void> attached = args.ok() ? args->resolve_attachments(std::move(request.attachments)) : Result<void>{};
   if (!args.ok() || !attached.ok()) {

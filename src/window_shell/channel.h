@@ -29,6 +29,7 @@ struct ChannelRequest {
   std::string webview_label;
   std::string window_label;
   std::string page_uri;  // the address the sending web view shows
+  bool body_incomplete = false;  // the body held fewer bytes than its layout declared
 };
 
 // How a request body is laid out: the JSON text, then byte buffers of the given lengths one
@@ -37,6 +38,11 @@ struct ChannelRequest {
 struct BodyLayout {
   std::size_t json_length = 0;
   std::vector<std::size_t> attachments;
+  std::size_t total() const {
+    std::size_t sum = json_length;
+    for (std::size_t n : attachments) sum += n;
+    return sum;
+  }
 };
 std::optional<BodyLayout> body_layout(const std::map<std::string, std::string>& headers);
 

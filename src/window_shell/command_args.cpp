@@ -203,6 +203,11 @@ class BodyScanner {
 Result<CommandArgs> CommandArgs::parse(std::string_view body) {
   CommandArgs args;
   if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return args;
+  // JSON text never holds a raw NUL; the JSON library would take one for the end of its input
+  // and accept what came before it.
+  if (const auto nul = body.find('\0'); nul != std::string_view::npos) {
+    return fail("syntax error at byte " + std::to_string(nul + 1) + ": unexpected NUL byte");
+  }
   BodyScanner scanner(body);
   auto scanned = scanner.object(args.values_, args.byte_values_);
   if (!scanned.ok()) return fail(scanned.error());

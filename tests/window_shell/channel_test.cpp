@@ -147,6 +147,18 @@ TEST(Channel, ByteBuffersSentBesideTheJsonBecomeByteArguments) {
   }
 }
 
+TEST(Channel, ABodyShorterThanItsLayoutIsRefusedWithTheArgumentError) {
+  Harness h;
+  auto r = post("pick_source_files", "");
+  r.body_incomplete = true;
+  h.send(r);
+  EXPECT_TRUE(h.routed.empty());
+  ASSERT_EQ(h.answers.size(), 1u);
+  EXPECT_EQ(*h.answers[0].header("X-Vantrel-Answer"), "error");
+  EXPECT_EQ(std::string(h.answers[0].body.begin(), h.answers[0].body.end()),
+            Json(shell_text::invalid_body("pick_source_files", "the body is shorter than its declared length")).dump());
+}
+
 TEST(Channel, BodyLayoutFromHeaders) {
   using Headers = std::map<std::string, std::string>;
   auto layout = body_layout(Headers{{"x-vantrel-json-length", "12"}, {"x-vantrel-attachments", "3,0,5"}});

@@ -71,7 +71,11 @@ TEST(CommandArgs, BytesWithSpacesAndNumbersThatAreNotPlainBytes) {
 
 TEST(CommandArgs, BodiesThatAreNotObjects) {
   EXPECT_TRUE(CommandArgs::parse("").ok());
-  for (const char* body : {"[1,2]", "{\"a\":", "{\"bytes\":[01]}", "{\"a\":1} x", "{\"a\" 1}", "{\"a\":[1,2}", "\"text\""}) {
+  using namespace std::string_view_literals;
+  // Raw NUL bytes inside or after a value are data, not the end of the body.
+  for (std::string_view body : {"[1,2]"sv, "{\"a\":"sv, "{\"bytes\":[01]}"sv, "{\"a\":1} x"sv, "{\"a\" 1}"sv,
+                                "{\"a\":[1,2}"sv, "\"text\""sv, "{\"a\":1\0x}"sv, "{\"a\":\"b\0\"}"sv,
+                                "{\"a\":1}\0"sv, "{\"a\0\":1}"sv}) {
     EXPECT_FALSE(CommandArgs::parse(body).ok()) << body;
   }
 }

@@ -7,58 +7,13 @@
 #include <stdexcept>
 
 #include "window_shell/gtk/gtk_shell.h"
+#include "window_shell/gtk/request_body.h"
 
 namespace vantrel::gtk {
 
 namespace {
 
 void free_body(gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }
-
-// The whole request body, read straight into its final buffer (sized from Content-Length).
-std::string read_all(GInputStream* stream, std::size_t expected) {
-  std::string out;
-  if (!stream) return out;
-  constexpr std::size_t kChunk = 4 * 1024 * 1024;
-  out.reserve(expected);
-  std::size_t used = 0;
-  for (;;) {
-    if (out.size() < used + kChunk) out.resize(std::max(used + kChunk, expected));
-    GError* error = nullptr;
-    const gssize n = g_input_stream_read(stream, out.data() + used, out.size() - used, nullptr, &error);
-    if (n <= 0) {
-      if (error) g_error_free(error);
-      break;
-    }
-    used += static_cast<std::size_t>(n);
-  }
-  out.resize(used);
-  return out;
-}
-
-// Exactly `size` bytes into `out`; false when the body ends early.
-bool read_exactly(GInputStream* stream, void* out, std::size_t size) {
-  if (size == 0) return true;
-  gsize got = 0;
-  GError* error = nullptr;
-  const gboolean ok = g_input_stream_read_all(stream, out, size, &got, nullptr, &error);
-  if (error) g_error_free(error);
-  return ok && got == size;
-}
-
-// A body of JSON text followed by byte buffers, each read straight into its own buffer. A body
-// that ends early loses its attachments, so the arguments fail to resolve.
-void read_framed(GInputStream* stream, const BodyLayout& layout, ChannelRequest& r) {
-  if (!stream && layout.json_length > 0) return;
-  r.body.resize(layout.json_length);
-  if (!read_exactly(stream, r.body.data(), layout.json_length)) return;
-  std::vector<std::vector<std::uint8_t>> attachments;
-  for (std::size_t length : layout.attachments) {
-    std::vector<std::uint8_t> bytes(length);
-    if (!read_exactly(stream, bytes.data(), length)) return;
-    attachments.push_back(std::move(bytes));
-  }
-  r.attachments = std::move(attachments);
-}
 
 void collect_header(const char* name, const char* value, gpointer data) {
   auto* headers = static_cast<std::map<std::string, std::string>*>(data);
@@ -137,16 +92,7 @@ void GtkShell::ipc_request(WebKitURISchemeRequest* request) {
   }
   if (r.method != "OPTIONS" && r.method != "GET" && r.method != "HEAD") {
     GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-    std::size_t expected = 0;
-    if (auto length = r.headers.find("content-length"); length != r.headers.end()) {
-      expected = static_cast<std::size_t>(std::min<unsigned long long>(std::strtoull(length->second.c_str(), nullptr, 10),
-                                                                      std::size_t(1) << 31));
-    }
-    if (auto layout = body_layout(r.headers)) {
-      read_framed(body, *layout, r);
-    } else {
-      r.body = read_all(body, expected);
-    }
+    read_request_body(body, r);
     if (body) g_object_unref(body);
   }
   if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {

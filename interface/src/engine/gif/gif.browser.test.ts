@@ -11,7 +11,7 @@ describe("GIF sources in the web engine", () => {
   it("draws the frame for a time and gives a PNG of the frame at the still-frame time", async () => {
     const r = await page.evaluate(async () => {
       const w = window as unknown as EngineWindow;
-      const { makeGif } = await w.load("/src/engine/gif/test-gif.ts");
+      const { makeGif } = await w.load("/src/workers/gif/shared/test-gif.ts");
       const { openGif } = await w.load("/src/engine/gif/open.ts");
       const { exportItem } = await w.load("/src/engine/export-item.ts");
       const { decodeToCanvas } = await w.load("/src/engine/still/decode.ts");
@@ -25,12 +25,12 @@ describe("GIF sources in the web engine", () => {
       const player = await openGif(file);
       const canvas = document.createElement("canvas");
       const read = (c: HTMLCanvasElement) => [...c.getContext("2d")!.getImageData(0, 0, 2, 2).data];
-      const at = (t: number) => read(player.draw(canvas, t));
+      const at = async (t: number) => read(await player.draw(canvas, t));
       const item = { kind: "video", inputFormat: "GIF", file, width: 2, height: 2, duration: player.duration, cursor: 0.45, audio: false };
       const png = await exportItem(item, { format: "png", start: 0, end: player.duration, resizeMode: "original" });
-      const t0 = at(0);
-      const t3 = at(0.3);
-      const t5 = at(0.5);
+      const t0 = await at(0);
+      const t3 = await at(0.3);
+      const t5 = await at(0.5);
       return { size: [canvas.width, canvas.height], t0, t3, t5, exported: read(await decodeToCanvas(png.blob)) };
     });
     const R = [255, 0, 0, 255];

@@ -1,5 +1,1 @@
-export const GIF_INPUT_LIMITS = {
-  maxPixels: 4_000_000,
-  maxFrames: 600,
-  maxFramePixels: 160_000_000,
-} as const;
+export { GIF_INPUT_LIMITS } from "../../workers/gif/shared/limits";

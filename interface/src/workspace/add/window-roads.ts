@@ -43,7 +43,7 @@ function canvas(width: number, height: number): HTMLCanvasElement {
 
 /** The GIF's frame at 0 s, 160 px wide, as a PNG data URL. */
 export async function gifThumbnail(player: Player): Promise<string> {
-  const frame = player.draw(canvas(player.width, player.height), 0);
+  const frame = await player.draw(canvas(player.width, player.height), 0);
   const out = canvas(THUMBNAIL_WIDTH, thumbnailHeight(player.width, player.height));
   out.getContext("2d")!.drawImage(frame, 0, 0, out.width, out.height);
   return out.toDataURL("image/png");

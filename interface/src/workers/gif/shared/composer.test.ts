@@ -1,17 +1,16 @@
-import { GifReader } from "omggif";
-import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import type { GifDecoder, GifFrameInfo } from "./decoder";
-import { GIF_MESSAGES as M } from "./messages";
-import { GifPlayer } from "./player";
+import { describe, expect, it } from "vitest";
+import { GifComposer } from "./composer";
+import { GIF_READ_MESSAGES as M } from "./messages";
+import { GifFile, type GifDecoder, type GifFrameInfo } from "./reader";
 import { makeGif, type TestFrame } from "./test-gif";
 
 function player(bytes: Uint8Array, exact = false) {
-  return new GifPlayer(new GifReader(bytes), bytes, exact);
+  return new GifComposer(new GifFile(bytes), bytes, exact);
 }
 const frame = (t: Partial<TestFrame> = {}): TestFrame => ({ width: 1, height: 1, ...t });
 
 /** The pixels of a composed frame as [r, g, b, a] quadruples. */
-function pixelsAt(p: GifPlayer, index: number): number[][] {
+function pixelsAt(p: GifComposer, index: number): number[][] {
   const data = p.compose(index);
   const out: number[][] = [];
   for (let i = 0; i < data.length; i += 4) out.push([...data.slice(i, i + 4)]);
@@ -50,9 +49,9 @@ describe("opening limits", () => {
 
   it("limits the frame rectangles to 160,000,000 pixels in all", () => {
     const full = (n: number) => describedDecoder(2_000, 2_000, Array.from({ length: n }, () => ({})));
-    expect(() => new GifPlayer(full(40), new Uint8Array(0))).not.toThrow();
-    expect(() => new GifPlayer(full(41), new Uint8Array(0))).toThrow(M.invalidFrames);
-    expect(() => new GifPlayer(describedDecoder(4, 4, [{ width: 0 }]), new Uint8Array(0))).toThrow(M.invalidFrames);
+    expect(() => new GifComposer(full(40), new Uint8Array(0))).not.toThrow();
+    expect(() => new GifComposer(full(41), new Uint8Array(0))).toThrow(M.invalidFrames);
+    expect(() => new GifComposer(describedDecoder(4, 4, [{ width: 0 }]), new Uint8Array(0))).toThrow(M.invalidFrames);
   });
 });
 
@@ -121,45 +120,5 @@ describe("composition", () => {
     const rewound = player(bytes);
     pixelsAt(rewound, 5);
     expect(pixelsAt(rewound, 2)).toEqual(pixelsAt(player(bytes), 2));
-  });
-});
-
-describe("draw", () => {
-  class FakeImageData {
-    constructor(
-      readonly data: Uint8ClampedArray,
-      readonly width: number,
-      readonly height: number,
-    ) {}
-  }
-  beforeAll(() => vi.stubGlobal("ImageData", FakeImageData));
-  afterAll(() => vi.unstubAllGlobals());
-
-  function canvas() {
-    const put = vi.fn();
-    return { width: 300, height: 150, put, getContext: () => ({ putImageData: put }) } as unknown as HTMLCanvasElement & { put: ReturnType<typeof vi.fn> };
-  }
-
-  it("resizes the canvas, puts the frame, and skips a repeated draw of the same frame", () => {
-    const p = player(makeGif(2, 1, [frame({ width: 2, pixels: [1, 1] }), frame({ pixels: [2] })]));
-    const c = canvas();
-    expect(p.draw(c, 0)).toBe(c);
-    expect([c.width, c.height]).toEqual([2, 1]);
-    p.draw(c, 0.05);
-    expect(c.put).toHaveBeenCalledTimes(1);
-    p.draw(c, 0.15);
-    expect(c.put).toHaveBeenCalledTimes(2);
-    expect([...c.put.mock.calls[1][0].data]).toEqual([...G, ...R]);
-  });
-
-  it("each canvas remembers its own frame while they share one player", () => {
-    const p = player(makeGif(1, 1, [frame({ pixels: [1] }), frame({ pixels: [2] })]));
-    const a = canvas();
-    const b = canvas();
-    p.draw(a, 0.15);
-    p.draw(b, 0);
-    p.draw(a, 0.15);
-    expect(a.put).toHaveBeenCalledTimes(1);
-    expect(b.put).toHaveBeenCalledTimes(1);
   });
 });
