@@ -63,15 +63,14 @@ void keep_and_convert(const std::string& dump_path) {
   if (const char* out = std::getenv("VANTREL_PROBE_EVENT")) std::ofstream(out) << event.dump();
 }
 
-// The monitor's socket, once it listens: the only socket in a private folder of the runtime
-// folder.
+// The monitor's socket, once it listens, in its private folder of the runtime folder.
 std::string wait_for_socket() {
   namespace fs = std::filesystem;
   for (int i = 0; i < 500; ++i, usleep(10000)) {
     std::error_code ec;
     for (const auto& folder : fs::directory_iterator(std::getenv("XDG_RUNTIME_DIR"), ec))
       for (const auto& entry : fs::directory_iterator(folder.path(), ec))
-        if (entry.is_socket()) return entry.path();
+        if (entry.is_socket() && entry.path().filename().string().rfind(cm::kSocketPrefix, 0) == 0) return entry.path();
   }
   return {};
 }

@@ -98,14 +98,20 @@ int serve_parent(const MonitorSettings& settings, const DumpConsumer& consume) {
   if (mkdir(dump_folder.c_str(), 0700) != 0 && !(errno == EEXIST && is_private_folder(dump_folder.c_str())))
     return cannot_serve(os_error("cannot make the dump folder " + dump_folder));
 
+  // The socket is made under a name of its own and appears at its path only once it listens,
+  // so a crash handler that finds it is answered.
+  auto unready = folder + "/.new-socket";
+  unlink(unready.c_str());
   int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, settings.socket_path.c_str(), sizeof address.sun_path - 1);
+  std::strncpy(address.sun_path, unready.c_str(), sizeof address.sun_path - 1);
   if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      chmod(settings.socket_path.c_str(), 0600) != 0 || listen(listener, 4) != 0) {
+      chmod(unready.c_str(), 0600) != 0 || listen(listener, 4) != 0 ||
+      rename(unready.c_str(), settings.socket_path.c_str()) != 0) {
     auto why = os_error("cannot listen on " + settings.socket_path);
     if (listener >= 0) close(listener);
+    unlink(unready.c_str());
     return cannot_serve(why);
   }
 
