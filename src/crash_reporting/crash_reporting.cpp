@@ -10,6 +10,7 @@
 #include "crash_reporting/event_transport.h"
 #include "crash_reporting/messages.h"
 #include "crash_reporting/minidump_integration.h"
+#include "crash_reporting/native_crash.h"
 #include "crash_reporting/panic.h"
 #include "crash_reporting/preference.h"
 #include "crash_reporting/scrub.h"
@@ -69,6 +70,7 @@ std::optional<Reporting> init() {
   if (!parse_dsn(dsn)) panic(text::kInvalidDsn);
 
   auto options = client_options(dsn);
+  minidump->set_before_capture(native_crash);
   options.integrations = {bridge, minidump};
   auto client = std::make_shared<Client>(std::move(options));
   bind_client(client);

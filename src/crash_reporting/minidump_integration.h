@@ -3,15 +3,15 @@
 // (a second copy of this executable) and installs the crash handler; in the monitor process it
 // serves the parent and never returns.
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "crash_reporting/capture_scope.h"
 #include "crash_reporting/client.h"
 
 namespace vantrel::crash_reporting {
 
-inline constexpr const char* kMonitorVariable = "_SENTRY_CRASH_REPORTER_SERVER";
-
-// Turns the event of a native crash, with its minidump, into the event that is sent.
-using BeforeCapture = std::function<Event(Event event, const Attachment& minidump)>;
+using BeforeCapture = std::function<void(CaptureScope& scope, const std::string& minidump_path)>;
 
 class MinidumpIntegration : public Integration {
  public:
@@ -23,8 +23,13 @@ class MinidumpIntegration : public Integration {
   bool pass_arguments() const { return pass_arguments_; }
   void set_before_capture(BeforeCapture hook) { before_capture_ = std::move(hook); }
   void start(Client& client) override;
+  // Runs the processors the hook added, on the minidump's event only.
+  std::optional<Event> process_event(Event event) override;
 
  private:
+  [[noreturn]] void serve(Client& client);
+  void capture_minidump(Client& client, const std::string& path);
+
   bool pass_arguments_ = true;
   BeforeCapture before_capture_;
 };
