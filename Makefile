@@ -19,11 +19,11 @@ deps:
 
 interface: deps
 	cd interface && { [ -d node_modules ] && [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; }
-	cd interface && npx vite build --logLevel warn
+	cd interface && npx vite build --config vite.sentry.config.ts --logLevel warn && npx vite build --logLevel warn
 
 native: interface
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) interface/dist
+	rm -rf $(BUILD) interface/dist interface/dist-browser-script

@@ -162,8 +162,13 @@ function processes(): { pid: number; ppid: number; exe: string }[] {
 /** The shell started from `binary` (the newest) and its web content process. */
 export function findPids(binary: string): { shell: number; web: number } {
   const all = processes();
-  const shell = all.filter((p) => p.exe === binary).map((p) => p.pid).sort((a, b) => b - a)[0];
-  const web = all.filter((p) => p.ppid === shell && p.exe.endsWith("WebKitWebProcess")).map((p) => p.pid)[0];
+  const isWeb = (p: { exe: string }) => p.exe.endsWith("WebKitWebProcess");
+  // The crash monitor runs the same executable: the shell is the copy with a web process.
+  const shell = all
+    .filter((p) => p.exe === binary && all.some((c) => c.ppid === p.pid && isWeb(c)))
+    .map((p) => p.pid)
+    .sort((a, b) => b - a)[0];
+  const web = all.filter((p) => p.ppid === shell && isWeb(p)).map((p) => p.pid)[0];
   if (!shell || !web) throw new Error(`could not find the shell (${shell}) or its web process (${web})`);
   return { shell, web };
 }

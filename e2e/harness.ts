@@ -14,8 +14,9 @@
  * The executable is $VANTREL_BINARY, else <repo>/build/src/vantrel; it is started with
  * "--automation". `startApp({ env })` adds variables to the app's environment (the driver starts
  * the app, so they go to the driver's process), e.g. HOME or XDG_DOWNLOAD_DIR for a temporary
- * Downloads folder. Needs a display: tools/run-tests.sh runs the suite under xvfb-run and
- * dbus-run-session.
+ * Downloads folder. The window's error reports go to VANTREL_CRASH_ENDPOINT, which is always a
+ * loopback address here (a closed port unless the test gives its receiver's). Needs a display:
+ * tools/run-tests.sh runs the suite under xvfb-run and dbus-run-session.
  */
 import { spawn, type ChildProcess } from "node:child_process";
 import { writeFile } from "node:fs/promises";
@@ -56,6 +57,11 @@ export interface App {
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
+// The window's error reports go to loopback, never to the built-in endpoint: a test that
+// looks at them passes its own receiver's address in `env`; every other test points at a port
+// where nothing listens.
+const noReceiver = "https://00000000000000000000000000000000@127.0.0.1:9/0";
+
 async function freePort(): Promise<number> {
   return new Promise((done, fail) => {
     const server = createServer();
@@ -91,7 +97,7 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
   const base = `http://127.0.0.1:${port}`;
   let output = "";
   const driver: ChildProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-    env: { ...process.env, ...options.env },
+    env: { ...process.env, VANTREL_CRASH_ENDPOINT: noReceiver, ...options.env },
     stdio: ["ignore", "pipe", "pipe"],
   });
   driver.stdout?.on("data", (d) => (output += d));

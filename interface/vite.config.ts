@@ -20,8 +20,9 @@ function sampleCreditsPage(): Plugin {
   };
 }
 
-// "/interface-licenses.txt": every npm package with a module in the main bundle, its parts or
-// its workers (the worker bundles are built first and add to the same set).
+// "/interface-licenses.txt": every npm package with a module in the main bundle, its parts, its
+// workers (the worker bundles are built first and add to the same set) or the shell's
+// error-report browser script.
 function interfaceLicenses(): { main: Plugin; worker: Plugin } {
   const packages = new Set<string>();
   const collect = (ids: Iterable<string>) => {
@@ -50,6 +51,9 @@ function interfaceLicenses(): { main: Plugin; worker: Plugin } {
       apply: "build",
       generateBundle() {
         collect(this.getModuleIds());
+        // The shell's error-report browser script, built just before (vite.sentry.config.ts).
+        const scriptPackages = here("./dist-browser-script/packages.json");
+        if (existsSync(scriptPackages)) collect(JSON.parse(readFileSync(scriptPackages, "utf8")).map((n: string) => `/node_modules/${n}/`));
         const codecTexts = readdirSync(here("./public/codec-licenses"));
         const source = renderInterfaceLicenses([...packages].map(noticeOf), codecTexts);
         this.emitFile({ type: "asset", fileName: "interface-licenses.txt", source });

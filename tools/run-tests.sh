@@ -8,6 +8,9 @@ results="$build/test-results"
 rm -rf "$results"
 mkdir -p "$results"
 status=0
+# Every program the tests start sends its error reports to loopback, where nothing listens
+# unless a test runs its own receiver.
+export VANTREL_CRASH_ENDPOINT="${VANTREL_CRASH_ENDPOINT:-https://00000000000000000000000000000000@127.0.0.1:9/0}"
 
 echo "== native tests (ctest)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --output-junit "$results/ctest.xml" || status=1

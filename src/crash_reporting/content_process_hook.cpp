@@ -1,8 +1,11 @@
 #include "crash_reporting/content_process_hook.h"
 
+#include "crash_reporting/bridge_plugin.h"
+#include "crash_reporting/client.h"
+
 namespace vantrel::crash_reporting {
 
-// Nothing is reported yet: the error-report client is not part of this build so far.
-void on_content_process_terminated(WebView&) {}
+// Without a client (reporting off) the capture does nothing.
+void on_content_process_terminated(WebView& webview) { capture_event(content_process_event(webview)); }
 
 }  // namespace vantrel::crash_reporting

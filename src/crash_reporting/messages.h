@@ -2,6 +2,11 @@
 
 namespace vantrel::crash_reporting::text {
 
-inline constexpr const char* kNotInThisBuild = "Crash reporting is not part of this build yet.";
+inline constexpr const char* kSettingsUnavailable = "The settings directory is unavailable.";
+inline constexpr const char* kCouldNotSave = "Could not save the crash reporting preference.";
+inline constexpr const char* kInvalidDsn = "invalid value for DSN";
+// The event of a web content process that ended abnormally; the reason replaces "{}".
+inline constexpr const char* kContentProcessExited = "'webview' process exited with '{}'";
+inline constexpr const char* kAbnormalExit = "abnormal-exit";
 
 }  // namespace vantrel::crash_reporting::text

@@ -14,6 +14,9 @@ class Plugin {
  public:
   virtual ~Plugin() = default;
   virtual std::string name() const = 0;
+  // Script the plugin injects at document start into the shell's own pages, after the shell's
+  // page internals (empty: none).
+  virtual std::string page_script() const { return {}; }
   // Called once while the application is built; a failure stops start-up.
   virtual Result<void> initialize(App&) { return {}; }
   // Takes the request and answers it (now or later), or answers false for a command it does

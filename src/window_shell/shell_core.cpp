@@ -32,6 +32,15 @@ std::vector<std::string> ShellCore::plugin_names() const {
   return names;
 }
 
+std::vector<std::string> ShellCore::plugin_page_scripts() const {
+  std::vector<std::string> scripts;
+  for (const auto& p : plugins_) {
+    auto script = p->page_script();
+    if (!script.empty()) scripts.push_back(std::move(script));
+  }
+  return scripts;
+}
+
 void ShellCore::route(App& app, CommandRequest request) {
   static constexpr std::string_view kPrefix = "plugin:";
   if (request.name.starts_with(kPrefix)) {

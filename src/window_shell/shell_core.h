@@ -29,6 +29,8 @@ class ShellCore {
   StateMap& states() { return states_; }
   EventListeners& listeners() { return listeners_; }
   std::vector<std::string> plugin_names() const;
+  // The plugins' page scripts, in plugin order.
+  std::vector<std::string> plugin_page_scripts() const;
 
  private:
   std::shared_ptr<const ApplicationContext> context_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/commands.h"
 #include "app/context.h"
 #include "export_files/export_directories.h"
@@ -71,6 +74,10 @@ TEST(CommandTable, NamesMatchExactly) {
 TEST(CommandTable, ArgumentsAreReadInTableOrder) {
   Fixture f;
   const std::string readable = f.source_token("clip.bin", "hey");
+  // The crash-report preference lives under the fixture's folder.
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", f.dir.path().c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
   struct Case {
     std::string name;
     std::string body;
@@ -92,8 +99,11 @@ TEST(CommandTable, ArgumentsAreReadInTableOrder) {
        "invalid args `conflict` for command `write_export_file`: command write_export_file missing required key conflict"},
       {"set_crash_reporting", R"({"enabled":"true"})",
        "invalid args `enabled` for command `set_crash_reporting`: invalid type: string \"true\", expected a boolean"},
-      {"set_crash_reporting", R"({"enabled":false})", "Crash reporting is not part of this build yet."},
+      {"set_crash_reporting", R"({"enabled":false})", "<null>"},
       {"crash_reporting_enabled", R"({"extra":"ignored","bytes":[1]})", "<false>"},
+      {"set_crash_reporting", R"({"enabled":true})", "<null>"},
+      {"crash_reporting_enabled", R"({})", "<true>"},
+      {"set_crash_reporting", R"({"enabled":false})", "<null>"},
       {"reveal_source_file", R"({"token":7})",
        "invalid args `token` for command `reveal_source_file`: invalid type: integer `7`, expected a string"},
       {"reveal_source_file", R"({"token":")" + readable + R"("})", "<null>"},
@@ -111,6 +121,9 @@ TEST(CommandTable, ArgumentsAreReadInTableOrder) {
       {"pick_export_directory", R"({})", "<null>"},
   };
   for (const auto& c : cases) EXPECT_EQ(f.ask(c.name, c.body), c.expected) << c.name << " " << c.body;
+  setenv("HOME", home.c_str(), 1);
+  EXPECT_EQ(f.dir.slurp(".local/share/com.quillforge.vantrel/disable-crash-reports"), "");
+  EXPECT_TRUE(std::filesystem::is_regular_file(f.dir.path() / ".local/share/com.quillforge.vantrel/disable-crash-reports"));
   EXPECT_EQ(f.dir.slurp("a.mp4"), "\x01\x02\x03");
   EXPECT_EQ(f.manager->shown, std::vector<std::string>{(f.dir.path() / "clip.bin").string()});
 }

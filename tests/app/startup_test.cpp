@@ -4,6 +4,7 @@
 
 #include "app/messages.h"
 #include "app/run.h"
+#include "crash_reporting/preference.h"
 #include "private_display.h"
 
 using namespace vantrel;
@@ -35,7 +36,21 @@ std::string literally(const std::string& text) {
 
 class StartupDeathTest : public ::testing::Test {
  protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+  // Reporting is switched off for these runs: with it on, start-up would start a crash
+  // monitor, a copy of this test program.
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char folder[] = "/tmp/vantrel-startup-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    data_home_ = folder;
+    setenv("XDG_DATA_HOME", folder, 1);
+    ASSERT_TRUE(crash_reporting::set_crash_reporting(false).ok());
+  }
+  void TearDown() override {
+    unsetenv("XDG_DATA_HOME");
+    std::system(("rm -rf '" + data_home_ + "'").c_str());
+  }
+  std::string data_home_;
 };
 
 TEST_F(StartupDeathTest, EachStepStopsWithItsTextAndStatus) {

@@ -15,6 +15,14 @@ export interface ShellFolder {
   label: string;
 }
 
+/** The page's error-report scope as the shell keeps it for its reports. */
+export interface ShellReportScope {
+  user?: object;
+  tags?: object;
+  extra?: object;
+  contexts?: object;
+}
+
 export interface ShellCommands {
   /** The newer release's version, or null when there is none. */
   "check_update": { args: Record<string, never>; answer: string | null };
@@ -36,9 +44,12 @@ export interface ShellCommands {
   "plugin:event|listen": { args: { event: string; target: { kind: "Any" }; handler: number }; answer: number };
   "plugin:event|unlisten": { args: { event: string; eventId: number }; answer: null };
   "plugin:native-media|get_platform": { args: Record<string, unknown>; answer: unknown };
-  "plugin:sentry|breadcrumb": { args: Record<string, unknown>; answer: unknown };
-  "plugin:sentry|envelope": { args: Record<string, unknown>; answer: unknown };
-  "plugin:sentry|scope": { args: Record<string, unknown>; answer: unknown };
+  /** Error reports (only while reporting is on): one breadcrumb, which the shell drops. */
+  "plugin:sentry|breadcrumb": { args: { breadcrumb: object }; answer: null };
+  /** One envelope of the error-report service's protocol, as its text. */
+  "plugin:sentry|envelope": { args: { envelope: string }; answer: null };
+  /** What the page holds on its scopes; each key given replaces the shell's. */
+  "plugin:sentry|scope": { args: { scope: ShellReportScope }; answer: null };
 }
 
 export type ShellCommandName = keyof ShellCommands;

@@ -169,13 +169,17 @@ WebKitWebView* GtkShell::new_web_view() {
   const auto& ctx = core_.context();
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   if (!options_.page_script.empty()) {
-    const std::string source = with_channel_key(options_.page_script, channel_->key());
+    // The internals first: the plugins' scripts call the channel through them.
+    std::vector<std::string> sources{with_channel_key(options_.page_script, channel_->key())};
+    for (auto& extra : core_.plugin_page_scripts()) sources.push_back(std::move(extra));
     const std::string allowed = ctx.origin() + "/*";
     const gchar* allow_list[] = {allowed.c_str(), nullptr};
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+    for (const auto& source : sources) {
+      WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+      webkit_user_content_manager_add_script(content, script);
+      webkit_user_script_unref(script);
+    }
   }
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
                                             content, "is-controlled-by-automation", options_.automation ? TRUE : FALSE,

@@ -1,0 +1,104 @@
+#include "crash_reporting/native_crash.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "crash_reporting/minidump/module_ids.h"
+#include "crash_reporting/minidump/writer.h"
+#include "dump_fixture.h"
+
+namespace vantrel::crash_reporting {
+namespace {
+
+using json = nlohmann::ordered_json;
+namespace f = minidump::fixture;
+
+const json kClientImages = json::array({json{{"type", "symbolic"}, {"code_file", "from-the-client"}}});
+
+json client_event() {
+  return json{{"level", "fatal"},
+              {"exception", {{"values", json::array({json{{"type", "Error"}, {"value", "from the client"}}})}}},
+              {"debug_meta", {{"images", kClientImages}}}};
+}
+
+json convert(const minidump::DumpContent& content) {
+  auto bytes = minidump::encode_minidump(content);
+  return apply_crash_trace(client_event(), crash_trace(bytes));
+}
+
+json frame(std::uint64_t address) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(address));
+  return json{{"instruction_addr", text}};
+}
+
+const json kFixtureImages = json::array({json{{"type", "symbolic"},
+                                              {"code_file", "vantrel"},
+                                              {"code_id", "0102030405060708090a0b0c0d0e0f1011121314"},
+                                              {"debug_file", "vantrel"},
+                                              {"debug_id", "04030201-0605-0807-090a-0b0c0d0e0f10"},
+                                              {"image_addr", "0x400000"},
+                                              {"image_size", 0x10000},
+                                              {"image_vmaddr", "0x0"}}});
+const json kFixtureFrames = json::array({frame(f::kOutermost), frame(f::kCaller), frame(f::kCrashIp)});
+
+TEST(NativeCrash, DumpsBecomeOneException) {
+  struct Case {
+    const char* what;
+    std::function<void(minidump::DumpContent&)> change;
+    json exception;  // the single exception expected
+    json images;
+  };
+  const Case cases[] = {
+      {"a crash with its exception", [](auto&) {},
+       json{{"type", "SIGSEGV / SEGV_MAPERR"}, {"stacktrace", {{"frames", kFixtureFrames}}}}, kFixtureImages},
+      {"no exception information", [](auto& d) { d.exception.reset(); },
+       json{{"type", kNativeCrash}, {"stacktrace", {{"frames", kFixtureFrames}}}}, kFixtureImages},
+      {"no requesting thread",
+       [](auto& d) {
+         d.exception.reset();
+         d.requesting_thread_id.reset();
+       },
+       json{{"type", kNativeCrash}}, kClientImages},
+      {"requesting thread not in the list", [](auto& d) { d.requesting_thread_id = 7, d.exception->thread_id = 7; },
+       json{{"type", kNativeCrash}}, kClientImages},
+      {"every frame outside the modules",
+       [](auto& d) {
+         d.modules[0].base = 0x100000000;
+         d.exception->registers.rip = 0x500000;
+       },
+       json{{"type", "SIGSEGV / SEGV_MAPERR"}},
+       [] {
+         auto images = kFixtureImages;
+         images[0]["image_addr"] = "0x100000000";
+         return images;
+       }()},
+      {"an abort", [](auto& d) { d.exception->signal = 6, d.exception->code = static_cast<std::uint32_t>(-6); },
+       json{{"type", "SIGABRT"}, {"stacktrace", {{"frames", kFixtureFrames}}}}, kFixtureImages},
+  };
+  for (const auto& c : cases) {
+    auto content = f::dump();
+    c.change(content);
+    auto event = convert(content);
+    EXPECT_EQ(event["exception"], json({{"values", json::array({c.exception})}})) << c.what;
+    EXPECT_EQ(event["debug_meta"]["images"], c.images) << c.what;
+    EXPECT_EQ(event["level"], "fatal") << c.what;
+  }
+}
+
+TEST(NativeCrash, UnreadableDumpIsABareNativeCrash) {
+  for (const char* path : {"/nonexistent/x.dmp", "/dev/null", "/"}) {
+    auto event = apply_crash_trace(client_event(), read_crash_trace(path));
+    EXPECT_EQ(event["exception"], json::parse(R"({"values":[{"type":"Native crash"}]})")) << path;
+    EXPECT_EQ(event["debug_meta"]["images"], kClientImages) << path;
+  }
+}
+
+TEST(NativeCrash, DebugIdOfAShortBuildIdIsPadded) {
+  const std::uint8_t id[] = {0xaa, 0xbb, 0xcc, 0xdd, 0xee};
+  EXPECT_EQ(minidump::debug_id_from_build_id(id), "ddccbbaa-00ee-0000-0000-000000000000");
+}
+
+}  // namespace
+}  // namespace vantrel::crash_reporting
