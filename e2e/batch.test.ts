@@ -173,6 +173,7 @@ describe("batch editing in the real window", () => {
     expect(outputs).toEqual(["Alpha-vantrel.mp4", "Beta-vantrel.mp4", "Gamma-vantrel.mp4"]);
     for (const output of outputs) {
       const found = streams(join(unpacked, output));
+      console.info(`${output}: video ${found.video?.codec} ${found.video?.bitrate} b/s, audio ${found.audio?.codec} ${found.audio?.bitrate} b/s`);
       expect(found.video?.codec, output).toBe("h264");
       expect(found.audio?.codec, output).toBe("aac");
       expect(Math.abs(found.video!.bitrate / (VIDEO_KBPS * 1_000) - 1), `${output} video ${found.video!.bitrate}`).toBeLessThan(0.15);
@@ -183,6 +184,8 @@ describe("batch editing in the real window", () => {
   it("puts a deleted row back in its place with Ctrl+Z, while Ctrl+Z in a text field edits the field", async () => {
     const second = await app.execute<string>(`return document.querySelectorAll(".queue-row")[1].dataset.itemId`);
     await app.click(await app.findElement(`#queue-menu-${second}`));
+    await app.waitFor(`return Boolean(document.querySelector(".workspace-menu"))`);
+    await shot("row-menu");
     await clickText(".workspace-menu button", "Delete from queue");
     await app.waitFor(`return document.querySelectorAll(".queue-row").length === 2`);
     expect(await rowNames()).toEqual(["Alpha.mp4", "Gamma.webm"]);
