@@ -3,42 +3,20 @@
  * `write_export_file` of 1, 50 and 150 MiB, called from the page. Prints the time of each call,
  * the peak memory (VmHWM) of the shell and of the web content process during it, and the ratio
  * to a native peer measured in the same run (cat for the read, dd with fsync for the writes).
- * Goals: the read within 0.5 s; the 150 MiB write within 5 s with the shell's peak ≤ 1.2 GB.
+ * The read is measured beside the channel (the descriptor read by the web process) and inside it.
+ * Goals: the read within 0.3 s and 10× cat; the 150 MiB write within 5 s with the shell's peak ≤ 1.2 GB.
  */
 import { execFileSync } from "node:child_process";
-import { closeSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync, writeSync, writeFileSync } from "node:fs";
+import { closeSync, mkdirSync, mkdtempSync, openSync, readFileSync, realpathSync, rmSync, writeSync, writeFileSync } from "node:fs";
 import { randomBytes } from "node:crypto";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, test } from "vitest";
 
-import { answerDialog, invoke, outcome, startCommand } from "../e2e/file-driving";
+import { answerDialog, findPids, invoke, outcome, startCommand } from "../e2e/file-driving";
 import { defaultBinary, startApp, type App } from "../e2e/harness";
 
 const MiB = 1024 * 1024;
-
-function processes(): { pid: number; ppid: number; exe: string }[] {
-  const out = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const status = readFileSync(`/proc/${entry}/status`, "utf8");
-      const ppid = +(/PPid:\s+(\d+)/.exec(status)?.[1] ?? 0);
-      out.push({ pid: +entry, ppid, exe: readlinkSync(`/proc/${entry}/exe`) });
-    } catch {
-      // gone, or not ours to read
-    }
-  }
-  return out;
-}
-
-function findPids(binary: string): { shell: number; web: number } {
-  const all = processes();
-  const shell = all.filter((p) => p.exe === binary).map((p) => p.pid).sort((a, b) => b - a)[0];
-  const web = all.filter((p) => p.ppid === shell && p.exe.endsWith("WebKitWebProcess")).map((p) => p.pid)[0];
-  if (!shell || !web) throw new Error(`could not find the shell (${shell}) or its web process (${web})`);
-  return { shell, web };
-}
 
 // Peak resident memory since the last reset, in MiB.
 const peak = (pid: number) => +(/VmHWM:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))?.[1] ?? 0) / 1024;
@@ -99,22 +77,27 @@ test("read 100 MiB, write 1, 50 and 150 MiB", async () => {
 
   const catTime = timed(() => execFileSync("sh", ["-c", `cat "$1" > /dev/null`, "sh", source]));
   await invoke(app, "read_source_file", { token }); // once to warm the page cache like cat did
-  await measured(
-    "read_source_file 100 MiB",
-    async () => {
-      const r = await app.executeAsync<{ seconds: number; length?: number; rejected?: string }>(
-        `const [token, done] = arguments;
-         const start = performance.now();
-         window.__VANTREL_INTERNALS__.invoke("read_source_file", { token }).then(
-           (b) => done({ seconds: (performance.now() - start) / 1000, length: b.byteLength }),
-           (e) => done({ seconds: 0, rejected: String(e) }));`,
-        [token],
-      );
-      return { seconds: r.seconds, ok: r.length === 100 * MiB, detail: r.rejected ?? `length ${r.length}` };
-    },
-    catTime,
-    "(goal ≤ 0.5 s)",
-  );
+  for (const [label, options] of [
+    ["read_source_file 100 MiB", {}],
+    ["… inside the channel", { bytesInChannel: true }],
+  ] as const) {
+    await measured(
+      label,
+      async () => {
+        const r = await app.executeAsync<{ seconds: number; length?: number; rejected?: string }>(
+          `const [token, options, done] = arguments;
+           const start = performance.now();
+           window.__VANTREL_INTERNALS__.invoke("read_source_file", { token }, options).then(
+             (b) => done({ seconds: (performance.now() - start) / 1000, length: b.byteLength }),
+             (e) => done({ seconds: 0, rejected: String(e) }));`,
+          [token, options],
+        );
+        return { seconds: r.seconds, ok: r.length === 100 * MiB, detail: r.rejected ?? `length ${r.length}` };
+      },
+      catTime,
+      "(goal ≤ 0.3 s and ≤ 10× cat)",
+    );
+  }
 
   for (const size of [1, 50, 150]) {
     // The native peer copies already drawn random bytes into a new file and flushes it, as the

@@ -7,7 +7,7 @@
  */
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { randomBytes } from "node:crypto";
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -15,6 +15,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
   answerDialog,
   dragFilesOntoWindow,
+  findPids,
   helper,
   invoke,
   outcome,
@@ -25,7 +26,7 @@ import {
   waitForWindow,
   xdotool,
 } from "./file-driving";
-import { startApp, type App } from "./harness";
+import { defaultBinary, startApp, type App } from "./harness";
 
 
 describe("file bridge in the real window", () => {
@@ -78,6 +79,50 @@ describe("file bridge in the real window", () => {
     expect(await invoke(app, "read_source_file", { token: source.token })).toEqual({
       rejected: "Original location is unavailable",
     });
+  });
+
+  it("reads beside the channel and inside it alike, with the same refusals, and a reload leaks no descriptor", async () => {
+    const MiB = 1024 * 1024;
+    const big = join(work, "hundred.bin");
+    writeFileSync(big, randomBytes(100 * MiB));
+    const over = join(work, "over.bin");
+    writeFileSync(over, Buffer.alloc(100 * MiB + 1));
+    const tokens: string[] = [];
+    for (const file of [big, over]) {
+      await startCommand(app, "pick-" + tokens.length, "pick_source_files");
+      await answerDialog("Add files to Vantrel", file);
+      tokens.push((await outcome<{ token: string }[]>(app, "pick-" + tokens.length)).value![0].token);
+    }
+    const read = (token: string, inChannel: boolean) =>
+      app.executeAsync<{ length?: number; rejected?: string }>(
+        `const [token, inChannel, done] = arguments;
+         window.__VANTREL_INTERNALS__.invoke("read_source_file", { token }, { bytesInChannel: inChannel })
+           .then((b) => done({ length: b.byteLength }), (e) => done({ rejected: String(e) }));`,
+        [token, inChannel],
+      );
+    for (const inChannel of [false, true]) {
+      expect(await read(tokens[0], inChannel)).toEqual({ length: 100 * MiB });
+      expect(await read(tokens[1], inChannel)).toEqual({ rejected: "Source file exceeds 100 MB" });
+      expect(await read("00000000-0000-4000-8000-000000000000", inChannel)).toEqual({
+        rejected: "Original location is unavailable",
+      });
+    }
+
+    const { shell, web } = findPids(realpathSync(defaultBinary()));
+    const descriptors = (pid: number) => readdirSync(`/proc/${pid}/fd`).length;
+    const before = [descriptors(shell), descriptors(web)];
+    // Reloading while the bytes are on their way: the page that asked is gone.
+    await app.execute(
+      `window.__VANTREL_INTERNALS__.invoke("read_source_file", { token: arguments[0] }); location.reload();`,
+      [tokens[0]],
+    );
+    await sleep(500);
+    await app.waitFor("return Boolean(window.__VANTREL_INTERNALS__)");
+    expect(await read(tokens[0], false)).toEqual({ length: 100 * MiB });
+    await sleep(500);
+    expect([descriptors(shell), descriptors(web)]).toEqual(before);
+    rmSync(big);
+    rmSync(over);
   });
 
   it("cancelling the file dialog answers an empty list", async () => {

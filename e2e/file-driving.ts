@@ -6,6 +6,7 @@
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { createHash } from "node:crypto";
 import { dirname, join } from "node:path";
+import { readdirSync, readFileSync, readlinkSync } from "node:fs";
 
 import { defaultBinary, type App } from "./harness";
 
@@ -134,4 +135,28 @@ export async function dragFilesOntoWindow(paths: string[], at: { x: number; y: n
     source.kill();
     await exited;
   }
+}
+
+function processes(): { pid: number; ppid: number; exe: string }[] {
+  const out = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const status = readFileSync(`/proc/${entry}/status`, "utf8");
+      const ppid = +(/PPid:\s+(\d+)/.exec(status)?.[1] ?? 0);
+      out.push({ pid: +entry, ppid, exe: readlinkSync(`/proc/${entry}/exe`) });
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return out;
+}
+
+/** The shell started from `binary` (the newest) and its web content process. */
+export function findPids(binary: string): { shell: number; web: number } {
+  const all = processes();
+  const shell = all.filter((p) => p.exe === binary).map((p) => p.pid).sort((a, b) => b - a)[0];
+  const web = all.filter((p) => p.ppid === shell && p.exe.endsWith("WebKitWebProcess")).map((p) => p.pid)[0];
+  if (!shell || !web) throw new Error(`could not find the shell (${shell}) or its web process (${web})`);
+  return { shell, web };
 }

@@ -48,6 +48,11 @@ void register_commands(CommandRegistry& commands) {
   commands.add("read_source_file", RunsOn::Blocking, [](App& app, CommandRequest& r) {
     auto token = r.args.text(r.name, "token");
     if (!token) return r.answer(Answer::failure(token.error()));
+    if (r.bytes_by_message) {
+      // The page reads the bytes from the descriptor itself; the checks and their sentences are the same.
+      auto opened = app.state<SourceFiles>().open(*token);
+      return r.answer(opened ? Answer::opened_file(std::move(opened.value())) : Answer::failure(opened.error()));
+    }
     r.answer(commands::read_source_file(app.state<SourceFiles>(), *token));
   });
   commands.add("reveal_source_file", RunsOn::MainThread, [](App& app, CommandRequest& r) {

@@ -77,6 +77,12 @@ Result<std::vector<std::uint8_t>> SourceFiles::read(const std::string& token) {
   return files::read_source(*ops_, where.value());
 }
 
+Result<std::shared_ptr<FileHandoff>> SourceFiles::open(const std::string& token) {
+  auto where = path(token);
+  if (!where) return fail(where.error());
+  return files::open_source(ops_, where.value());
+}
+
 void SourceFiles::reveal(const std::string& token, std::function<void(Result<void>)> done) {
   auto where = path(token);
   if (!where) return done(fail(where.error()));

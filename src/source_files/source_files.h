@@ -14,6 +14,7 @@
 #include "files/guarded.h"
 #include "files/token.h"
 #include "window_shell/file_manager.h"
+#include "window_shell/file_handoff.h"
 #include "window_shell/result.h"
 
 namespace vantrel {
@@ -47,6 +48,8 @@ class SourceFiles {
 
   // The file's bytes, up to 100 MiB. Blocks on the disk: run it on a blocking thread.
   Result<std::vector<std::uint8_t>> read(const std::string& token);
+  // The file opened and checked like `read`, for a page that reads the bytes itself.
+  Result<std::shared_ptr<FileHandoff>> open(const std::string& token);
   // Shows the file in the file manager without waiting for it: anything but an existing
   // regular file (links followed) is refused at once. `done` is called exactly once, on the
   // calling (main) thread, now or when showing has started.

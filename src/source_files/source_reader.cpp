@@ -14,7 +14,9 @@ namespace {
 struct Closer {
   FileOps& ops;
   int fd;
-  ~Closer() { ops.close(fd); }
+  ~Closer() {
+    if (fd >= 0) ops.close(fd);
+  }
 };
 
 }  // namespace
@@ -48,6 +50,21 @@ Result<std::vector<std::uint8_t>> read_source(FileOps& ops, const std::string& p
   if (filled > kMaxSourceBytes) return fail(kTooLarge);
   bytes.resize(filled);
   return bytes;
+}
+
+Result<std::shared_ptr<FileHandoff>> open_source(std::shared_ptr<FileOps> ops, const std::string& path) {
+  using namespace source_messages;
+  int fd = ops->open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(os_error_text(-fd));
+  Closer closer{*ops, fd};
+  struct stat info {};
+  if (int rc = ops->fstat(fd, info); rc < 0) return fail(os_error_text(-rc));
+  if (!S_ISREG(info.st_mode)) return fail(kNotRegular);
+  if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > kMaxSourceBytes) return fail(kTooLarge);
+  // The handoff owns the descriptor from here on.
+  closer.fd = -1;
+  return std::make_shared<FileHandoff>(fd, static_cast<std::uint64_t>(info.st_size), kReadIncomplete,
+                                       [ops](int fd) { ops->close(fd); });
 }
 
 }  // namespace vantrel::files

@@ -1,6 +1,7 @@
 // The web process extension that the shell loads into every web content process.
 #include <webkit2/webkit-web-extension.h>
 
+#include "web_extension/byte_delivery.h"
 #include "web_extension/encoder_timing.h"
 #include "web_extension/font_warmup.h"
 #include "web_extension/gstreamer_init.h"
@@ -13,4 +14,5 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtensi
   vantrel::web_extension::start_gstreamer([] { vantrel::web_extension::install_encoder_tracer(); });
   vantrel::web_extension::hold_pages_until_gstreamer_ready();
   vantrel::web_extension::install_page_reports(extension);
+  vantrel::web_extension::install_byte_delivery(extension);
 }

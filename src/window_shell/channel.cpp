@@ -61,6 +61,17 @@ std::string command_name(std::string_view uri) {
   return percent_decode(rest);
 }
 
+// The page's id for byte answers delivered beside the channel: a UUID as the page makes them,
+// or nothing.
+std::string delivery_id(const std::map<std::string, std::string>& headers) {
+  auto found = headers.find("x-vantrel-bytes-id");
+  if (found == headers.end() || found->second.size() != 36) return {};
+  for (char c : found->second) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-')) return {};
+  }
+  return found->second;
+}
+
 }  // namespace
 
 std::optional<BodyLayout> body_layout(const std::map<std::string, std::string>& headers) {
@@ -96,7 +107,7 @@ std::optional<BodyLayout> body_layout(const std::map<std::string, std::string>& 
   return layout;
 }
 
-HttpAnswer encode_answer(Answer answer, const std::string& allowed_origin) {
+HttpAnswer encode_answer(Answer answer, const std::string& allowed_origin, const std::string& bytes_id) {
   HttpAnswer out;
   out.headers = cors_headers(allowed_origin);
   switch (answer.kind) {
@@ -109,6 +120,18 @@ HttpAnswer encode_answer(Answer answer, const std::string& allowed_origin) {
       out.headers.emplace_back(kAnswerKindHeader, "bytes");
       out.headers.emplace_back("Content-Type", "application/octet-stream");
       out.body = std::move(answer.bytes);
+      break;
+    case Answer::Kind::File:
+      // Commands answer a file only to pages that gave an id for it; anything else is a fault
+      // of the command, answered as its read failing.
+      if (bytes_id.empty() || !answer.file) {
+        return encode_answer(Answer::failure(answer.file ? answer.file->incomplete : "no bytes to deliver"), allowed_origin);
+      }
+      out.headers.emplace_back(kAnswerKindHeader, "message");
+      out.headers.emplace_back("Content-Type", "application/json");
+      out.body = bytes_of(Json{{"id", bytes_id}, {"size", answer.file->size}}.dump());
+      out.handoff = std::move(answer.file);
+      out.handoff_id = bytes_id;
       break;
     case Answer::Kind::Error:
       out.status = 400;
@@ -139,7 +162,7 @@ void CommandChannel::handle(ChannelRequest request, std::function<void(HttpAnswe
     preflight.status = 204;
     preflight.headers = cors_headers(origin_);
     preflight.headers.emplace_back("Access-Control-Allow-Methods", "POST, OPTIONS");
-    preflight.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type, X-Vantrel-Key, X-Vantrel-Json-Length, X-Vantrel-Attachments");
+    preflight.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type, X-Vantrel-Key, X-Vantrel-Json-Length, X-Vantrel-Attachments, X-Vantrel-Bytes-Id");
     preflight.headers.emplace_back("Access-Control-Max-Age", "600");
     deliver(std::move(preflight));
     return;
@@ -155,14 +178,17 @@ void CommandChannel::handle(ChannelRequest request, std::function<void(HttpAnswe
   }
 
   const std::string origin = origin_;
-  auto once = std::make_shared<CallbackResponder>(
-      [deliver = std::move(deliver), origin](Answer a) { deliver(encode_answer(std::move(a), origin)); });
+  const std::string bytes_id = delivery_id(request.headers);
+  auto once = std::make_shared<CallbackResponder>([deliver = std::move(deliver), origin, bytes_id](Answer a) {
+    deliver(encode_answer(std::move(a), origin, bytes_id));
+  });
 
   CommandRequest command;
   command.name = command_name(request.uri);
   command.webview_label = request.webview_label;
   command.window_label = request.window_label;
   command.local_origin = true;  // checked above: only pages of our own asset scheme get here
+  command.bytes_by_message = !bytes_id.empty();
   command.responder = once;
   if (request.body_incomplete) {
     once->respond(Answer::failure(shell_text::invalid_body(command.name, "the body is shorter than its declared length")));

@@ -53,7 +53,8 @@ std::string generate_channel_key();
 std::string with_channel_key(std::string script, std::string_view key);
 
 // Encodes one command answer for the channel.
-HttpAnswer encode_answer(Answer answer, const std::string& allowed_origin);
+// `bytes_id` is the page's id for a file answer delivered beside the channel (empty: none).
+HttpAnswer encode_answer(Answer answer, const std::string& allowed_origin, const std::string& bytes_id = {});
 
 class CommandChannel {
  public:

@@ -10,22 +10,26 @@
 #include <nlohmann/json.hpp>
 
 #include "window_shell/command_args.h"
+#include "window_shell/file_handoff.h"
 
 namespace vantrel {
 
-// What a command answers: a JSON value, raw bytes (the page gets one byte buffer), or an
-// error sentence that rejects the page's call with that bare text.
+// What a command answers: a JSON value, raw bytes (the page gets one byte buffer), an open
+// file whose bytes the page gets as one buffer (only for a request that asked for delivery
+// beside the channel), or an error sentence that rejects the page's call with that bare text.
 struct Answer {
-  enum class Kind { Json, Bytes, Error };
+  enum class Kind { Json, Bytes, File, Error };
   Kind kind = Kind::Json;
   Json value;
   std::vector<std::uint8_t> bytes;
   std::string error;
+  std::shared_ptr<FileHandoff> file;
 
-  static Answer json(Json value) { return Answer{Kind::Json, std::move(value), {}, {}}; }
+  static Answer json(Json value) { return Answer{Kind::Json, std::move(value), {}, {}, {}}; }
   static Answer null() { return json(nullptr); }
-  static Answer raw(std::vector<std::uint8_t> bytes) { return Answer{Kind::Bytes, nullptr, std::move(bytes), {}}; }
-  static Answer failure(std::string message) { return Answer{Kind::Error, nullptr, {}, std::move(message)}; }
+  static Answer raw(std::vector<std::uint8_t> bytes) { return Answer{Kind::Bytes, nullptr, std::move(bytes), {}, {}}; }
+  static Answer opened_file(std::shared_ptr<FileHandoff> file) { return Answer{Kind::File, nullptr, {}, {}, std::move(file)}; }
+  static Answer failure(std::string message) { return Answer{Kind::Error, nullptr, {}, std::move(message), {}}; }
 };
 
 // Delivers exactly one answer; later calls are ignored. Safe to call from any thread: the
@@ -58,6 +62,8 @@ struct CommandRequest {
   std::string window_label;
   // True when the sending page was served by the shell itself (our asset scheme).
   bool local_origin = false;
+  // True when the page can take byte answers beside the channel (Answer::opened_file).
+  bool bytes_by_message = false;
   ResponderPtr responder;
 
   void answer(Answer a) const { responder->respond(std::move(a)); }

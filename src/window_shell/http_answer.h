@@ -2,6 +2,7 @@
 // One HTTP-like answer of the shell's custom schemes: the asset scheme's files and the command
 // channel's answers alike.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,10 +10,15 @@
 
 namespace vantrel {
 
+struct FileHandoff;
+
 struct HttpAnswer {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::vector<std::uint8_t> body;
+  // A file to hand to the requesting page beside this answer, under the page's id for it.
+  std::shared_ptr<FileHandoff> handoff;
+  std::string handoff_id;
 
   // The first header of that name (compared without case), or nothing.
   const std::string* header(std::string_view name) const;

@@ -63,6 +63,7 @@ void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
 
 class ReadSource : public ::testing::TestWithParam<ReadCase> {};
 
+// Read here, or opened for the page to read from the descriptor: the same answer either way.
 TEST_P(ReadSource, AnswersBytesOrTheRightSentence) {
   const auto& c = GetParam();
   TempDir dir;
@@ -70,12 +71,18 @@ TEST_P(ReadSource, AnswersBytesOrTheRightSentence) {
   std::string token = store.token_for(c.make(dir));
   if (c.after_register) c.after_register(dir);
   auto bytes = store.files.read(token);
+  auto opened = store.files.open(token);
   if (c.error.empty()) {
     ASSERT_TRUE(bytes.ok()) << bytes.error();
     EXPECT_EQ(static_cast<long long>(bytes.value().size()), c.size);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    EXPECT_EQ(static_cast<long long>(opened.value()->size), c.size);
+    EXPECT_EQ(opened.value()->incomplete, msg::kReadIncomplete);
   } else {
     ASSERT_FALSE(bytes.ok());
     EXPECT_EQ(bytes.error(), c.error);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error(), c.error);
   }
 }
 

@@ -107,6 +107,38 @@ TEST(Channel, AnswerEncodings) {
   EXPECT_EQ(std::string(error.body.begin(), error.body.end()), "\"Command x not found\"");
 }
 
+TEST(Channel, AFileAnswerGoesBesideTheChannelOnlyToAPageThatGaveAnId) {
+  Harness h;
+  auto r = post("read_source_file", R"({"token":"t"})");
+  const std::string id = "0c6f8a2e-5b1d-4c3a-9e7f-112233445566";
+  r.headers["x-vantrel-bytes-id"] = id;
+  h.send(r);
+  ASSERT_EQ(h.routed.size(), 1u);
+  EXPECT_TRUE(h.routed[0].bytes_by_message);
+  int closed = -1;
+  h.routed[0].answer(Answer::opened_file(std::make_shared<FileHandoff>(42, 7, "short", [&](int fd) { closed = fd; })));
+  ASSERT_EQ(h.answers.size(), 1u);
+  EXPECT_EQ(*h.answers[0].header("X-Vantrel-Answer"), "message");
+  EXPECT_EQ(Json::parse(std::string(h.answers[0].body.begin(), h.answers[0].body.end())), (Json{{"id", id}, {"size", 7}}));
+  ASSERT_TRUE(h.answers[0].handoff);
+  EXPECT_EQ(h.answers[0].handoff_id, id);
+  h.answers.clear();
+  EXPECT_EQ(closed, 42);  // the last holder closed the descriptor
+
+  // No id, or one that is not a UUID: the request is an ordinary one, and a file answer is refused.
+  for (const char* bad : {"", "../x", "0C6F8A2E-5B1D-4C3A-9E7F-112233445566"}) {
+    Harness plain;
+    auto q = post("read_source_file", R"({"token":"t"})");
+    if (*bad) q.headers["x-vantrel-bytes-id"] = bad;
+    plain.send(q);
+    ASSERT_EQ(plain.routed.size(), 1u);
+    EXPECT_FALSE(plain.routed[0].bytes_by_message) << bad;
+    plain.routed[0].answer(Answer::opened_file(std::make_shared<FileHandoff>(-1, 7, "short")));
+    EXPECT_EQ(*plain.answers[0].header("X-Vantrel-Answer"), "error");
+    EXPECT_FALSE(plain.answers[0].handoff);
+  }
+}
+
 TEST(Channel, PreflightIsAnsweredWithoutAKey) {
   Harness h;
   ChannelRequest r = post("write_export_file", "", "");

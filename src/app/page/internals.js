@@ -147,16 +147,64 @@
     if (handler !== undefined) unregisterCallback(handler);
   }
 
+  // Byte answers the shell delivers beside the channel (a file read straight into a buffer by
+  // the shell's web-process extension), by the id this page gave the request.
+  const byteWaiters = new Map(); // id -> { resolve, reject } or { buffer, failure } once arrived
+  function expectBytes(id) {
+    const arrived = byteWaiters.get(id);
+    if (arrived && "buffer" in arrived) {
+      byteWaiters.delete(id);
+      return arrived.failure ? Promise.reject(arrived.failure) : Promise.resolve(arrived.buffer);
+    }
+    return new Promise((resolve, reject) => byteWaiters.set(id, { resolve, reject }));
+  }
+  function receiveBytes(id, buffer, failure) {
+    const waiter = byteWaiters.get(id);
+    if (waiter && "resolve" in waiter) {
+      byteWaiters.delete(id);
+      if (failure) waiter.reject(failure);
+      else waiter.resolve(buffer);
+    } else if (sentIds.has(id)) {
+      byteWaiters.set(id, { buffer, failure });
+    }
+    sentIds.delete(id);
+  }
+  const sentIds = new Set();
+
   async function invoke(cmd, args = {}, options = {}) {
     const request = encodeArgs(args);
-    const headers = { "Content-Type": "application/json", ...(options && options.headers), ...request.headers, "X-Vantrel-Key": KEY };
-    const response = await fetch(CHANNEL + encodeURIComponent(cmd), {
-      method: "POST",
-      headers,
-      body: request.body,
-    });
+    // Byte answers come beside the channel unless the caller asks for them inside it.
+    const beside = !(options && options.bytesInChannel);
+    const bytesId = beside ? crypto.randomUUID() : "";
+    const headers = {
+      "Content-Type": "application/json",
+      ...(options && options.headers),
+      ...request.headers,
+      ...(beside ? { "X-Vantrel-Bytes-Id": bytesId } : {}),
+      "X-Vantrel-Key": KEY,
+    };
+    if (beside) sentIds.add(bytesId);
+    let response;
+    try {
+      response = await fetch(CHANNEL + encodeURIComponent(cmd), {
+        method: "POST",
+        headers,
+        body: request.body,
+      });
+    } catch (error) {
+      sentIds.delete(bytesId);
+      throw error;
+    }
     const kind = response.headers.get("X-Vantrel-Answer");
-    if (kind === "bytes") return response.arrayBuffer();
+    if (kind === "bytes") {
+      sentIds.delete(bytesId);
+      return response.arrayBuffer();
+    }
+    if (kind === "message") {
+      await response.arrayBuffer();
+      return expectBytes(bytesId);
+    }
+    sentIds.delete(bytesId);
     const text = await response.text();
     const value = text.length > 0 ? JSON.parse(text) : null;
     if (kind === "error") throw value;
@@ -170,7 +218,7 @@
 
   Object.defineProperty(window, "__VANTREL_SHELL__", { value: true, enumerable: false });
   Object.defineProperty(window, "__VANTREL_INTERNALS__", {
-    value: Object.freeze({ invoke, transformCallback, unregisterCallback, runCallback, unregisterListener }),
+    value: Object.freeze({ invoke, transformCallback, unregisterCallback, runCallback, unregisterListener, receiveBytes }),
     enumerable: false,
   });
 })();

@@ -6,6 +6,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include <gio/gunixfdlist.h>
+
+#include "window_shell/file_handoff.h"
 #include "window_shell/gtk/gtk_shell.h"
 #include "window_shell/gtk/request_body.h"
 
@@ -14,6 +17,24 @@ namespace vantrel::gtk {
 namespace {
 
 void free_body(gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }
+
+// Hands a duplicate of the file's descriptor to the web process of the page that sent the
+// request ("vantrel-bytes": the page's id, the size, the sentence for a short read). The web
+// process's extension reads it into the page and closes it; a message that cannot be sent
+// closes it with the message.
+void send_file_to_page(WebKitURISchemeRequest* request, const FileHandoff& file, const std::string& id) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  if (!view) return;
+  GUnixFDList* fds = g_unix_fd_list_new();
+  if (g_unix_fd_list_append(fds, file.fd, nullptr) < 0) {
+    g_object_unref(fds);
+    return;
+  }
+  GVariant* parameters = g_variant_new("(sts)", id.c_str(), static_cast<guint64>(file.size), file.incomplete.c_str());
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list("vantrel-bytes", parameters, fds);
+  g_object_unref(fds);
+  webkit_web_view_send_message_to_page(view, message, nullptr, nullptr, nullptr);
+}
 
 void collect_header(const char* name, const char* value, gpointer data) {
   auto* headers = static_cast<std::map<std::string, std::string>*>(data);
@@ -106,6 +127,9 @@ void GtkShell::ipc_request(WebKitURISchemeRequest* request) {
   channel_->handle(std::move(r), [this, pending](HttpAnswer answer) {
     auto held = std::make_shared<HttpAnswer>(std::move(answer));
     auto finish = [pending, held] {
+      // A file answer reaches the page's web process before the answer that announces it.
+      if (held->handoff) send_file_to_page(pending->request, *held->handoff, held->handoff_id);
+      held->handoff.reset();  // our descriptor closes here, sent or not
       finish_scheme_request(pending->request, held->status, held->headers, std::move(held->body));
     };
     if (on_main_thread()) {
