@@ -20,14 +20,19 @@ type PatchItem = Pick<MediaItem, "kind" | "width" | "height" | "settings" | "sou
 const isVideoFormat = (format: string) => format === "mp4" || format === "webm";
 const roundHalfUp = (x: number) => Math.floor(x + 0.5);
 
-/** The item's output size now, else its settings' width and height (a missing height is 0). */
-function currentFrame(item: PatchItem): FrameSize {
+/** The item's output size now, or undefined when its settings give none. */
+export function currentOutputSize(item: PatchItem): FrameSize | undefined {
   try {
     const { width, height } = outputDimensions(item, item.settings);
     return { width, height };
   } catch {
-    return { width: item.settings.width ?? 0, height: item.settings.height ?? 0 };
+    return undefined;
   }
+}
+
+/** The item's output size now, else its settings' width and height (a missing height is 0). */
+function currentFrame(item: PatchItem): FrameSize {
+  return currentOutputSize(item) ?? { width: item.settings.width ?? 0, height: item.settings.height ?? 0 };
 }
 
 /**

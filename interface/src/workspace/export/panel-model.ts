@@ -1,13 +1,12 @@
 // What the Export Settings panel and the file editor's tabs offer for their targets, and the
 // texts they show. Pure: the components only lay these out and hand each choice to the patch.
 
-import { outputDimensions } from "../../engine/output-size";
 import { AUDIO_SAMPLE_RATES, SETTING_DEFAULTS, SETTING_LIMITS } from "../../model/defaults";
 import type { OutputFormat } from "../../model/formats";
 import type { AudioPreset, ItemSettings, MediaItem, VideoBitrateMode } from "../../model/media-item";
 import type { EditorTab } from "../state";
-import type { SettingsPatch } from "../settings-patch";
-import { hasAudio, hasPicture } from "./format-options";
+import { currentOutputSize, type SettingsPatch } from "../settings-patch";
+import { formatHint, hasAudio, hasPicture } from "./format-options";
 
 type Target = Pick<
   MediaItem,
@@ -276,16 +275,6 @@ function videoBlock(targets: readonly Target[], shown: ItemSettings): VideoBlock
   };
 }
 
-/** The item's output size now, or undefined when its settings give none. */
-export function currentOutputSize(item: Target): { width: number; height: number } | undefined {
-  try {
-    const { width, height } = outputDimensions(item, item.settings);
-    return { width, height };
-  } catch {
-    return undefined;
-  }
-}
-
 /** The patch of a "Resize by" choice: the mode with the first target's current output size. */
 export function resizeModePatch(mode: string, first: Target | undefined): SettingsPatch {
   const size = first ? currentOutputSize(first) : undefined;
@@ -308,11 +297,7 @@ export function panelModel(targets: readonly Target[], context: PanelContext): P
   const model: PanelModel = {
     mp3Note: common === "mp3",
     notices: [...new Set(targets.map((item) => item.videoFormatNotice).filter((text): text is string => !!text))],
-    kindHint: all((item) => item.kind === "image")
-      ? "PNG, JPEG, WebP, AVIF and ICO export locally."
-      : all((item) => item.kind === "audio")
-        ? "Audio formats depend on the available encoders. WAV is uncompressed."
-        : "Available exports depend on this browser’s codecs.",
+    kindHint: formatHint(targets),
     imageOptions: null,
     formatOptions: { kind: "none" },
     jpegHint: shown?.format === "jpg",
