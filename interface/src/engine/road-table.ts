@@ -4,9 +4,10 @@ import type { ItemSettings, MediaItem } from "../model/media-item.ts";
 import type { DispatchRoads, ExportRoad } from "./dispatch.ts";
 import { roadUnavailable } from "./messages.ts";
 import { exportConversion } from "./conversion/index.ts";
+import { createGifRoad, defaultFrameEncoder, yieldToEvents, type PreparedLayers } from "./gif/index.ts";
 import { createIconRoad } from "./ico/index.ts";
 import { outputDimensions } from "./output-size.ts";
-import { exportImage, NATIVE_PHOTO_LIMITS, renderOutputFrame } from "./still/index.ts";
+import { composeOutputFrame, exportImage, framePixels, NATIVE_PHOTO_LIMITS, openFrameReader, renderOutputFrame } from "./still/index.ts";
 
 /** A road that is not part of this build yet. */
 export function roadNotBuilt(what: string): ExportRoad {
@@ -28,6 +29,22 @@ function layersNotBuilt(layers: readonly unknown[]): void {
   if (layers.length > 0) throw new Error(roadUnavailable("layers"));
 }
 
+/** Until layers are built, a list without enabled layers prepares to nothing; any enabled layer is refused. */
+async function prepareNoLayers(layers: readonly unknown[]): Promise<PreparedLayers> {
+  if (layers.some((layer) => (layer as { enabled?: boolean }).enabled === true)) throw new Error(roadUnavailable("layers"));
+  return { draw: (canvas) => canvas, close: () => undefined };
+}
+
+export const gifRoad = createGifRoad({
+  outputDimensions,
+  openFrames: openFrameReader,
+  compose: composeOutputFrame,
+  prepareLayers: prepareNoLayers,
+  frameEncoder: defaultFrameEncoder,
+  readPixels: framePixels,
+  yieldToEvents,
+});
+
 export const defaultRoads: DispatchRoads = {
   validateLayers: layersNotBuilt,
   encodeVisualClip: roadNotBuilt("still images and GIFs as video"),
@@ -36,7 +53,7 @@ export const defaultRoads: DispatchRoads = {
   exportMp3: roadNotBuilt("MP3 audio"),
   exportIcon: createIconRoad({ render: (item, settings, time) => renderOutputFrame(item, settings, time) }),
   exportImage,
-  exportGif: roadNotBuilt("animated GIFs"),
+  exportGif: gifRoad.exportGif,
   exportLayered: roadNotBuilt("layered video"),
   exportNativeClip: roadNotBuilt("native clips"),
   exportConversion,

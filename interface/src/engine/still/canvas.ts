@@ -68,3 +68,19 @@ export function pictureSize(picture: HTMLImageElement | Surface): { width: numbe
   if (picture instanceof HTMLImageElement) return { width: picture.naturalWidth, height: picture.naturalHeight };
   return { width: picture.width, height: picture.height };
 }
+
+/**
+ * A canvas's RGBA pixels, with partly transparent pixels first flattened onto `underlay` when one
+ * is given (the same pixels as drawing the canvas on another filled with that colour).
+ */
+export function framePixels(canvas: HTMLCanvasElement, underlay?: string): Uint8ClampedArray {
+  const context = context2d(canvas, true);
+  if (underlay !== undefined) {
+    context.save();
+    context.globalCompositeOperation = "destination-over";
+    context.fillStyle = underlay;
+    context.fillRect(0, 0, canvas.width, canvas.height);
+    context.restore();
+  }
+  return context.getImageData(0, 0, canvas.width, canvas.height).data;
+}

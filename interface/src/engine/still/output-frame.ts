@@ -44,39 +44,35 @@ export function backgroundOf(item: Pick<MediaItem, "kind">, settings: ItemSettin
   return settings.outputBackground ?? defaultOutputBackground(item.kind, format);
 }
 
-/** The output picture of an item at a time, at its output size. */
-export async function renderOutputFrame(
-  item: FrameItem,
-  settings: ItemSettings,
-  time: number,
-  withLayers = true,
-  hooks: OutputFrameHooks = outputFrameHooks,
-): Promise<HTMLCanvasElement> {
-  if (!hooks.outputDimensions) throw new Error(roadUnavailable("image frames"));
-  const { width: W, height: H, fit } = hooks.outputDimensions(item, settings);
-  if (item.sourceId && item.kind === "image" && (W > NATIVE_PHOTO_LIMITS.maxSide || H > NATIVE_PHOTO_LIMITS.maxSide || W * H > NATIVE_PHOTO_LIMITS.maxPixels)) {
-    throw new Error(STILL_MESSAGES.nativePhotoTooLarge);
-  }
-  const layers = withLayers ? enabledLayers(settings) : [];
-  if (layers.length > 0 && !hooks.drawLayers) throw new Error(roadUnavailable("layers"));
+/** A source picture read ahead of drawing: its size, and how it draws itself into a rectangle. */
+export interface SourcePicture {
+  width: number;
+  height: number;
+  draw(context: CanvasRenderingContext2D, x: number, y: number, width: number, height: number): void;
+}
 
-  const picture: Decoded =
-    item.kind === "image" && !item.sourceId && item.preview
-      ? await decodeImage(item.file, item.preview)
-      : await renderSourceFrame(item, time);
+/** A decoded image or canvas as a source picture. */
+export function pictureOf(image: Decoded): SourcePicture {
+  const { width, height } = pictureSize(image);
+  return { width, height, draw: (context, x, y, w, h) => context.drawImage(image, x, y, w, h) };
+}
 
+/**
+ * The output frame of a source picture at the output size, without layers: placed by fit and
+ * GIF zoom, colour-edited and laid on the format's background.
+ */
+export function composeOutputFrame(item: FrameItem, settings: ItemSettings, picture: SourcePicture, size: OutputSize): HTMLCanvasElement {
+  const { width: W, height: H, fit } = size;
   const canvas = createCanvas(W, H);
-  const context = context2d(canvas, true);
+  const context = context2d(canvas, true) as CanvasRenderingContext2D;
   const background = backgroundOf(item, settings);
   if (item.kind !== "image" && !background) {
     context.fillStyle = "#000000";
     context.fillRect(0, 0, W, H);
   }
   const zoom = settings.format === "gif" ? (settings.gifZoom ?? 1) : 1;
-  const size = pictureSize(picture);
-  const place = placePicture(W, H, size.width, size.height, fit, zoom);
-  context.drawImage(picture, place.x, place.y, place.width, place.height);
-  if (picture instanceof HTMLCanvasElement) releaseCanvas(picture);
+  const place = placePicture(W, H, picture.width, picture.height, fit, zoom);
+  picture.draw(context, place.x, place.y, place.width, place.height);
 
   applyColorEdit(canvas, settings);
 
@@ -87,6 +83,32 @@ export async function renderOutputFrame(
     context.fillRect(0, 0, W, H);
     context.restore();
   }
+  return canvas;
+}
+
+/** The output picture of an item at a time, at its output size. */
+export async function renderOutputFrame(
+  item: FrameItem,
+  settings: ItemSettings,
+  time: number,
+  withLayers = true,
+  hooks: OutputFrameHooks = outputFrameHooks,
+): Promise<HTMLCanvasElement> {
+  if (!hooks.outputDimensions) throw new Error(roadUnavailable("image frames"));
+  const size = hooks.outputDimensions(item, settings);
+  const { width: W, height: H } = size;
+  if (item.sourceId && item.kind === "image" && (W > NATIVE_PHOTO_LIMITS.maxSide || H > NATIVE_PHOTO_LIMITS.maxSide || W * H > NATIVE_PHOTO_LIMITS.maxPixels)) {
+    throw new Error(STILL_MESSAGES.nativePhotoTooLarge);
+  }
+  const layers = withLayers ? enabledLayers(settings) : [];
+  if (layers.length > 0 && !hooks.drawLayers) throw new Error(roadUnavailable("layers"));
+
+  const picture: Decoded =
+    item.kind === "image" && !item.sourceId && item.preview
+      ? await decodeImage(item.file, item.preview)
+      : await renderSourceFrame(item, time);
+  const canvas = composeOutputFrame(item, settings, pictureOf(picture), size);
+  if (picture instanceof HTMLCanvasElement) releaseCanvas(picture);
 
   if (layers.length > 0) await hooks.drawLayers!(canvas, item, settings, time);
   return canvas;

@@ -1,5 +1,5 @@
-// Builds small GIF files in code for the tests, with omggif's writer.
-import { GifWriter } from "omggif";
+// Builds small GIF files in code for the tests with omggif's writer, and reads GIFs back with its reader.
+import { GifReader, GifWriter } from "omggif";
 
 export interface TestFrame {
   x?: number;
@@ -30,4 +30,16 @@ export function makeGif(width: number, height: number, frames: TestFrame[], back
   const bytes = buffer.slice(0, writer.end());
   if (background !== undefined) bytes[11] = background; // the writer refuses some indices; set it directly
   return bytes;
+}
+
+/** A written GIF as the tests look at it: size, loop value, frames, and the pixels of one frame alone. */
+export async function readGif(blob: Blob) {
+  const reader = new GifReader(new Uint8Array(await blob.arrayBuffer()));
+  const frames = Array.from({ length: reader.numFrames() }, (_, i) => reader.frameInfo(i));
+  const pixels = (index: number) => {
+    const rgba = new Uint8Array(reader.width * reader.height * 4);
+    reader.decodeAndBlitFrameRGBA(index, rgba);
+    return rgba;
+  };
+  return { width: reader.width, height: reader.height, loop: reader.loopCount(), frames, pixels };
 }
