@@ -188,7 +188,6 @@ export const PANEL_TEXTS = {
   lockAspect: "Lock aspect ratio · link width and height",
   fitTo: "Fit to dimensions",
   batchResizeHint: "Applies to the selected files. Automatic dimensions preserve each file’s proportions.",
-  targetBitrate: "Target bitrate · approximate, not a size guarantee",
 } as const;
 
 export const GIF_LOOPS: readonly Choice<string>[] = [
