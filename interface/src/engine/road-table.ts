@@ -29,6 +29,12 @@ function layersNotBuilt(layers: readonly unknown[]): void {
   if (layers.length > 0) throw new Error(roadUnavailable("layers"));
 }
 
+// The MP3 part (the road, its worker client and the codec behind it) loads on the first MP3 export.
+const exportMp3: ExportRoad = async (item, settings, progress, signal) => {
+  const { createMp3Road } = await import("./mp3/index.ts");
+  return createMp3Road({ exportLayered: defaultRoads.exportLayered })(item, settings, progress, signal);
+};
+
 /** Until layers are built, a list without enabled layers prepares to nothing; any enabled layer is refused. */
 async function prepareNoLayers(layers: readonly unknown[]): Promise<PreparedLayers> {
   if (layers.some((layer) => (layer as { enabled?: boolean }).enabled === true)) throw new Error(roadUnavailable("layers"));
@@ -50,7 +56,7 @@ export const defaultRoads: DispatchRoads = {
   encodeVisualClip: roadNotBuilt("still images and GIFs as video"),
   needsNativePhotoExport,
   nativePhotoExport: roadNotBuilt("full-resolution native photos"),
-  exportMp3: roadNotBuilt("MP3 audio"),
+  exportMp3,
   exportIcon: createIconRoad({ render: (item, settings, time) => renderOutputFrame(item, settings, time) }),
   exportImage,
   exportGif: gifRoad.exportGif,
