@@ -8,7 +8,7 @@
  * encoder needs the whole bitrate it is given, and sine tones).
  */
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -19,6 +19,7 @@ import { startApp, type App } from "./harness";
 let app: App;
 let work: string;
 let downloads: string;
+let config: string;
 const shots = process.env.VANTREL_SCREENSHOTS;
 
 const SOURCES = [
@@ -66,11 +67,28 @@ async function choose(label: string, value: string) {
   expect(done, label).toBe(true);
 }
 
-function keys(combo: string) {
-  const windowId = xdotool("search", "--onlyvisible", "--name", "^Vantrel$").split("\n")[0]!;
+// Real keys for the text field (its undo comes through the window's own key handling): sent
+// with xdotool to this test's window, found by the app's private config folder, since other
+// windows may share the display.
+function windowKeys(combo: string) {
+  const pid = readdirSync("/proc").find((entry) => {
+    if (!/^\d+$/.test(entry)) return false;
+    try {
+      const cmdline = readFileSync(`/proc/${entry}/cmdline`, "utf8");
+      return cmdline.includes("--automation") && readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(`XDG_CONFIG_HOME=${config}`);
+    } catch {
+      return false;
+    }
+  });
+  expect(pid, "the app's process").toBeDefined();
+  const windowId = xdotool("search", "--onlyvisible", "--pid", pid!, "--name", "^Vantrel$").split("\n")[0]!;
   xdotool("windowfocus", "--sync", windowId);
   xdotool("key", "--clearmodifiers", combo);
 }
+
+const CONTROL = "\uE009";
+const END = "\uE010";
+const ESCAPE = "\uE00C";
 
 const rowNames = () => app.execute<string[]>(`return [...document.querySelectorAll(".queue-row .queue-name")].map((n) => n.textContent)`);
 
@@ -108,7 +126,7 @@ beforeAll(async () => {
       ...(source.name.endsWith(".mp4") ? ["-movflags", "+faststart"] : []), join(work, source.name),
     ]);
   }
-  const config = join(work, "config");
+  config = join(work, "config");
   mkdirSync(config);
   writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
   app = await startApp({ env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads } });
@@ -133,7 +151,7 @@ describe("batch editing in the real window", () => {
       await app.waitFor(`return document.querySelectorAll(".queue-row").length === ${index + 2}`, [], 60_000);
     }
 
-    keys("ctrl+o");
+    await app.keys([CONTROL, "o"]);
     await app.waitFor(`return document.querySelector("dialog[open] h2")?.textContent === "Your files"`);
     await clickText("dialog[open] button", "Select none");
     await app.waitFor(`return document.querySelector("dialog[open] .primary")?.textContent === "Done · 0 selected"`);
@@ -196,16 +214,16 @@ describe("batch editing in the real window", () => {
     await app.click(await app.findElement(".queue-row .output-filename"));
     await app.waitFor(`return document.activeElement?.matches("dialog[open] input[type=text], dialog[open] input:not([type])")`);
     const before = await app.execute<string>(`return document.activeElement.value`);
-    keys("End");
-    xdotool("type", "--delay", "40", "xyz");
+    await app.keys([END]);
+    await app.keys("xyz");
     await app.waitFor(`return document.activeElement.value === arguments[0] + "xyz"`, [before]);
-    keys("ctrl+z");
+    windowKeys("ctrl+z");
     await app.waitFor(`return document.activeElement.value !== arguments[0] + "xyz"`, [before]);
     expect(await rowNames()).toEqual(["Alpha.mp4", "Gamma.webm"]);
-    keys("Escape");
+    await app.keys([ESCAPE]);
     await app.waitFor(`return !document.querySelector("dialog")`);
 
-    keys("ctrl+z");
+    await app.keys([CONTROL, "z"]);
     await app.waitFor(`return document.querySelectorAll(".queue-row").length === 3`);
     expect(await rowNames()).toEqual(["Alpha.mp4", "Beta.mp4", "Gamma.webm"]);
     expect(await app.execute(`return document.activeElement?.id`)).toBe(`queue-menu-${second}`);
