@@ -9,6 +9,7 @@
  *   await app.click(id); await app.text(id);
  *   await app.screenshot("/tmp/window.png");      // WebDriver screenshot of the page (PNG)
  *   await app.url(); await app.navigate(url);     // current address, go to another
+ *   await app.keys(["\uE009", "z"]);             // Ctrl+Z in this session's window; keys("abc") types
  *   await app.stop();                             // ends the session, the app and the driver
  *
  * The executable is $VANTREL_BINARY, else <repo>/build/src/vantrel; it is started with
@@ -51,6 +52,9 @@ export interface App {
   screenshot(path: string): Promise<void>;
   url(): Promise<string>;
   navigate(url: string): Promise<void>;
+  // Presses keys in this session's window: each entry is held down in order, then all released
+  // ("\uE009" is Control, "\uE010" End, "\uE00C" Escape); a plain string types its characters.
+  keys(keys: string[] | string): Promise<void>;
   waitFor<T>(script: string, args?: unknown[], timeoutMs?: number): Promise<T>;
   stop(): Promise<void>;
 }
@@ -147,6 +151,13 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
       screenshot: async (path) => writeFile(path, Buffer.from(await request(base, "GET", `${s}/screenshot`), "base64")),
       url: () => request(base, "GET", `${s}/url`),
       navigate: async (url) => void (await request(base, "POST", `${s}/url`, { url })),
+      keys: async (keys) => {
+        const steps = Array.isArray(keys)
+          ? [...keys.map((value) => ({ type: "keyDown", value })), ...[...keys].reverse().map((value) => ({ type: "keyUp", value }))]
+          : [...keys].flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
+        await request(base, "POST", `${s}/actions`, { actions: [{ type: "key", id: "keyboard", actions: steps }] });
+        await request(base, "DELETE", `${s}/actions`);
+      },
       async waitFor<T>(script: string, args: unknown[] = [], waitMs = timeoutMs): Promise<T> {
         const until = Date.now() + waitMs;
         let last: unknown;

@@ -158,7 +158,7 @@ describe("workspace main road", () => {
   });
 
   it("downloads several files as one ZIP and one file unchanged", async () => {
-    await page.locator(".settings-aside select").selectOption("png");
+    await page.getByRole("combobox", { name: "Output type" }).selectOption("png");
     expect(await page.locator(".queue-row .output-filename span").allInnerTexts()).toEqual([
       "Harbour walk-vantrel.png",
       "cover 02.png",

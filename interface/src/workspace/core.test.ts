@@ -65,9 +65,9 @@ describe("workspace core", () => {
   it("changes the output type of the targets only while idle", () => {
     const { state, core } = workspace(["a", "b"]);
     state.selection = ["b"];
-    core.setOutputFormat("jpg");
+    core.applySettingsPatch({ format: "jpg" });
     state.exporting = true;
-    core.setOutputFormat("webp");
+    core.applySettingsPatch({ format: "webp" });
     expect(state.queue.map((item) => item.settings.format)).toEqual(["png", "jpg"]);
   });
 

@@ -16,9 +16,13 @@
  * - adding: `pickFiles()`, `dropSources(sources)`, `addFiles(files, token?)`,
  *   `keepEditedVersions(files, selectAll)`, `loadScenario(scenario, hooks)`, `addSampleFile`,
  *   `addGeneratedSample`, `addSampleImages`;
- * - the screen: `backToBatch()`, `openFileEditor(item)`, `selectAllFiles()`;
- * - the queue: `removeItem(item)` (released once out), `moveItem(item, delta)`;
- * - settings and names: `setOutputFormat(format)` for the settings targets,
+ * - the screen: `backToBatch()`, `openFileEditor(item)`;
+ * - selection: `toggleSelection(id, force?)`, `selectAllOrNone()`, and the "Your files" dialog:
+ *   `openFilesDialog()`, `finishFilesDialog()`, `closeFilesDialog()`;
+ * - the queue: `deleteItem(id)` (staged with a 10 s undo in batch mode, at once in the file
+ *   editor), `undoDeletion()` (answers the restored item), `moveItem(item, delta)`;
+ * - settings and names: `applySettingsPatch(patch, targets?, replacement?)`, the one way any
+ *   setting changes (the settings targets unless given; not while an export runs),
  *   `saveFilename(item, mode, text)` (false while busy);
  * - exporting and saving: `exportItems(items?)`, `cancelExport()`, `saveCompletedAgain()`;
  *   `destination` is the "Destination:" control's state, and every run's saver is prepared from
@@ -64,17 +68,24 @@ import {
 } from "./add/add-samples";
 import { createEstimateScheduler, type EstimateRoads, type EstimateScheduler } from "./export/estimates";
 import { cancelExport, exportItems, saveCompletedExports, type ExportRoads } from "./export/export-run";
-import { applyOutputFormat } from "./export/format-options";
 import { releaseItem } from "./item";
-import { moveInQueue, removeFromQueue } from "./queue/queue-edits";
+import { moveInQueue } from "./queue/queue-edits";
 import { DestinationState } from "./save/destination";
 import { saveFilename, type FilenameMode } from "./save/naming";
 import type { SaveSeams } from "./save/save";
-import { backToBatch, openFileEditor, selectAllFiles } from "./screen-actions";
+import { backToBatch, openFileEditor } from "./screen-actions";
+import { deleteItem, finishAllDeletions, undoDeletion, type DeletionSeams } from "./selection/deletion";
+import {
+  closeFilesDialog,
+  finishFilesDialog,
+  openFilesDialog,
+  selectAllOrNone,
+  toggleSelection,
+} from "./selection/selection";
+import { applySettingsPatch, type SettingsPatch } from "./settings-patch";
 import { namingGroupOf, settingsTargets } from "./screen-model";
 import { isBusy, type WorkspaceState } from "./state";
-import type { OutputFormat } from "../model/formats";
-import type { MediaItem } from "../model/media-item";
+import type { ItemSettings, MediaItem } from "../model/media-item";
 
 export interface WorkspaceRoads<G extends GifSource = GifSource> {
   add: AddRoads<G> & ShellBridge;
@@ -97,6 +108,12 @@ export function createWorkspaceCore<G extends GifSource>(state: WorkspaceState, 
     logActivity: (place, detail) => logActivity(state, place, detail),
   };
   const release = (item: MediaItem) => releaseItem(item, add.invokeCommand, exports.revoke);
+  const releaseSingleOutput = () => {
+    const single = state.singleOutput;
+    state.singleOutput = null;
+    return single ? release(single) : Promise.resolve();
+  };
+  const deletion: DeletionSeams = { release, releaseSingleOutput: () => void releaseSingleOutput() };
   const releaseQueue = async () => {
     estimates.stop();
     const items = state.queue.splice(0);
@@ -122,17 +139,17 @@ export function createWorkspaceCore<G extends GifSource>(state: WorkspaceState, 
     addSampleImages: (make: () => Promise<File[]>) => addSampleImages(state, add, make),
     backToBatch: () => backToBatch(state),
     openFileEditor: (item: MediaItem) => openFileEditor(state, item),
-    selectAllFiles: () => selectAllFiles(state),
-    /** Takes the item out of the queue and releases it. */
-    removeItem: async (item: MediaItem) => {
-      const removed = removeFromQueue(state, item);
-      if (removed) await release(removed);
-    },
+    toggleSelection: (id: string, force = false) => toggleSelection(state, id, force),
+    selectAllOrNone: () => selectAllOrNone(state),
+    openFilesDialog: () => openFilesDialog(state),
+    finishFilesDialog: () => finishFilesDialog(state),
+    closeFilesDialog: () => closeFilesDialog(state),
+    deleteItem: (id: string) => deleteItem(state, id, deletion),
+    undoDeletion: () => undoDeletion(state),
     moveItem: (item: MediaItem, delta: number) => moveInQueue(state, item, delta),
-    /** The output type chosen in the Export Settings panel, for its targets. */
-    setOutputFormat: (format: OutputFormat) => {
-      if (isBusy(state)) return;
-      applyOutputFormat(settingsTargets(state), format, exports.revoke);
+    applySettingsPatch: (patch: SettingsPatch, targets?: readonly MediaItem[], replacement?: ItemSettings) => {
+      if (state.exporting) return;
+      applySettingsPatch(patch, targets ?? settingsTargets(state), { replacement, revoke: exports.revoke });
     },
     /** The file-name dialog's save; answers false (nothing saved) while busy. */
     saveFilename: (item: MediaItem, mode: FilenameMode, text: string) => {
@@ -157,13 +174,9 @@ export function createWorkspaceCore<G extends GifSource>(state: WorkspaceState, 
      * the single output and every queued item are released.
      */
     close: async () => {
-      const pending = state.deletions.splice(0);
-      for (const entry of pending) {
-        if (entry.timeout !== undefined) clearTimeout(entry.timeout as ReturnType<typeof setTimeout>);
-      }
-      const single = state.singleOutput;
-      state.singleOutput = null;
-      await Promise.all([...pending.map((entry) => release(entry.item)), ...(single ? [release(single)] : []), releaseQueue()]);
+      const pending = state.deletions.map((entry) => entry.item);
+      finishAllDeletions(state, { release: () => {} });
+      await Promise.all([...pending.map(release), releaseSingleOutput(), releaseQueue()]);
     },
   };
 }

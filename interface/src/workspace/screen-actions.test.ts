@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { backToBatch, openFileEditor, selectAllFiles } from "./screen-actions";
+import { backToBatch, openFileEditor } from "./screen-actions";
 import { initialWorkspaceState, type WorkspaceState } from "./state";
 import { heldItem } from "./test-support";
 
@@ -14,8 +14,6 @@ describe("screen actions", () => {
     ["back from the editor to the batch", backToBatch, ["a", "b"], { editing: "a" }, { editing: null, batchView: true, selection: [] }],
     ["back with no files queued", backToBatch, [], { batchView: true }, { editing: null, batchView: false, selection: [] }],
     ["no way back while an export runs", backToBatch, ["a"], { editing: "a", exporting: true }, { editing: "a", batchView: false, selection: [] }],
-    ["select all of several files", selectAllFiles, ["a", "b"], { editing: "a" }, { editing: null, batchView: true, selection: ["a", "b"] }],
-    ["select the only file", selectAllFiles, ["a"], {}, { editing: null, batchView: false, selection: ["a"] }],
   ] as const)("%s", (_, action, ids, fields, expected) => {
     const state = workspace([...ids], fields as Partial<WorkspaceState>);
     action(state);

@@ -1,5 +1,5 @@
 // What the screen's own buttons do to the workspace state: back to the batch, open an item in
-// the file editor, select every file. Each keeps the busy rule where the screen does.
+// the file editor. Each keeps the busy rule where the screen does.
 
 import type { MediaItem } from "../model/media-item";
 import { isBusy, type WorkspaceState } from "./state";
@@ -15,11 +15,4 @@ export function backToBatch(state: WorkspaceState): void {
 export function openFileEditor(state: WorkspaceState, item: Pick<MediaItem, "id">): void {
   if (state.exporting) return;
   state.editing = item.id;
-}
-
-/** "Select files": every queued item takes part; the batch view opens for more than one. */
-export function selectAllFiles(state: WorkspaceState): void {
-  state.selection = state.queue.map((item) => item.id);
-  state.editing = null;
-  state.batchView = state.selection.length > 1;
 }

@@ -7,6 +7,8 @@ import type { ActivityEntry } from "./activity";
 import { initialDestinationChoice, type DestinationChoice } from "./save/destination";
 import { newNaming, type Naming } from "./save/naming";
 
+export type EditorTab = "trim" | "resize" | "audio" | "background";
+
 /** A batch deletion that can still be undone. */
 export interface DeletedEntry {
   /** The removed item, not yet released. */
@@ -32,6 +34,12 @@ export interface WorkspaceState {
   batchView: boolean;
   /** Batch deletions that can still be undone, oldest first. */
   deletions: DeletedEntry[];
+  /** The entry whose toast the user closed; it stays undoable by keyboard. */
+  dismissed: DeletedEntry | null;
+  /** The "Your files" dialog; `managing` when it was opened from the batch editor. */
+  filesDialog: { open: boolean; managing: boolean };
+  /** The file editor's open tab. */
+  editorTab: EditorTab;
   /** The message line under the workspace; line breaks are shown. */
   message: string;
   /** Busy flag: files are being added. */
@@ -62,6 +70,9 @@ export function initialWorkspaceState(): WorkspaceState {
     editing: null,
     batchView: false,
     deletions: [],
+    dismissed: null,
+    filesDialog: { open: false, managing: false },
+    editorTab: "trim",
     message: "",
     adding: false,
     exporting: false,

@@ -1,6 +1,7 @@
 // The standard application menu, adapted to GTK: a menu bar in the window with the usual
 // accelerators. Editing keys stay the web view's own (it handles them in the page); their
-// menu items show the keys and run the same editing commands.
+// menu items show the keys and run the same editing commands. The web view binds no key to
+// undo and redo, so Ctrl+Z and Ctrl+Shift+Z that the page leaves unhandled run them here.
 #include "window_shell/gtk/gtk_shell.h"
 
 namespace vantrel::gtk {
@@ -64,6 +65,18 @@ void edit(MenuContext& m, const char* command) {
   if (WebKitWebView* view = focused_web_view(m.window)) webkit_web_view_execute_editing_command(view, command);
 }
 
+// Runs after the window's own handling, so only for a key the page did not take: the web view
+// hands such keys back to the window once the page has seen them.
+gboolean on_unhandled_key(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto* m = static_cast<MenuContext*>(data);
+  const auto mods = event->state & gtk_accelerator_get_default_mod_mask();
+  if (event->keyval != GDK_KEY_z && event->keyval != GDK_KEY_Z) return FALSE;
+  if (mods == GDK_CONTROL_MASK) edit(*m, WEBKIT_EDITING_COMMAND_UNDO);
+  else if (mods == (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) edit(*m, WEBKIT_EDITING_COMMAND_REDO);
+  else return FALSE;
+  return TRUE;
+}
+
 void about(MenuContext& m) {
   const auto& id = m.shell->core().context().identity;
   gtk_show_about_dialog(m.window, "program-name", id.product_name.c_str(), "version", id.version.c_str(), "comments",
@@ -78,6 +91,7 @@ const auto ctrl_shift = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
 GtkWidget* standard_menu_bar(GtkShell& shell, GtkWindow* window, GtkAccelGroup* accels) {
   auto* ctx = new MenuContext{&shell, window};
   g_object_set_data_full(G_OBJECT(window), "vantrel-menu", ctx, [](gpointer p) { delete static_cast<MenuContext*>(p); });
+  g_signal_connect_after(window, "key-press-event", G_CALLBACK(on_unhandled_key), ctx);
   const std::string product = shell.core().context().identity.product_name;
   const std::string about_label = "_About " + product;
   GtkWidget* bar = gtk_menu_bar_new();

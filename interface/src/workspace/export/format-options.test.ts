@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { applyOutputFormat, formatChoices, formatHint } from "./format-options";
+import { formatChoices, formatHint } from "./format-options";
 import type { MediaItem } from "../../model/media-item";
-import { heldItem } from "../test-support";
 
 const video = (audio = true, inputFormat = "MP4") =>
   ({ kind: "video", width: 640, audio, inputFormat, settings: { format: "mp4" } }) as MediaItem;
@@ -59,23 +58,5 @@ describe("formatHint", () => {
     [[video(), still()], "Available exports depend on this browser’s codecs."],
   ])("%#", (targets, hint) => {
     expect(formatHint(targets)).toBe(hint);
-  });
-});
-
-describe("applyOutputFormat", () => {
-  it("makes every target Ready in the new format with its sound on, dropping output, error and estimate", () => {
-    const done = { ...heldItem("a"), status: "Complete" as const, result: { blob: new Blob(), bytes: 1, url: "blob:a" } };
-    const failed = { ...heldItem("b"), status: "Failed" as const, error: "Error: Boom.", estimate: { low: 1, high: 2, method: "calculated" } } as MediaItem;
-    failed.settings = { ...failed.settings, mute: true, quality: 40 };
-    const revoked: string[] = [];
-    applyOutputFormat([done, failed], "webp", (url) => revoked.push(url));
-    expect(revoked).toEqual(["blob:a"]);
-    for (const item of [done, failed]) {
-      expect(item).toMatchObject({ status: "Ready", settings: { format: "webp", mute: false } });
-      expect(item).not.toHaveProperty("result");
-      expect(item).not.toHaveProperty("error");
-      expect(item).not.toHaveProperty("estimate");
-    }
-    expect(failed.settings.quality).toBe(40);
   });
 });

@@ -1,9 +1,7 @@
-// The "Output type" choices for the targets of the Export Settings panel, and what choosing one
-// does to them.
+// The "Output type" choices for the targets of the Export Settings panel.
 
 import type { OutputFormat } from "../../model/formats";
 import type { MediaItem } from "../../model/media-item";
-import { clearResult, type RevokeUrl } from "../item";
 
 export interface FormatGroup {
   label: "Video" | "Image" | "Audio";
@@ -19,8 +17,8 @@ export interface FormatChoices {
 
 type Target = Pick<MediaItem, "kind" | "width" | "audio" | "inputFormat" | "settings">;
 
-const hasPicture = (item: Target) => item.kind !== "audio" && item.width > 0;
-const hasAudio = (item: Target) => item.kind === "audio" || item.audio;
+export const hasPicture = (item: Target) => item.kind !== "audio" && item.width > 0;
+export const hasAudio = (item: Target) => item.kind === "audio" || item.audio;
 
 export function formatChoices(targets: readonly Target[], encoders: { aac: boolean; opus: boolean }): FormatChoices {
   const first = targets[0]?.settings.format;
@@ -73,18 +71,4 @@ export function formatHint(targets: readonly Pick<MediaItem, "kind">[]): string 
     return "Audio formats depend on the available encoders. WAV is uncompressed.";
   }
   return "Available exports depend on this browser’s codecs.";
-}
-
-/**
- * A new output type for the targets: each drops its output, error and estimate, is Ready
- * again and takes the format with its sound on.
- */
-export function applyOutputFormat(targets: readonly MediaItem[], format: OutputFormat, revoke?: RevokeUrl): void {
-  for (const item of targets) {
-    clearResult(item, revoke);
-    delete item.error;
-    delete item.estimate;
-    item.status = "Ready";
-    item.settings = { ...item.settings, format, mute: false };
-  }
 }

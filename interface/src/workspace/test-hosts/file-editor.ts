@@ -22,5 +22,11 @@ export function mountFileEditor(bytes: number[], type: string) {
   const target = document.createElement("main");
   target.className = "vantrel";
   document.body.append(target);
-  mount(FileEditorPanel, { target, props: { item, busy: false, filename: "Été-vantrel.wav", onRemove: () => {}, onRename: () => {} } });
+  mount(FileEditorPanel, {
+    target,
+    props: {
+      item, busy: false, exporting: false, filename: "Été-vantrel.wav", tab: "trim",
+      onTab: () => {}, onPatch: () => {}, onRemove: () => {}, onRename: () => {},
+    },
+  });
 }
