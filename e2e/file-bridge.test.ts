@@ -229,6 +229,8 @@ describe("file bridge in the real window", () => {
        window.__domDrops = [];
        const internals = window.__VANTREL_INTERNALS__;
        const handler = internals.transformCallback((event) => window.__linkDrops.push(event));
+       // A page that takes drops cancels both: over a control WebKit asks dragenter too.
+       document.addEventListener("dragenter", (e) => e.preventDefault());
        document.addEventListener("dragover", (e) => e.preventDefault());
        document.addEventListener("drop", (e) => {
          e.preventDefault();
