@@ -4,10 +4,11 @@ import type { ItemSettings, MediaItem } from "../model/media-item.ts";
 import type { DispatchRoads, ExportRoad } from "./dispatch.ts";
 import { roadUnavailable } from "./messages.ts";
 import { exportConversion } from "./conversion/index.ts";
-import { createGifRoad, defaultFrameEncoder, yieldToEvents, type PreparedLayers } from "./gif/index.ts";
+import { createGifRoad, defaultFrameEncoder, yieldToEvents } from "./gif/index.ts";
+import { prepareLayers, validateLayers } from "./layers/index.ts";
 import { createIconRoad } from "./ico/index.ts";
 import { outputDimensions } from "./output-size.ts";
-import { composeOutputFrame, exportImage, framePixels, NATIVE_PHOTO_LIMITS, openFrameReader, renderOutputFrame } from "./still/index.ts";
+import { composeOutputFrame, exportImage, framePixels, NATIVE_PHOTO_LIMITS, openFrameReader, outputFrameHooks, renderOutputFrame } from "./still/index.ts";
 
 /** A road that is not part of this build yet. */
 export function roadNotBuilt(what: string): ExportRoad {
@@ -25,28 +26,29 @@ export function needsNativePhotoExport(item: MediaItem, settings: ItemSettings):
   return width > maxSide || height > maxSide || width * height > maxPixels;
 }
 
-function layersNotBuilt(layers: readonly unknown[]): void {
-  if (layers.length > 0) throw new Error(roadUnavailable("layers"));
+/** A single output frame draws its layers from a set prepared for it alone. */
+async function drawLayersOnce(canvas: HTMLCanvasElement, _item: unknown, settings: ItemSettings, time: number): Promise<void> {
+  const layers = await prepareLayers(settings.layers ?? []);
+  try {
+    layers.draw(canvas, time);
+  } finally {
+    layers.close();
+  }
 }
-
-/** Until layers are built, a list without enabled layers prepares to nothing; any enabled layer is refused. */
-async function prepareNoLayers(layers: readonly unknown[]): Promise<PreparedLayers> {
-  if (layers.some((layer) => (layer as { enabled?: boolean }).enabled === true)) throw new Error(roadUnavailable("layers"));
-  return { draw: (canvas) => canvas, close: () => undefined };
-}
+outputFrameHooks.drawLayers = drawLayersOnce;
 
 export const gifRoad = createGifRoad({
   outputDimensions,
   openFrames: openFrameReader,
   compose: composeOutputFrame,
-  prepareLayers: prepareNoLayers,
+  prepareLayers,
   frameEncoder: defaultFrameEncoder,
   readPixels: framePixels,
   yieldToEvents,
 });
 
 export const defaultRoads: DispatchRoads = {
-  validateLayers: layersNotBuilt,
+  validateLayers,
   encodeVisualClip: roadNotBuilt("still images and GIFs as video"),
   needsNativePhotoExport,
   nativePhotoExport: roadNotBuilt("full-resolution native photos"),
