@@ -18,6 +18,19 @@ export const LAYER_MESSAGES = {
   subtitleTimestamp: "Invalid subtitle timestamp: ",
   subtitlePlain: "Use plain-text subtitle cues with an end after the start.",
   subtitleCount: "Use 1–5000 subtitle cues.",
+
+  oneAudioTrack: "Audio layers require exactly one decodable audio track.",
+  surround: "Surround audio mixing is not implemented; use mono or stereo sources.",
+  nativeLayered: "Layered native video/audio export is not implemented yet. Use the desktop or web app with a local file.",
+  oneTrackEach: "Layered export supports one source video and one source audio track.",
+  tooLong: "Layered exports currently support selections up to 60 seconds.",
+  visualNeedsPicture: "Visual layers require a video or image output.",
+  container: "Unsupported layered container.",
+  noOutput: "No layered output generated.",
+  missingTrack: "Layered output is missing a requested track.",
+  duration: "Layered output duration does not match the selected range.",
 } as const;
+
+export const mixTooLong = (seconds: number) => `Audio layer exports currently support selections up to ${seconds} seconds.`;
 
 export const invalidTimestamp = (text: string) => LAYER_MESSAGES.subtitleTimestamp + text;
