@@ -5,9 +5,9 @@ import type { DispatchRoads, ExportRoad } from "./dispatch.ts";
 import { roadUnavailable } from "./messages.ts";
 import { exportConversion } from "./conversion/index.ts";
 import { createGifRoad, defaultFrameEncoder, yieldToEvents } from "./gif/index.ts";
-import { prepareLayers, validateLayers } from "./layers/index.ts";
+import { createLayeredRoad, prepareLayers, validateLayers } from "./layers/index.ts";
 import { createIconRoad } from "./ico/index.ts";
-import { outputDimensions } from "./output-size.ts";
+import { outputDimensions, videoBitrateFor } from "./output-size.ts";
 import { composeOutputFrame, exportImage, framePixels, NATIVE_PHOTO_LIMITS, openFrameReader, outputFrameHooks, renderOutputFrame } from "./still/index.ts";
 
 /** A road that is not part of this build yet. */
@@ -56,7 +56,7 @@ export const defaultRoads: DispatchRoads = {
   exportIcon: createIconRoad({ render: (item, settings, time) => renderOutputFrame(item, settings, time) }),
   exportImage,
   exportGif: gifRoad.exportGif,
-  exportLayered: roadNotBuilt("layered video"),
+  exportLayered: createLayeredRoad({ renderOutputFrame, videoBitrateFor }),
   exportNativeClip: roadNotBuilt("native clips"),
   exportConversion,
 };

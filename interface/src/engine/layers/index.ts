@@ -5,3 +5,6 @@ export { anchorPosition } from "./anchor";
 export { parseSubtitles } from "./subtitles";
 export { prepareLayers, type PreparedLayerSet, type ImageDecoder } from "./prepare";
 export { inWindow, imageRect, layerText } from "./draw";
+export { mixLayerAudio, enabledAudioLayers } from "./mix";
+export type { MixPlanes } from "./mix-core";
+export { exportLayered, createLayeredRoad, type FrameRenderer } from "./road";

@@ -12,3 +12,11 @@ export const LAYER_LIMITS = {
   /** Widest share of the frame an unanchored text line may take. */
   freeLineWidth: 0.94,
 } as const;
+
+/** The layered export of video and audio outputs. */
+export const LAYERED_OUTPUT = {
+  frameRate: 30,
+  maxSeconds: 60,
+  /** How far the probed duration may stray from the selection, in seconds. */
+  durationTolerance: 0.15,
+} as const;
