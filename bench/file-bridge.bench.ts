@@ -4,7 +4,7 @@
  * the peak memory (VmHWM) of the shell and of the web content process during it, and the ratio
  * to a native peer measured in the same run (cat for the read, dd with fsync for the writes).
  * The read is measured beside the channel (the descriptor read by the web process) and inside it.
- * Goals: the read within 0.3 s and 10× cat; the 150 MiB write within 5 s with the shell's peak ≤ 1.2 GB.
+ * Both are measured beside the channel and inside it. Goals: the read within 0.3 s and 10× cat; the 150 MiB write within 2× dd with fsync, the shell's peak ≤ 1.2 GB.
  */
 import { execFileSync } from "node:child_process";
 import { closeSync, mkdirSync, mkdtempSync, openSync, readFileSync, realpathSync, rmSync, writeSync, writeFileSync } from "node:fs";
@@ -110,28 +110,30 @@ test("read 100 MiB, write 1, 50 and 150 MiB", async () => {
     );
     rmSync(peerFile);
     rmSync(`${peerFile}.copy`);
-    await measured(
-      `write_export_file ${size} MiB`,
-      async () => {
-        const r = await app.executeAsync<{ seconds: number; value?: string; rejected?: string }>(
-          `const [token, size, done] = arguments;
-           const bytes = new Uint8Array(size * 1024 * 1024);
-           for (let i = 0; i < bytes.length; i += 65536) crypto.getRandomValues(bytes.subarray(i, i + 65536));
-           const start = performance.now();
-           window.__VANTREL_INTERNALS__.invoke("write_export_file", { token, name: "bench-" + size + ".bin", bytes, conflict: "keep-both" })
-             .then((value) => done({ seconds: (performance.now() - start) / 1000, value }),
-                   (e) => done({ seconds: 0, rejected: String(e) }));`,
-          [folderToken, size],
-        );
-        let written = 0;
-        try {
-          written = readFileSync(join(folder, `bench-${size}.bin`)).length;
-        } catch {}
-        return { seconds: r.seconds, ok: r.value === `bench-${size}.bin` && written === size * MiB, detail: r.rejected ?? `${r.value}, ${written} bytes` };
-      },
-      copyTime,
-      size === 150 ? "(goal ≤ 5 s, shell peak ≤ 1.2 GB)" : "",
-    );
-    rmSync(join(folder, `bench-${size}.bin`), { force: true });
+    for (const bytesInChannel of size === 150 ? [false, true] : [false]) {
+      await measured(
+        bytesInChannel ? "… inside the channel" : `write_export_file ${size} MiB`,
+        async () => {
+          const r = await app.executeAsync<{ seconds: number; value?: string; rejected?: string }>(
+            `const [token, size, bytesInChannel, done] = arguments;
+             const bytes = new Uint8Array(size * 1024 * 1024);
+             for (let i = 0; i < bytes.length; i += 65536) crypto.getRandomValues(bytes.subarray(i, i + 65536));
+             const start = performance.now();
+             window.__VANTREL_INTERNALS__.invoke("write_export_file", { token, name: "bench-" + size + ".bin", bytes, conflict: "keep-both" }, { bytesInChannel })
+               .then((value) => done({ seconds: (performance.now() - start) / 1000, value }),
+                     (e) => done({ seconds: 0, rejected: String(e) }));`,
+            [folderToken, size, bytesInChannel],
+          );
+          let written = 0;
+          try {
+            written = readFileSync(join(folder, `bench-${size}.bin`)).length;
+          } catch {}
+          return { seconds: r.seconds, ok: r.value === `bench-${size}.bin` && written === size * MiB, detail: r.rejected ?? `${r.value}, ${written} bytes` };
+        },
+        copyTime,
+        size === 150 ? "(goal ≤ 2× dd, shell peak ≤ 1.2 GB)" : "",
+      );
+      rmSync(join(folder, `bench-${size}.bin`), { force: true });
+    }
   }
 });

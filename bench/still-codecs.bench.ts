@@ -16,15 +16,9 @@ import { join } from "node:path";
 import { expect, test } from "vitest";
 import { startApp } from "../e2e/harness";
 import { loadStillChecks, stillChecksScript } from "../e2e/still-bundle";
+import { median, timed } from "./measure";
 
 const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-function timed(command: string, args: string[]): number {
-  const started = performance.now();
-  execFileSync(command, args, { stdio: "ignore" });
-  return performance.now() - started;
-}
 
 test("12 MP JPEG to WebP and AVIF: window vs cwebp and avifenc", async () => {
   const dir = mkdtempSync(join(tmpdir(), "vantrel-still-bench-"));

@@ -14,15 +14,9 @@ import { join } from "node:path";
 import { expect, test } from "vitest";
 import { repoRoot } from "../e2e/harness";
 import { openEngineWindow } from "../e2e/engine-window";
+import { median, timed } from "./measure";
 
 const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
-
-function timed(command: string, args: string[]): number {
-  const started = performance.now();
-  execFileSync(command, args, { stdio: "ignore" });
-  return performance.now() - started;
-}
 
 const WORK = {
   mp4: {

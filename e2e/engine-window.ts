@@ -8,7 +8,10 @@ import { repoRoot, startApp, type App } from "./harness";
 export interface EngineWindow {
   app: App;
   baseUrl: string;
-  /** Runs an async function body in the page; `load(path)` imports a module, `fixture(url)` fetches a file. */
+  /**
+   * Runs an async function body in the page; `load(path)` imports a module, `fixture(url)` fetches
+   * a file, `base64(blob)` reads a blob as base64 text (to bring an output back).
+   */
   run<T>(body: string, args?: unknown[], timeoutMs?: number): Promise<T>;
   close(): Promise<void>;
 }
@@ -59,6 +62,12 @@ export async function openEngineWindow(options: { fixtures?: string } = {}): Pro
            const blob = await response.blob();
            return new File([blob], url.split("/").pop(), { type: blob.type });
          };
+         const base64 = (blob) => new Promise((resolve, reject) => {
+           const reader = new FileReader();
+           reader.onload = () => resolve(String(reader.result).split(",")[1]);
+           reader.onerror = () => reject(reader.error);
+           reader.readAsDataURL(blob);
+         });
          window.__engineJobs = window.__engineJobs || {};
          const jobs = window.__engineJobs;
          (async () => { ${body} })().then(

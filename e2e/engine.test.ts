@@ -64,13 +64,7 @@ async function convert(job: Record<string, unknown>, source: "fixture" | "sample
      const { makeSyntheticClip } = await load("/src/engine/synthetic-clip.ts");
      const file = args[2] === "sample" ? await (window.__sampleClip ??= makeSyntheticClip()) : await fixture(args[0]);
      const { blob, report } = await convertWithToolkit(file, { start: 0, rotate: 0, mute: false, ...args[1] });
-     const data = await new Promise((resolve, reject) => {
-       const reader = new FileReader();
-       reader.onload = () => resolve(String(reader.result).split(",")[1]);
-       reader.onerror = () => reject(reader.error);
-       reader.readAsDataURL(blob);
-     });
-     return { report, data };`,
+     return { report, data: await base64(blob) };`,
     [`/@fs${dir}/h264-aac-1080p-10s.mp4`, job, source],
   );
   const path = join(dir, `out-${++outputs}.${job.format}`);

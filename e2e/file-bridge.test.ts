@@ -7,7 +7,7 @@
  */
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { randomBytes } from "node:crypto";
-import { existsSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -109,7 +109,15 @@ describe("file bridge in the real window", () => {
     }
 
     const { shell, web } = findPids(realpathSync(defaultBinary()));
-    const descriptors = (pid: number) => readdirSync(`/proc/${pid}/fd`).length;
+    // The descriptors each process holds on the test's files (others come and go with the engine's threads).
+    const descriptors = (pid: number) =>
+      readdirSync(`/proc/${pid}/fd`).filter((fd) => {
+        try {
+          return readlinkSync(`/proc/${pid}/fd/${fd}`).startsWith(work);
+        } catch {
+          return false;
+        }
+      }).length;
     const before = [descriptors(shell), descriptors(web)];
     // Reloading while the bytes are on their way: the page that asked is gone.
     await app.execute(
@@ -121,6 +129,7 @@ describe("file bridge in the real window", () => {
     expect(await read(tokens[0], false)).toEqual({ length: 100 * MiB });
     await sleep(500);
     expect([descriptors(shell), descriptors(web)]).toEqual(before);
+    expect(before).toEqual([0, 0]);
     rmSync(big);
     rmSync(over);
   });
@@ -145,20 +154,26 @@ describe("file bridge in the real window", () => {
     expect(chosen.value!.token).toMatch(uuid);
     const token = chosen.value!.token;
 
-    const first = Array.from(randomBytes(4096));
-    const second = Array.from(randomBytes(10));
-    const write = (bytes: number[], conflict: string) =>
-      invoke(app, "write_export_file", { token, name: "clip.mp4", conflict }, bytes);
-    expect(await write(first, "keep-both")).toEqual({ value: "clip.mp4" });
-    expect(await write(second, "keep-both")).toEqual({ value: "clip (2).mp4" });
-    expect(await write([1, 2, 3], "skip")).toEqual({ value: null });
-    expect(readdirSync(folder).sort()).toEqual(["clip (2).mp4", "clip.mp4"]);
-    expect(Array.from(readFileSync(join(folder, "clip.mp4")))).toEqual(first);
-    expect(Array.from(readFileSync(join(folder, "clip (2).mp4")))).toEqual(second);
+    // Beside the channel (the page's web process writes into the file the shell created) and
+    // inside it: the same names, bytes and refusals.
+    for (const bytesInChannel of [false, true]) {
+      const first = Array.from(randomBytes(4096));
+      const second = Array.from(randomBytes(10));
+      const write = (bytes: number[], conflict: string, name = "clip.mp4") =>
+        invoke(app, "write_export_file", { token, name, conflict }, bytes, { bytesInChannel });
+      expect(await write(first, "keep-both")).toEqual({ value: "clip.mp4" });
+      expect(await write(second, "keep-both")).toEqual({ value: "clip (2).mp4" });
+      expect(await write([1, 2, 3], "skip")).toEqual({ value: null });
+      expect(await write([], "keep-both", "empty.mp4")).toEqual({ value: "empty.mp4" });
+      expect(readdirSync(folder).sort()).toEqual(["clip (2).mp4", "clip.mp4", "empty.mp4"]);
+      expect(Array.from(readFileSync(join(folder, "clip.mp4")))).toEqual(first);
+      expect(Array.from(readFileSync(join(folder, "clip (2).mp4")))).toEqual(second);
+      expect(readFileSync(join(folder, "empty.mp4")).length).toBe(0);
 
-    expect(await invoke(app, "write_export_file", { token, name: "con.mp4", conflict: "skip" }, [])).toEqual({
-      rejected: "Invalid export filename",
-    });
+      expect(await write([], "skip", "con.mp4")).toEqual({ rejected: "Invalid export filename" });
+      expect(await write([1], "sometimes")).toEqual({ rejected: "Invalid conflict policy" });
+      for (const name of readdirSync(folder)) rmSync(join(folder, name));
+    }
   });
 
   it("files dropped on the window arrive as one event with their sources", async () => {

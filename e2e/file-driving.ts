@@ -90,11 +90,18 @@ export async function outcome<T>(app: App, slot: string): Promise<{ value?: T; r
 }
 
 // Runs one command to its end inside the page; byte answers come back as length and SHA-256.
-export async function invoke(app: App, cmd: string, args: Record<string, unknown> = {}, bytesArg?: number[]) {
+// `options.bytesInChannel` keeps bytes inside the command channel instead of beside it.
+export async function invoke(
+  app: App,
+  cmd: string,
+  args: Record<string, unknown> = {},
+  bytesArg?: number[],
+  options: { bytesInChannel?: boolean } = {},
+) {
   return app.executeAsync<{ value?: unknown; rejected?: string; length?: number; sha256?: string }>(
-    `const [cmd, args, bytes, done] = arguments;
+    `const [cmd, args, bytes, options, done] = arguments;
      if (bytes) args.bytes = new Uint8Array(bytes);
-     window.__VANTREL_INTERNALS__.invoke(cmd, args).then(async (value) => {
+     window.__VANTREL_INTERNALS__.invoke(cmd, args, options).then(async (value) => {
        if (value instanceof ArrayBuffer) {
          const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", value));
          const hex = Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join("");
@@ -103,7 +110,7 @@ export async function invoke(app: App, cmd: string, args: Record<string, unknown
          done({ value });
        }
      }, (error) => done({ rejected: String(error) }));`,
-    [cmd, args, bytesArg ?? null],
+    [cmd, args, bytesArg ?? null, options],
   );
 }
 

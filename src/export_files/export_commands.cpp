@@ -1,5 +1,7 @@
 #include "export_files/export_commands.h"
 
+#include "window_shell/file_handoff.h"
+
 #include "export_files/messages.h"
 
 namespace vantrel::commands {
@@ -20,6 +22,21 @@ Answer write_export_file(ExportDirectories& folders, const std::string& token, c
   return Answer::json(*saved.value());
 }
 
+Answer write_staged_export_file(ExportDirectories& folders, const std::string& token, const std::string& name,
+                                std::uint64_t length, const std::string& conflict) {
+  auto created = folders.create(token, name, length, conflict);
+  if (!created) return Answer::failure(created.error());
+  if (!created.value()) return Answer::null();
+  auto pending = std::make_shared<PendingExport>(std::move(*created.value()));
+  // The descriptor stays owned by `pending`, which closes (and on failure removes) the file.
+  auto file = std::make_shared<FileHandoff>(pending->file.get(), length, "", [](int) {});
+  file->fill_answer = [&folders, pending](int error) {
+    auto saved = folders.finish(std::move(*pending), error);
+    return saved ? Answer::json(saved.value()) : Answer::failure(saved.error());
+  };
+  return Answer::file_to_fill(std::move(file));
+}
+
 }  // namespace vantrel::commands
 
 namespace vantrel::export_files {
@@ -34,6 +51,13 @@ void register_commands(CommandRegistry& commands) {
     if (!token) return r.answer(Answer::failure(token.error()));
     auto name = r.args.text(r.name, "name");
     if (!name) return r.answer(Answer::failure(name.error()));
+    if (r.staged) {
+      // The page writes its staged bytes into the file itself; the checks and sentences are the same.
+      auto conflict = r.args.text(r.name, "conflict");
+      if (!conflict) return r.answer(Answer::failure(conflict.error()));
+      return r.answer(commands::write_staged_export_file(app.state<ExportDirectories>(), *token, *name,
+                                                         r.staged_length, *conflict));
+    }
     auto bytes = r.args.take_bytes(r.name, "bytes");
     if (!bytes) return r.answer(Answer::failure(bytes.error()));
     auto conflict = r.args.text(r.name, "conflict");

@@ -19,5 +19,9 @@ namespace vantrel::commands {
 Answer pick_export_directory(App& app, ExportDirectories& folders);
 Answer write_export_file(ExportDirectories& folders, const std::string& token, const std::string& name,
                          std::vector<std::uint8_t> bytes, const std::string& conflict);
+// The same write for `length` bytes that the page keeps staged: the file is created here and
+// the answer (Answer::file_to_fill) gives its descriptor to the page, whose write finishes it.
+Answer write_staged_export_file(ExportDirectories& folders, const std::string& token, const std::string& name,
+                                std::uint64_t length, const std::string& conflict);
 
 }  // namespace vantrel::commands

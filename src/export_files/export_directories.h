@@ -26,6 +26,14 @@ struct Selection {
 // {"token":…,"label":…}, the keys inserted in that order.
 nlohmann::ordered_json to_json(const Selection& selection);
 
+// A file created for an export whose bytes are written by someone else (the page's web
+// process, from the descriptor). `finish` makes it durable, or removes it.
+struct PendingExport {
+  files::Descriptor folder;  // the folder, held open even if another one is chosen meanwhile
+  files::Descriptor file;
+  std::string saved;         // the name it was created under
+};
+
 class ExportDirectories {
  public:
   ExportDirectories();
@@ -39,6 +47,16 @@ class ExportDirectories {
   // The lock is held for the whole call.
   Result<std::optional<std::string>> write(const std::string& token, const std::string& name,
                                            std::span<const std::uint8_t> bytes, const std::string& conflict);
+
+  // The same checks and the same exclusive creation for `size` bytes written later: answers the
+  // created file, or nothing when "skip" left an existing file alone. The lock is held only
+  // while the name is taken (the writer runs elsewhere, and the folder waits on the main loop).
+  Result<std::optional<PendingExport>> create(const std::string& token, const std::string& name, std::uint64_t size,
+                                              const std::string& conflict);
+  // After the bytes were written and flushed into `pending.file` (`write_error` 0) or failed
+  // (the error number): closes the file, flushes the folder and answers the saved name; on any
+  // failure the file is removed and the error answered.
+  Result<std::string> finish(PendingExport pending, int write_error);
 
  private:
   std::shared_ptr<files::FileOps> ops_;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "window_shell/file_handoff.h"
 #include "window_shell/messages.h"
 
 namespace vantrel {
@@ -133,6 +134,23 @@ HttpAnswer encode_answer(Answer answer, const std::string& allowed_origin, const
       out.handoff = std::move(answer.file);
       out.handoff_id = bytes_id;
       break;
+    case Answer::Kind::FileToFill: {
+      if (bytes_id.empty() || !answer.file) {
+        if (answer.file && answer.file->fill_answer) std::exchange(answer.file->fill_answer, nullptr)(EINVAL);
+        return encode_answer(Answer::failure("no bytes to write"), allowed_origin);
+      }
+      // The page's extension writes the staged bytes into the descriptor; then the command's
+      // own answer goes out.
+      auto file = answer.file;
+      out.handoff = file;
+      out.handoff_id = bytes_id;
+      out.after_fill = [file, allowed_origin](int error) {
+        Answer done = Answer::failure("no answer");
+        if (auto filled = std::exchange(file->fill_answer, nullptr)) done = filled(error);
+        return encode_answer(std::move(done), allowed_origin);
+      };
+      break;
+    }
     case Answer::Kind::Error:
       out.status = 400;
       out.headers.emplace_back(kAnswerKindHeader, "error");
@@ -162,7 +180,7 @@ void CommandChannel::handle(ChannelRequest request, std::function<void(HttpAnswe
     preflight.status = 204;
     preflight.headers = cors_headers(origin_);
     preflight.headers.emplace_back("Access-Control-Allow-Methods", "POST, OPTIONS");
-    preflight.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type, X-Vantrel-Key, X-Vantrel-Json-Length, X-Vantrel-Attachments, X-Vantrel-Bytes-Id");
+    preflight.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type, X-Vantrel-Key, X-Vantrel-Json-Length, X-Vantrel-Attachments, X-Vantrel-Bytes-Id, X-Vantrel-Staged-Length");
     preflight.headers.emplace_back("Access-Control-Max-Age", "600");
     deliver(std::move(preflight));
     return;
@@ -189,6 +207,15 @@ void CommandChannel::handle(ChannelRequest request, std::function<void(HttpAnswe
   command.window_label = request.window_label;
   command.local_origin = true;  // checked above: only pages of our own asset scheme get here
   command.bytes_by_message = !bytes_id.empty();
+  if (auto staged = request.headers.find("x-vantrel-staged-length"); staged != request.headers.end() && !bytes_id.empty()) {
+    const std::string& digits = staged->second;
+    if (digits.empty() || digits.size() > 12 || digits.find_first_not_of("0123456789") != std::string::npos) {
+      once->respond(Answer::failure(shell_text::invalid_body(command.name, "the staged length is not a number")));
+      return;
+    }
+    command.staged = true;
+    command.staged_length = std::stoull(digits);
+  }
   command.responder = once;
   if (request.body_incomplete) {
     once->respond(Answer::failure(shell_text::invalid_body(command.name, "the body is shorter than its declared length")));

@@ -2,6 +2,7 @@
 // One HTTP-like answer of the shell's custom schemes: the asset scheme's files and the command
 // channel's answers alike.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ struct HttpAnswer {
   // A file to hand to the requesting page beside this answer, under the page's id for it.
   std::shared_ptr<FileHandoff> handoff;
   std::string handoff_id;
+  // Set for a file the page fills: the real answer once its write ended (0 or the error number).
+  std::function<HttpAnswer(int)> after_fill;
 
   // The first header of that name (compared without case), or nothing.
   const std::string* header(std::string_view name) const;

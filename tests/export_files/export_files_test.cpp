@@ -287,6 +287,43 @@ TEST(ExportWrite, AWriteOverTheFileSizeLimitLeavesNoFile) {
   EXPECT_EXIT(write_past_the_file_size_limit(f), ::testing::ExitedWithCode(0), "");
 }
 
+// A file whose bytes the page writes: created with the same rules, then finished or removed.
+TEST(ExportWrite, AFileWrittenElsewhereIsKeptOnlyWhenItsWriteAndTheFolderFlushSucceed) {
+  struct Case {
+    const char* what;
+    int write_error;
+    int fail_fsync_number;
+    std::string answer;  // the saved name, or the error text
+  };
+  for (const Case& c : {Case{"written and flushed", 0, 0, "clip.mp4"},
+                        Case{"the page's write ran out of room", ENOSPC, 0, "No space left on device (os error 28)"},
+                        Case{"the folder's flush fails", 0, 1, "Input/output error (os error 5)"}}) {
+    auto ops = std::make_shared<FaultyOps>();
+    ops->fail_fsync_number = c.fail_fsync_number;
+    Folder f(ops);
+    auto created = f.store.create(f.token, "clip.mp4", 4, "keep-both");
+    ASSERT_TRUE(created.ok()) << created.error();
+    ASSERT_TRUE(created.value().has_value());
+    auto& pending = *created.value();
+    if (c.write_error == 0) ASSERT_EQ(ops->write(pending.file.get(), "data", 4), ssize_t{4});
+    auto saved = f.store.finish(std::move(pending), c.write_error);
+    EXPECT_EQ(saved.ok() ? saved.value() : saved.error(), c.answer) << c.what;
+    EXPECT_EQ(f.dir.entries().empty(), !saved.ok()) << c.what;
+  }
+
+  // The rules of an ordinary write, checked before anything is created.
+  Folder f;
+  EXPECT_EQ(f.store.create(f.token, "con.mp4", 1, "keep-both").error(), msg::kInvalidName);
+  EXPECT_EQ(f.store.create(f.token, "a.mp4", msg::kMaxExportBytes + 1, "keep-both").error(), msg::kTooLarge);
+  ASSERT_TRUE(f.write("a.mp4").ok());
+  auto skipped = f.store.create(f.token, "a.mp4", 1, "skip");
+  ASSERT_TRUE(skipped.ok());
+  EXPECT_FALSE(skipped.value().has_value());
+  auto again = f.store.create(f.token, "a.mp4", 1, "keep-both");
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again.value()->saved, "a (2).mp4");
+}
+
 TEST(ExportWrite, ABrokenLockAnswersUnavailableForTheRestOfTheProcess) {
   auto ops = std::make_shared<FaultyOps>();
   Folder f(ops);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "window_shell/channel.h"
+#include "window_shell/file_handoff.h"
 #include "window_shell/messages.h"
 
 using namespace vantrel;

@@ -84,6 +84,8 @@ describe("workspace main road", () => {
     await page.waitForFunction(() => /exports complete/.test(document.querySelector(".message-line")?.textContent ?? ""), null, {
       timeout: 90_000,
     });
+    // The save's message follows the run's summary once the folder writes are done.
+    await page.waitForFunction(() => /Saved/.test(document.querySelector(".message-line")?.textContent ?? ""));
     expect(await message()).toBe(
       "2 of 2 exports complete. Saved 2 files to /home/user/Videos/Exports. Harbour walk-vantrel.webm, Poster-vantrel.png",
     );

@@ -28,6 +28,7 @@ export const screenTexts = {
   reorder: (name: string) => `Reorder ${name}`,
   reorderHint: "Drag to reorder · arrow keys to move",
   preview: (name: string) => `Preview of ${name}`,
+  playbackUnavailable: "This file cannot be played here. It can still be converted.",
   edit: "edit",
   editTitle: (name: string) => `Edit ${name}`,
   fileActions: "File actions",

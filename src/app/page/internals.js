@@ -171,15 +171,31 @@
   }
   const sentIds = new Set();
 
+  // The shell's web-process extension gives our pages these two: the bytes of a large write
+  // stay in the page and the extension writes them into the file the shell created.
+  const stageBytes = window.__vantrelStageBytes;
+  const unstageBytes = window.__vantrelUnstageBytes;
+  const canStage = typeof stageBytes === "function" && typeof unstageBytes === "function";
+
   async function invoke(cmd, args = {}, options = {}) {
-    const request = encodeArgs(args);
-    // Byte answers come beside the channel unless the caller asks for them inside it.
+    // Byte answers and large writes go beside the channel unless the caller asks for them inside it.
     const beside = !(options && options.bytesInChannel);
     const bytesId = beside ? crypto.randomUUID() : "";
+    const stage = beside && canStage && cmd === "write_export_file" && args && isBytes(args.bytes);
+    let staged = {};
+    if (stage) {
+      const bytes = asBytes(args.bytes);
+      stageBytes(bytesId, bytes);
+      staged = { "X-Vantrel-Staged-Length": String(bytes.length) };
+      args = { ...args };
+      delete args.bytes;
+    }
+    const request = encodeArgs(args);
     const headers = {
       "Content-Type": "application/json",
       ...(options && options.headers),
       ...request.headers,
+      ...staged,
       ...(beside ? { "X-Vantrel-Bytes-Id": bytesId } : {}),
       "X-Vantrel-Key": KEY,
     };
@@ -194,6 +210,8 @@
     } catch (error) {
       sentIds.delete(bytesId);
       throw error;
+    } finally {
+      if (stage) unstageBytes(bytesId);
     }
     const kind = response.headers.get("X-Vantrel-Answer");
     if (kind === "bytes") {

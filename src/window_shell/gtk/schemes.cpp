@@ -2,6 +2,8 @@
 // page's command requests. Both answer on the main thread; the work happens elsewhere.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -34,6 +36,39 @@ void send_file_to_page(WebKitURISchemeRequest* request, const FileHandoff& file,
   WebKitUserMessage* message = webkit_user_message_new_with_fd_list("vantrel-bytes", parameters, fds);
   g_object_unref(fds);
   webkit_web_view_send_message_to_page(view, message, nullptr, nullptr, nullptr);
+}
+
+// Asks the page's web process to write the bytes it staged under `id` into the file and flush
+// it ("vantrel-fill": the id and the length); `done` gets 0 or the error number of that write,
+// on the main thread, exactly once.
+void fill_file_from_page(WebKitURISchemeRequest* request, const FileHandoff& file, const std::string& id,
+                         std::function<void(int)> done) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  GUnixFDList* fds = view ? g_unix_fd_list_new() : nullptr;
+  if (!fds || g_unix_fd_list_append(fds, file.fd, nullptr) < 0) {
+    if (fds) g_object_unref(fds);
+    done(EIO);
+    return;
+  }
+  GVariant* parameters = g_variant_new("(st)", id.c_str(), static_cast<guint64>(file.size));
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list("vantrel-fill", parameters, fds);
+  g_object_unref(fds);
+  auto* held = new std::function<void(int)>(std::move(done));
+  webkit_web_view_send_message_to_page(
+      view, message, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(int)>> done(static_cast<std::function<void(int)>*>(data));
+        int error = EIO;
+        WebKitUserMessage* reply =
+            webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (reply) {
+          GVariant* p = webkit_user_message_get_parameters(reply);
+          if (p && g_variant_is_of_type(p, G_VARIANT_TYPE("(i)"))) g_variant_get(p, "(i)", &error);
+          g_object_unref(reply);
+        }
+        (*done)(error);
+      },
+      held);
 }
 
 void collect_header(const char* name, const char* value, gpointer data) {
@@ -127,6 +162,15 @@ void GtkShell::ipc_request(WebKitURISchemeRequest* request) {
   channel_->handle(std::move(r), [this, pending](HttpAnswer answer) {
     auto held = std::make_shared<HttpAnswer>(std::move(answer));
     auto finish = [pending, held] {
+      if (held->after_fill) {
+        // The page's web process writes its staged bytes into the file; its reply decides the answer.
+        fill_file_from_page(pending->request, *held->handoff, held->handoff_id, [pending, held](int error) {
+          HttpAnswer done = std::exchange(held->after_fill, nullptr)(error);
+          held->handoff.reset();
+          finish_scheme_request(pending->request, done.status, done.headers, std::move(done.body));
+        });
+        return;
+      }
       // A file answer reaches the page's web process before the answer that announces it.
       if (held->handoff) send_file_to_page(pending->request, *held->handoff, held->handoff_id);
       held->handoff.reset();  // our descriptor closes here, sent or not

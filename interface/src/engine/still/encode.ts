@@ -1,6 +1,7 @@
 import { stillMimeType, type CanvasFormat } from "../../model/formats";
 import { encodeImageInWorker } from "../../workers/image-codec";
-import { canvasToBlob, releaseCanvas, scaleToCanvas, type Surface } from "./canvas";
+import { canvasToBlob, context2d, releaseCanvas, scaleToCanvas, type Surface } from "./canvas";
+import { canEncodePng, encodePng } from "./png";
 import { STILL_MESSAGES } from "./messages";
 
 const MIME: Record<CanvasFormat, string> = {
@@ -10,7 +11,7 @@ const MIME: Record<CanvasFormat, string> = {
   avif: stillMimeType("avif"),
 };
 
-/** Encodes a canvas as PNG, JPEG (on white), WebP or AVIF (in the codec worker). */
+/** Encodes a canvas as PNG (own encoder over its pixels), JPEG (on white), WebP or AVIF (in the codec worker). */
 export async function encodeCanvas(
   canvas: Surface,
   format: CanvasFormat,
@@ -23,6 +24,10 @@ export async function encodeCanvas(
   }
   const type = MIME[format];
   if (!type) throw new Error(STILL_MESSAGES.cannotEncode);
+  if (format === "png" && canEncodePng()) {
+    const pixels = context2d(canvas).getImageData(0, 0, canvas.width, canvas.height).data;
+    return encodePng(pixels, canvas.width, canvas.height);
+  }
   const flattened = format === "jpg" ? scaleToCanvas(canvas, canvas.width, canvas.height, true) : undefined;
   try {
     const blob = await canvasToBlob(flattened ?? canvas, type, quality);

@@ -4,6 +4,8 @@ import { installAudioCopyFix } from "./audio-copy.ts";
 import { installAudioOffsetFix } from "./audio-copy-offset.ts";
 import { installVideoTimingReports } from "./video-timing.ts";
 import { installEncoderScaling } from "./encoder-scaling.ts";
+import { installAudioEncoderPieces } from "./audio-encoder-pieces.ts";
+import { installAudioDecoderLead } from "./audio-decoder-lead.ts";
 
 export { SCALED_ENCODER_MARK, encodersScaleFrames, isPureScale, scaleNextEncoder } from "./encoder-scaling.ts";
 
@@ -18,4 +20,6 @@ export function installWebKitFixes(): void {
   installAudioCopyFix();
   installVideoTimingReports();
   installEncoderScaling();
+  installAudioEncoderPieces();
+  installAudioDecoderLead();
 }

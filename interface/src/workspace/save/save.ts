@@ -3,6 +3,7 @@
 
 import type { NameableItem, PlannedName } from "./naming";
 import { failureText, saveTexts } from "./save-texts";
+import { zipBlob, type ZipEntry } from "../../engine/sequence";
 
 export const folderFileLimit = 157_286_400;
 const revokeDelayMs = 30_000;
@@ -42,14 +43,11 @@ export function downloadBlob(
 }
 
 async function zipOf(planned: readonly PlannedName<SavableItem>[]): Promise<Blob> {
-  const entries: Record<string, [Uint8Array, { level: 0 }]> = {};
+  const entries: ZipEntry[] = [];
   for (const entry of planned) {
-    const bytes = new Uint8Array(await entry.item.result!.blob.arrayBuffer());
-    entries[entry.name] = [bytes, { level: 0 }];
+    entries.push({ name: entry.name, data: new Uint8Array(await entry.item.result!.blob.arrayBuffer()) });
   }
-  const { zipSync } = await import("fflate");
-  const archive = zipSync(entries, { level: 0 });
-  return new Blob([archive], { type: "application/zip" });
+  return zipBlob(entries);
 }
 
 async function saveToFolder(

@@ -1,0 +1,18 @@
+// Runs the PNG output benchmark in the real window:
+//   cd interface && xvfb-run -a -s "-screen 0 1600x1200x24" dbus-run-session -- \
+//     npx vitest run --config ../bench/png-output.config.ts
+// (VANTREL_BINARY picks the executable, else build/src/vantrel; VANTREL_BENCH_RUNS the runs.)
+import { resolve } from "node:path";
+
+// A plain object: this folder has no node_modules of its own to resolve "vitest/config" from.
+// The root is the interface, whose packages the window's development server (vite) comes from.
+export default {
+  root: resolve(__dirname, "../interface"),
+  test: {
+    include: ["../bench/png-output.bench.ts"],
+    environment: "node",
+    testTimeout: 900_000,
+    hookTimeout: 180_000,
+    fileParallelism: false,
+  },
+};
