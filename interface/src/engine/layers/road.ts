@@ -21,6 +21,7 @@ import { throwIfCancelled } from "../cancel";
 import type { ProgressCallback } from "../dispatch";
 import { audioBitrateFor } from "../output-size";
 import { openInput, probeMedia } from "../probe";
+import { releaseCanvas } from "../still/index";
 import { LAYER_MESSAGES as M } from "./messages";
 import { LAYERED_OUTPUT } from "./meta";
 import { enabledAudioLayers, mixLayerAudio } from "./mix";
@@ -126,6 +127,7 @@ export async function exportLayered(
         if (w > 0) {
           const frame = await renderFrame(start + offset);
           context.drawImage(frame, 0, 0);
+          releaseCanvas(frame);
         }
         prepared.draw(canvas, start + offset);
         await video.add(offset, Math.min(1 / fps, length - offset));
