@@ -1,7 +1,7 @@
 // The sound of a layered output: the item's own sound (unless muted) and every enabled audio
 // layer, decoded and mixed into one buffer covering the selection.
 import { AudioSampleSink, type Input, type InputAudioTrack } from "mediabunny";
-import type { AudioLayer } from "../../model/layer";
+import type { AudioLayer, Layer } from "../../model/layer";
 import type { ItemSettings, MediaItem } from "../../model/media-item";
 import { throwIfCancelled } from "../cancel";
 import { openInput } from "../probe";
@@ -17,7 +17,7 @@ interface OpenedSource {
   channels: number;
 }
 
-export function enabledAudioLayers(layers: readonly { enabled: boolean; kind: string }[]): AudioLayer[] {
+export function enabledAudioLayers(layers: readonly Layer[]): AudioLayer[] {
   return layers.filter((layer): layer is AudioLayer => layer.enabled && layer.kind === "audio");
 }
 
@@ -67,7 +67,7 @@ async function mixSource(mix: MixPlanes, { source, track }: OpenedSource, end: n
 export async function mixLayerAudio(
   item: MixItem,
   settings: ItemSettings,
-  layers: readonly AudioLayer[] | readonly { enabled: boolean; kind: string }[],
+  layers: readonly Layer[],
   signal?: AbortSignal,
   maxSeconds = 60,
 ): Promise<MixPlanes> {
