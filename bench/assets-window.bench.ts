@@ -10,6 +10,8 @@ import { expect, test } from "vitest";
 import { defaultBinary, startApp, type App } from "../e2e/harness";
 
 const REQUESTS = 100;
+// All requests run in one script call: allow each far more than it takes here (about 0.1 s).
+const SCRIPT_TIMEOUT_MS = REQUESTS * 2_000;
 const MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 
 function embeddedDist(): string {
@@ -67,7 +69,7 @@ test("100 requests for the largest asset", async () => {
   const path = "/" + relative(dist, file);
   const size = statSync(file).size;
 
-  const app = await startApp();
+  const app = await startApp({ scriptTimeoutMs: SCRIPT_TIMEOUT_MS });
   let ours: { ms: number; bytes: number };
   let before = 0;
   let after = 0;
@@ -86,7 +88,7 @@ test("100 requests for the largest asset", async () => {
   });
   await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
   const port = (server.address() as { port: number }).port;
-  const peerApp = await startApp({ binary: MINIBROWSER });
+  const peerApp = await startApp({ binary: MINIBROWSER, scriptTimeoutMs: SCRIPT_TIMEOUT_MS });
   let peer: { ms: number; bytes: number };
   try {
     await peerApp.navigate(`http://127.0.0.1:${port}/`);

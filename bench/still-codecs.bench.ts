@@ -35,18 +35,28 @@ test("12 MP JPEG to WebP and AVIF: window vs cwebp and avifenc", async () => {
 
     const script = await stillChecksScript();
     const app = await startApp();
-    let window: { width: number; height: number; times: Record<string, number[]>; drawn: Record<string, number[]>; sizes: Record<string, number> };
+    const window = { width: 0, height: 0, times: { webp: [] as number[], avif: [] as number[] }, drawn: { webp: [] as number[], avif: [] as number[] }, sizes: {} as Record<string, number> };
     try {
       expect(await loadStillChecks(app, script)).toMatch(/worker/);
-      window = await app.executeAsync(
-        `const done = arguments[arguments.length - 1];
-         vantrelStillChecks.timeEncodes(arguments[0], arguments[1]).then(done, (e) => done({ failed: String(e) }));`,
-        [readFileSync(jpeg).toString("base64"), RUNS],
-      );
+      await app.execute(`vantrelStillChecks.holdTimedSource(arguments[0]);`, [readFileSync(jpeg).toString("base64")]);
+      // One script call per encode: the driver ends a script after 30 s.
+      for (let run = 0; run < RUNS; run++) {
+        for (const format of ["webp", "avif"] as const) {
+          const one = await app.executeAsync<{ width: number; height: number; time: number; drawn: number; size: number; failed?: string }>(
+            `const done = arguments[arguments.length - 1];
+             vantrelStillChecks.timeEncode(arguments[0]).then(done, (e) => done({ failed: String(e) }));`,
+            [format],
+          );
+          expect(one.failed).toBeUndefined();
+          window.times[format].push(one.time);
+          window.drawn[format].push(one.drawn);
+          window.sizes[format] = one.size;
+          [window.width, window.height] = [one.width, one.height];
+        }
+      }
     } finally {
       await app.stop();
     }
-    expect(window).toHaveProperty("times");
     expect([window.width, window.height]).toEqual([4000, 3000]);
 
     for (const format of ["webp", "avif"] as const) {

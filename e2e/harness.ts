@@ -33,6 +33,8 @@ export interface StartOptions {
   args?: string[];
   // How long to wait for the driver and for the start page (ms).
   timeoutMs?: number;
+  // How long one script call may run (ms); the driver's own limit is 30 s.
+  scriptTimeoutMs?: number;
 }
 
 export interface App {
@@ -112,6 +114,7 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
     const session = await request(base, "POST", "/session", {
       capabilities: {
         alwaysMatch: {
+          ...(options.scriptTimeoutMs ? { timeouts: { script: options.scriptTimeoutMs } } : {}),
           "webkitgtk:browserOptions": {
             binary: options.binary ?? defaultBinary(),
             args: ["--automation", ...(options.args ?? [])],

@@ -2,6 +2,7 @@
 // session can run in the real window, and finds the image-codec worker the window embeds.
 import { createRequire } from "node:module";
 import { pathToFileURL } from "node:url";
+import { findEmbeddedScript } from "./embedded-files";
 import { repoRoot, type App } from "./harness";
 
 const interfaceDir = `${repoRoot}/interface`;
@@ -27,24 +28,8 @@ export async function stillChecksScript(): Promise<string> {
  */
 export async function loadStillChecks(app: App, script: string): Promise<string> {
   await app.execute(`${script}\nreturn typeof vantrelStillChecks;`);
-  return app.executeAsync<string>(`
-    const done = arguments[arguments.length - 1];
-    (async () => {
-      const main = document.querySelector('script[type="module"]').getAttribute("src");
-      const seen = new Set([main]);
-      const queue = [main];
-      while (queue.length) {
-        const path = queue.shift();
-        const text = await (await fetch(path)).text();
-        if (text.includes("Image codec could not load.") && /worker/.test(path)) {
-          vantrelStillChecks.useWorker(path);
-          return path;
-        }
-        for (const match of text.matchAll(/(?:\\.\\/|\\/assets\\/|assets\\/)([\\w.-]+\\.js)/g)) {
-          const next = "/assets/" + match[1];
-          if (!seen.has(next)) { seen.add(next); queue.push(next); }
-        }
-      }
-      return "no image-codec worker found";
-    })().then(done, (e) => done("failed: " + e));`);
+  const path = await findEmbeddedScript(app, "Image codec could not load.", /worker/);
+  if (!path) return "no image-codec worker found";
+  await app.execute(`vantrelStillChecks.useWorker(arguments[0]);`, [path]);
+  return path;
 }

@@ -53,6 +53,14 @@ x264=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 150k -g 15)
 # Two audio tracks
 "${ff[@]}" -f lavfi -i "$(video $small 25 1)" -f lavfi -i "$(tone 440 48000 1)" -f lavfi -i "$(tone 660 48000 1)" \
   -map 0:v -map 1:a -map 2:a "${x264[@]}" -c:a aac -b:a 48k -ac 1 -shortest "$out/two-audio.mp4"
+# A spatial-audio recording as phones write it: video, then two sound tracks in one alternate
+# group (ffmpeg's QuickTime muxer puts them in group 1 and enables the first), the first one in a
+# codec the engine cannot decode and the second stereo AAC. The first track's sample entry is
+# renamed from "ac-3" to "apac", the spatial codec's code (the first mention in the file is the
+# sample entry; the one after it, inside the QuickTime sound description, is left).
+"${ff[@]}" -f lavfi -i "$(video $small 25 1)" -f lavfi -i "$(tone 440 48000 1)" -f lavfi -i "$(tone 660 48000 1)" \
+  -map 0:v -map 1:a -map 2:a "${x264[@]}" -c:a:0 ac3 -b:a:0 96k -c:a:1 aac -b:a:1 64k -ac 2 -shortest -f mov "$tmp/spatial.mov"
+perl -0777 -pe 's/ac-3/apac/' "$tmp/spatial.mov" > "$out/spatial-recording.mov"
 # H.264 video with an AC-3 track (not decodable by the web engines)
 "${ff[@]}" -f lavfi -i "$(video $small 25 1)" -f lavfi -i "$(tone 440 48000 1)" \
   "${x264[@]}" -c:a ac3 -b:a 96k -ac 2 -shortest "$out/h264-ac3.mp4"

@@ -2,7 +2,7 @@
 # Sample media for the workspace's end-to-end test, made with Debian's ffmpeg and ImageMagick:
 #   "Harbour walk.mp4"  2 s of ffmpeg's testsrc2 pattern, 640x360 at 30 fps, H.264, with a
 #                       440 Hz stereo sine at 48 kHz in AAC
-#   "Poster.png"        a 480x320 green-to-gold gradient with a caption
+#   "Poster.png"        a 480x320 green-to-gold gradient with a caption in DejaVu Sans
 # Usage: tools/make-workspace-samples.sh <output folder>
 set -eu
 out="${1:?output folder}"
@@ -14,5 +14,5 @@ ffmpeg -v error -y \
   -c:a aac -ac 2 -b:a 128k -movflags +faststart \
   "$out/Harbour walk.mp4"
 convert -size 480x320 -depth 8 gradient:'#2f7d5b-#e7c66a' \
-  -fill white -pointsize 44 -annotate +40+90 'Poster' \
+  -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf -fill white -pointsize 44 -annotate +40+90 'Poster' \
   "$out/Poster.png"

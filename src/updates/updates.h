@@ -1,6 +1,7 @@
 #pragma once
 // The updater facility: a plugin named "updater" whose settings come from the context's plugin
-// configuration. Checking and installing are not part of this build yet.
+// configuration, and the update commands that use it. The plugin offers the page no commands
+// of its own (the permission table grants none).
 #include <memory>
 
 #include "window_shell/command_registry.h"

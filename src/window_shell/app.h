@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "window_shell/context.h"
 #include "window_shell/result.h"
 #include "window_shell/task_pool.h"
 
@@ -82,8 +83,11 @@ class App {
   virtual Dialogs& dialogs() = 0;
   // Runs `job` on the main thread (soon, not now); safe from any thread.
   virtual void post_to_main(std::function<void()> job) = 0;
-  // Starts a new copy of the program and ends this one.
+  // Starts the program again from the path it was started from (after an update, the new
+  // executable) and ends this one.
   virtual void restart() = 0;
+  // The compiled configuration the application was built from.
+  virtual const ApplicationContext& context() const = 0;
 
  protected:
   virtual StateMap& states() = 0;

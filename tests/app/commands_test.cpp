@@ -7,6 +7,7 @@
 #include "native_media_plugin.h"
 #include "source_files/source_files.h"
 #include "test_support.h"
+#include "updates/messages.h"
 #include "updates/updates.h"
 
 using namespace vantrel;
@@ -31,7 +32,11 @@ struct Fixture {
     EXPECT_TRUE(b.manage(sources, "SourceFiles").ok());
     b.invoke_handler(dispatch_command);
     b.plugin(native_media::make_plugin());
-    app = std::make_unique<FakeShellApp>(std::move(b), build_configuration());
+    // The program's configuration with an update address the updater refuses before it goes
+    // to the network, so the update commands answer at once and the same everywhere.
+    ApplicationContext context = build_configuration();
+    context.plugins["updater"]["endpoints"] = Json::array({"http://127.0.0.1:9/vantrel/latest.json"});
+    app = std::make_unique<FakeShellApp>(std::move(b), std::move(context));
     EXPECT_TRUE(app->core.initialize_plugins(*app).ok());
   }
 
@@ -60,7 +65,7 @@ TEST(CommandTable, NamesMatchExactly) {
                            "read-source-file", "pick_source_file", "pick_source_filess", "", "plugin"}) {
     EXPECT_EQ(f.ask(name), "Command " + std::string(name) + " not found") << '"' << name << '"';
   }
-  EXPECT_EQ(f.ask("check_update"), "Updates are not part of this build yet.");
+  EXPECT_EQ(f.ask("check_update"), updates::text::kNotHttps);
 }
 
 TEST(CommandTable, ArgumentsAreReadInTableOrder) {
@@ -94,7 +99,7 @@ TEST(CommandTable, ArgumentsAreReadInTableOrder) {
       {"reveal_source_file", R"({"token":")" + readable + R"("})", "<null>"},
       {"install_update", R"({})",
        "invalid args `version` for command `install_update`: command install_update missing required key version"},
-      {"install_update", R"({"version":"3.1.0"})", "Updates are not part of this build yet."},
+      {"install_update", R"({"version":"3.1.0"})", updates::text::kNotHttps},
       {"read_source_file", R"({"token":")" + readable + R"("})", "<bytes 3>"},
       {"read_source_file", R"({"token":"abc"})", "Original location is unavailable"},
       {"read_source_file", R"({})",

@@ -23,6 +23,7 @@ class TestApp final : public vantrel::App {
   vantrel::Dialogs& dialogs() override { std::abort(); }
   void post_to_main(std::function<void()> job) override { job(); }
   void restart() override {}
+  const vantrel::ApplicationContext& context() const override { return context_; }
 
  protected:
   vantrel::StateMap& states() override { return states_; }
@@ -30,6 +31,7 @@ class TestApp final : public vantrel::App {
  private:
   vantrel::TaskPool pool_{2, 1};
   vantrel::StateMap states_;
+  vantrel::ApplicationContext context_;
 };
 
 struct Call {

@@ -54,6 +54,7 @@ class FakeApp final : public App {
   Dialogs& dialogs() override { return dialogs_; }
   void post_to_main(std::function<void()> job) override { job(); }
   void restart() override {}
+  const ApplicationContext& context() const override { return context_; }
 
   ScriptedDialogs dialogs_;
   std::vector<Emitted> emitted;
@@ -65,6 +66,7 @@ class FakeApp final : public App {
  private:
   StateMap states_;
   TaskPool pool_;
+  ApplicationContext context_;
 };
 
 class FakeWebView final : public WebView {

@@ -33,6 +33,7 @@ class FakeShellApp final : public App {
     main_jobs.push_back(std::move(job));
   }
   void restart() override {}
+  const ApplicationContext& context() const override { return core.context(); }
 
   ShellCore core;
   TaskPool pool;

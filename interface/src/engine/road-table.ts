@@ -37,6 +37,12 @@ async function drawLayersOnce(canvas: HTMLCanvasElement, _item: unknown, setting
 }
 outputFrameHooks.drawLayers = drawLayersOnce;
 
+// The MP3 part (the road, its worker client and the codec behind it) loads on the first MP3 export.
+const exportMp3: ExportRoad = async (item, settings, progress, signal) => {
+  const { createMp3Road } = await import("./mp3/index.ts");
+  return createMp3Road({ exportLayered: defaultRoads.exportLayered })(item, settings, progress, signal);
+};
+
 export const gifRoad = createGifRoad({
   outputDimensions,
   openFrames: openFrameReader,
@@ -52,7 +58,7 @@ export const defaultRoads: DispatchRoads = {
   encodeVisualClip: roadNotBuilt("still images and GIFs as video"),
   needsNativePhotoExport,
   nativePhotoExport: roadNotBuilt("full-resolution native photos"),
-  exportMp3: roadNotBuilt("MP3 audio"),
+  exportMp3,
   exportIcon: createIconRoad({ render: (item, settings, time) => renderOutputFrame(item, settings, time) }),
   exportImage,
   exportGif: gifRoad.exportGif,

@@ -16,8 +16,10 @@ export interface ShellFolder {
 }
 
 export interface ShellCommands {
-  "check_update": { args: Record<string, never>; answer: unknown };
-  "install_update": { args: { version: string }; answer: unknown };
+  /** The newer release's version, or null when there is none. */
+  "check_update": { args: Record<string, never>; answer: string | null };
+  /** Never answers on success: the program restarts. */
+  "install_update": { args: { version: string }; answer: null };
   "read_source_file": { args: { token: string }; answer: ArrayBuffer };
   "write_export_file": {
     args: { token: string; name: string; bytes: Uint8Array; conflict: "keep-both" | "skip" };

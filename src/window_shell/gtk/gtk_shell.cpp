@@ -75,7 +75,15 @@ GtkShell::GtkShell(Builder builder, std::shared_ptr<const ApplicationContext> co
       options_(std::move(options)),
       pool_(std::max(4u, std::thread::hardware_concurrency()), 8),
       dialogs_(*this),
-      main_thread_(std::this_thread::get_id()) {}
+      main_thread_(std::this_thread::get_id()) {
+  // The path is resolved now: once an update has swapped the installed folder, the running
+  // file's own link names the removed old folder, while this path holds the new executable.
+  if (gchar* self = g_file_read_link("/proc/self/exe", nullptr)) {
+    if (options_.argv.empty()) options_.argv.emplace_back();
+    options_.argv[0] = self;
+    g_free(self);
+  }
+}
 
 Result<void> GtkShell::setup() {
   const auto& ctx = core_.context();
@@ -123,12 +131,6 @@ Result<void> GtkShell::emit_to(const std::string& target_label, const std::strin
 
 void GtkShell::restart() {
   std::vector<std::string> args = options_.argv;
-  gchar* self = g_file_read_link("/proc/self/exe", nullptr);
-  if (self) {
-    if (args.empty()) args.emplace_back();
-    args[0] = self;
-    g_free(self);
-  }
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -71,6 +71,7 @@ class GtkShell final : public App, public Application {
   Dialogs& dialogs() override { return dialogs_; }
   void post_to_main(std::function<void()> job) override;
   void restart() override;
+  const ApplicationContext& context() const override { return core_.context(); }
 
   // Application
   [[noreturn]] void run(std::function<void(const std::string&)> on_setup_failure) override;

@@ -20,7 +20,7 @@ const char* kInterface = R"(
 std::string log_path;
 GDBusNodeInfo* node = nullptr;
 
-void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* params,
+void on_call(GDBusConnection* bus, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* params,
              GDBusMethodInvocation* invocation, gpointer) {
   GVariantIter* iter = nullptr;
   const gchar* startup = nullptr;
@@ -29,11 +29,14 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
   const gchar* uri = nullptr;
   while (g_variant_iter_loop(iter, "&s", &uri)) line += std::string(" ") + uri;
   g_variant_iter_free(iter);
+  // The answer is on the bus before the line is in the log: a caller that stops this program once
+  // it reads the line has had its answer, instead of an error for a call the owner left unanswered.
+  g_dbus_method_invocation_return_value(invocation, nullptr);
+  g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   if (FILE* f = std::fopen(log_path.c_str(), "a")) {
     std::fprintf(f, "%s\n", line.c_str());
     std::fclose(f);
   }
-  g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
 const GDBusInterfaceVTable vtable = {on_call, nullptr, nullptr, {}};

@@ -56,14 +56,6 @@ export async function videoThumbnail(item: MediaItem): Promise<string> {
   return frame.toDataURL("image/jpeg", VIDEO_THUMBNAIL_QUALITY);
 }
 
-/**
- * The spatial-audio step for recordings whose spatial track the web engine cannot decode.
- * Not part of this build yet: every file passes unchanged.
- */
-export async function preferStereoAudioNotBuilt(file: File): Promise<File> {
-  return file;
-}
-
 /** The roads of the window, with any of them replaced. */
 export function windowAddRoads(
   invokeCommand: InvokeCommand,
@@ -74,7 +66,7 @@ export function windowAddRoads(
     gifThumbnail,
     sniffStillImage: async (file) => (await import("../../engine/still/sniff")).sniffStillImage(file),
     loadImageInfo: async (file) => (await import("../../engine/still")).loadImageInfo(file),
-    preferStereoAudio: preferStereoAudioNotBuilt,
+    preferStereoAudio: async (file) => (await import("../../engine/spatial-audio")).preferStereoAudio(file),
     probeMedia: async (file) => (await import("../../engine/probe")).probeMedia(file),
     canEncode: cachedCanEncode(webEngineCanEncode),
     videoThumbnail,

@@ -35,32 +35,30 @@ async function loadEncoded(format: "webp" | "avif") {
   return { width: info.width, height: info.height, preview: info.preview.slice(0, 5) };
 }
 
-/** Times JPEG file → encoded WebP / AVIF: the engine decodes and draws, the worker encodes. */
-async function timeEncodes(base64: string, runs: number) {
-  const file = new Blob([bytesOf(base64) as BlobPart], { type: "image/jpeg" });
-  const times: Record<string, number[]> = { webp: [], avif: [] };
-  const drawn: Record<string, number[]> = { webp: [], avif: [] };
-  const sizes: Record<string, number> = {};
-  let width = 0;
-  let height = 0;
-  for (let run = 0; run < runs; run++) {
-    for (const format of ["webp", "avif"] as const) {
-      const started = performance.now();
-      const url = URL.createObjectURL(file);
-      const image = (await decodeImage(file, url)) as HTMLImageElement;
-      const canvas = document.createElement("canvas");
-      canvas.width = width = image.naturalWidth;
-      canvas.height = height = image.naturalHeight;
-      canvas.getContext("2d")!.drawImage(image, 0, 0);
-      drawn[format].push(performance.now() - started);
-      const blob = await encodeCanvas(canvas, format, 0.75);
-      times[format].push(performance.now() - started);
-      sizes[format] = blob.size;
-      URL.revokeObjectURL(url);
-      canvas.width = canvas.height = 0;
-    }
-  }
-  return { width, height, times, drawn, sizes };
+// The JPEG the timings start from, handed in once: each timed encode is a script call of its own.
+let timedSource: Blob | undefined;
+
+function holdTimedSource(base64: string) {
+  timedSource = new Blob([bytesOf(base64) as BlobPart], { type: "image/jpeg" });
 }
 
-(globalThis as Record<string, unknown>).vantrelStillChecks = { useWorker, roundTrip, icoRoundTrip, lossyWebpDecoders, sequence, loadEncoded, timeEncodes };
+/** Times JPEG file → encoded WebP / AVIF: the engine decodes and draws, the worker encodes. */
+async function timeEncode(format: "webp" | "avif") {
+  const file = timedSource!;
+  const started = performance.now();
+  const url = URL.createObjectURL(file);
+  const image = (await decodeImage(file, url)) as HTMLImageElement;
+  const canvas = document.createElement("canvas");
+  canvas.width = image.naturalWidth;
+  canvas.height = image.naturalHeight;
+  canvas.getContext("2d")!.drawImage(image, 0, 0);
+  const drawn = performance.now() - started;
+  const blob = await encodeCanvas(canvas, format, 0.75);
+  const time = performance.now() - started;
+  URL.revokeObjectURL(url);
+  const { width, height } = canvas;
+  canvas.width = canvas.height = 0;
+  return { width, height, time, drawn, size: blob.size };
+}
+
+(globalThis as Record<string, unknown>).vantrelStillChecks = { useWorker, roundTrip, icoRoundTrip, lossyWebpDecoders, sequence, loadEncoded, holdTimedSource, timeEncode };

@@ -1,25 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CODEC_MESSAGES as M } from "../shared/messages";
 import type { ImageCodecRequest } from "../shared/protocol";
+import { fakeWorkerDeps, type FakeWorker } from "../../testing/fake-worker";
 import { runImageCodec, type CodecClientDeps } from "./client";
-
-class FakeWorker {
-  posted: unknown[] = [];
-  terminated = false;
-  private listeners: Record<string, ((event: any) => void)[]> = {};
-  postMessage(message: unknown) {
-    this.posted.push(message);
-  }
-  terminate() {
-    this.terminated = true;
-  }
-  addEventListener(type: string, listener: (event: any) => void) {
-    (this.listeners[type] ??= []).push(listener);
-  }
-  emit(type: "message" | "error", event: unknown) {
-    for (const listener of this.listeners[type] ?? []) listener(event);
-  }
-}
 
 const request: ImageCodecRequest = { op: "decode", format: "webp", bytes: new ArrayBuffer(4) };
 let workers: FakeWorker[];
@@ -27,16 +10,7 @@ let deps: CodecClientDeps;
 
 beforeEach(() => {
   vi.useFakeTimers();
-  workers = [];
-  deps = {
-    createWorker: () => {
-      const worker = new FakeWorker();
-      workers.push(worker);
-      return worker;
-    },
-    setTimer: (callback, ms) => setTimeout(callback, ms),
-    clearTimer: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
-  };
+  ({ deps, workers } = fakeWorkerDeps());
 });
 afterEach(() => vi.useRealTimers());
 

@@ -6,32 +6,14 @@ import {
   type ImageCodecRequest,
 } from "../shared/protocol";
 import { CODEC_MESSAGES } from "../shared/messages";
+import { runWorkerJob, timerDeps, type JobWorker, type WorkerJobDeps } from "../../job";
 
-/** The parts of a worker the client uses. */
-export interface CodecWorker {
-  postMessage(message: unknown, transfer: Transferable[]): void;
-  terminate(): void;
-  addEventListener(type: "message", listener: (event: MessageEvent) => void): void;
-  addEventListener(type: "error", listener: (event: ErrorEvent) => void): void;
-}
+export type CodecWorker = JobWorker;
+export type CodecClientDeps = WorkerJobDeps;
 
-export interface CodecClientDeps {
-  createWorker(): CodecWorker;
-  setTimer(callback: () => void, ms: number): unknown;
-  clearTimer(handle: unknown): void;
-}
-
-export const browserCodecDeps: CodecClientDeps = {
-  createWorker: () => new Worker(new URL("../worker/worker.ts", import.meta.url), { type: "module" }) as CodecWorker,
-  setTimer: (callback, ms) => setTimeout(callback, ms),
-  clearTimer: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
-};
-
-function abortError(): Error {
-  const error = new Error(CODEC_MESSAGES.aborted);
-  error.name = "AbortError";
-  return error;
-}
+export const browserCodecDeps: CodecClientDeps = timerDeps(
+  () => new Worker(new URL("../worker/worker.ts", import.meta.url), { type: "module" }) as CodecWorker,
+);
 
 /** Posts one request to a new worker and settles on its first answer, a time-out or an abort. */
 export function runImageCodec(
@@ -40,35 +22,21 @@ export function runImageCodec(
   signal?: AbortSignal,
   deps: CodecClientDeps = browserCodecDeps,
 ): Promise<ImageCodecReply> {
-  return new Promise((resolve, reject) => {
-    const worker = deps.createWorker();
-    let settled = false;
-    let timer: unknown;
-    const onAbort = () => finish(() => reject(abortError()));
-    function finish(outcome: () => void) {
-      if (settled) return;
-      settled = true;
-      deps.clearTimer(timer);
-      worker.terminate();
-      signal?.removeEventListener("abort", onAbort);
-      outcome();
-    }
-
-    timer = deps.setTimer(() => finish(() => reject(new Error(CODEC_MESSAGES.timedOut))), CODEC_LIMITS.timeoutMs);
-    if (signal?.aborted) {
-      onAbort();
-      return;
-    }
-    signal?.addEventListener("abort", onAbort, { once: true });
-    worker.addEventListener("message", (event: MessageEvent) => {
-      const reply = event.data as ImageCodecReply;
-      finish(() => ("error" in reply ? reject(new Error(reply.error)) : resolve(reply)));
-    });
-    worker.addEventListener("error", (event: ErrorEvent) => {
-      finish(() => reject(new Error(event.message || CODEC_MESSAGES.workerFailed)));
-    });
-    worker.postMessage(request, transfer);
-  });
+  return runWorkerJob<ImageCodecReply>(
+    {
+      request,
+      transfer,
+      signal,
+      timeoutMs: CODEC_LIMITS.timeoutMs,
+      messages: CODEC_MESSAGES,
+      onMessage(data) {
+        const reply = data as ImageCodecReply;
+        if ("error" in reply) throw new Error(reply.error);
+        return { result: reply };
+      },
+    },
+    deps,
+  );
 }
 
 type Surface = HTMLCanvasElement | OffscreenCanvas;

@@ -38,8 +38,4 @@ export const CODEC_LIMITS = {
   timeoutMs: 90_000,
 } as const;
 
-/** The text form of a failure: its kind, a colon, a space and its sentence. */
-export function codecFailureText(error: unknown): string {
-  if (error instanceof Error) return `${error.name}: ${error.message}`;
-  return `Error: ${String(error)}`;
-}
+export { codecFailureText } from "../../failure-text";

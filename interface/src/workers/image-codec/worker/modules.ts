@@ -6,6 +6,7 @@ import webpDecUrl from "@jsquash/webp/codec/dec/webp_dec.wasm?url";
 import avifEncUrl from "@jsquash/avif/codec/enc/avif_enc.wasm?url";
 import avifDecUrl from "@jsquash/avif/codec/dec/avif_dec.wasm?url";
 import { CODEC_MESSAGES } from "../shared/messages";
+import { compileModule } from "../../compile-module";
 import type { CodecModules } from "./handler";
 
 // A minimal module using one SIMD instruction: valid only where WebAssembly SIMD is supported.
@@ -14,20 +15,9 @@ const simd = () => WebAssembly.validate(SIMD_PROBE);
 
 type Factory<M> = (options: Record<string, unknown>) => Promise<M>;
 
-async function compiled(url: string, fetchFile: typeof fetch): Promise<WebAssembly.Module> {
-  let response: Response;
-  try {
-    response = await fetchFile(url);
-  } catch {
-    throw new Error(CODEC_MESSAGES.couldNotLoad);
-  }
-  if (!response.ok) throw new Error(CODEC_MESSAGES.couldNotLoad);
-  return WebAssembly.compile(await response.arrayBuffer());
-}
-
 async function instantiate<M>(factory: Promise<{ default: unknown }>, url: string, fetchFile: typeof fetch): Promise<M> {
   const [module, glue] = await Promise.all([
-    compiled(url, fetchFile),
+    compileModule(url, fetchFile, CODEC_MESSAGES.couldNotLoad),
     factory.catch(() => Promise.reject(new Error(CODEC_MESSAGES.couldNotLoad))),
   ]);
   // A failed instantiation rejects here rather than leaving the module's start-up waiting.

@@ -1,0 +1,73 @@
+/**
+ * 60 s of stereo 44.1 kHz audio (a WAV made by sox at run time: two sine tones under pink noise)
+ * to a 128 kb/s constant-bitrate MP3 in the real window, against the lame command-line encoder
+ * on the same file in the same run (goal ≤ 2× lame's time). The window's side is one MP3 export
+ * through the engine's dispatcher, from the WAV in memory to the checked MP3: decoding, rendering,
+ * the LAME worker and the final decode; the worker's own share is printed beside it. lame's side
+ * is the whole process. Median of several runs; prints the ratio.
+ */
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, statSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { expect, test } from "vitest";
+import { openEngineWindow } from "../e2e/engine-window";
+import { median, timed } from "./measure";
+
+const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
+
+test("60 s stereo 44.1 kHz to 128 kb/s MP3: window vs lame", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "vantrel-mp3-bench-"));
+  try {
+    const wav = join(dir, "music.wav");
+    execFileSync(
+      "sox",
+      `-n -r 44100 -c 2 -b 16 ${wav} synth 60 sine 440 sine 660 synth pinknoise mix gain -6`.split(" "),
+    );
+    const native: number[] = [];
+    for (let run = 0; run < RUNS; run++)
+      native.push(timed("lame", `--quiet --cbr -b 128 ${wav} ${dir}/lame.mp3`.split(" ")));
+
+    const window = await openEngineWindow({ fixtures: dir });
+    const ours: number[] = [];
+    const worker: number[] = [];
+    let bytes = 0;
+    try {
+      for (let run = 0; run < RUNS; run++) {
+        const answer = await window.run<{
+          total: number;
+          worker: number;
+          bytes: number;
+        }>(
+          `const { exportItem } = await load("/src/engine/export-item.ts");
+           const file = await fixture(args[0]);
+           const item = { id: "bench", name: file.name, file, kind: "audio", inputFormat: "WAVE", width: 0, height: 0,
+             duration: 60, audio: true, audioRate: 44100, audioChannels: 2 };
+           let encodingFrom = 0;
+           const started = performance.now();
+           const { blob } = await exportItem(item, { format: "mp3", start: 0, end: 60, audioBitrate: 128000 }, (p) => {
+             if (!encodingFrom) encodingFrom = performance.now();
+             if (p === 1) window.__encodedAt = performance.now();
+           });
+           const total = performance.now() - started;
+           return { total, worker: window.__encodedAt - encodingFrom, bytes: blob.size };`,
+          [`/@fs${wav}`],
+        );
+        ours.push(answer.total);
+        worker.push(answer.worker);
+        bytes = answer.bytes;
+      }
+    } finally {
+      await window.close();
+    }
+    const mine = median(ours);
+    const theirs = median(native);
+    console.log(
+      `mp3 60 s stereo 128 kb/s: window ${(mine / 1000).toFixed(2)} s (${bytes} bytes; LAME worker from first to last block ${(median(worker) / 1000).toFixed(2)} s), ` +
+        `lame ${(theirs / 1000).toFixed(2)} s (${statSync(join(dir, "lame.mp3")).size} bytes), ratio ${(mine / theirs).toFixed(2)}× (goal ≤ 2×)`,
+    );
+    expect(mine).toBeGreaterThan(0);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,1 @@
+export { preferStereoAudio } from "./prefer-stereo.ts";

@@ -1,0 +1,95 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { WorkerJobDeps } from "../../job";
+import { fakeWorkerDeps, type FakeWorker } from "../../testing/fake-worker";
+import { MP3_WORKER_MESSAGES as M } from "../shared/messages";
+import type { Mp3EncodeRequest } from "../shared/protocol";
+import { runMp3Worker } from "./client";
+
+let workers: FakeWorker[];
+let deps: WorkerJobDeps;
+
+const request = (): Mp3EncodeRequest => ({
+  rate: 44_100,
+  bitrate: 128,
+  channels: [new ArrayBuffer(8), new ArrayBuffer(8)],
+});
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  ({ deps, workers } = fakeWorkerDeps());
+});
+afterEach(() => vi.useRealTimers());
+
+describe("runMp3Worker", () => {
+  it("passes progress on until the bytes end the job, and transfers the channel buffers", async () => {
+    const progress: number[] = [];
+    const job = request();
+    const bytes = runMp3Worker(job, (p) => progress.push(p), undefined, deps);
+    const [worker] = workers;
+    expect(worker!.posted).toEqual([job]);
+    expect(worker!.transferred[0]).toEqual(job.channels);
+    worker!.emit("message", { data: { progress: 0.5 } });
+    worker!.emit("message", { data: { progress: 1 } });
+    expect(worker!.terminated).toBe(false);
+    worker!.emit("message", { data: { bytes: new ArrayBuffer(3) } });
+    worker!.emit("message", { data: { progress: 0.7 } });
+    expect((await bytes).byteLength).toBe(3);
+    expect(progress).toEqual([0.5, 1]);
+    expect(worker!.terminated).toBe(true);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  const failures: Array<[string, (worker: FakeWorker) => void, string]> = [
+    [
+      "an error message fails with the worker's text",
+      (w) => w.emit("message", { data: { error: "Error: Invalid constant bitrate 144" } }),
+      "Error: Invalid constant bitrate 144",
+    ],
+    [
+      "an error event fails with its message",
+      (w) => w.emit("error", { message: "Uncaught SyntaxError" }),
+      "Uncaught SyntaxError",
+    ],
+    [
+      "an error event without a message fails with the worker sentence",
+      (w) => w.emit("error", { message: "" }),
+      M.workerFailed,
+    ],
+  ];
+  it.each(failures)("%s", async (_name, act, message) => {
+    const bytes = runMp3Worker(request(), () => {}, undefined, deps);
+    act(workers[0]!);
+    await expect(bytes).rejects.toThrow(message);
+    expect(workers[0]!.terminated).toBe(true);
+  });
+
+  it("a worker that never answers is terminated after 90 s", async () => {
+    const bytes = runMp3Worker(request(), () => {}, undefined, deps);
+    const outcome = expect(bytes).rejects.toThrow(M.timedOut);
+    workers[0]!.emit("message", { data: { progress: 0.1 } });
+    await vi.advanceTimersByTimeAsync(89_999);
+    expect(workers[0]!.terminated).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    await outcome;
+    expect(workers[0]!.terminated).toBe(true);
+  });
+
+  it("an abort before the start posts nothing; one after it ends the job", async () => {
+    const early = new AbortController();
+    early.abort();
+    await expect(runMp3Worker(request(), () => {}, early.signal, deps)).rejects.toMatchObject({
+      name: "AbortError",
+      message: M.aborted,
+    });
+    expect(workers[0]!.posted).toEqual([]);
+    expect(workers[0]!.terminated).toBe(true);
+
+    const late = new AbortController();
+    const bytes = runMp3Worker(request(), () => {}, late.signal, deps);
+    late.abort();
+    workers[1]!.emit("message", { data: { bytes: new ArrayBuffer(1) } });
+    await expect(bytes).rejects.toMatchObject({ name: "AbortError", message: M.aborted });
+    expect(workers[1]!.terminated).toBe(true);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});

@@ -1,0 +1,22 @@
+// Every sentence and label of the desktop footer.
+export const footerTexts = {
+  product: "Vantrel 3.0.1",
+  crashReportsOn: "Crash reports on",
+  crashReportsOff: "Crash reports off",
+  license: "License",
+  licenseDialog: "Vantrel license agreement",
+  close: "Close",
+  checkForUpdates: "Check for updates",
+  updateTo: (version: string) => `Update to ${version}`,
+  updateHeading: (version: string) => `Update to Vantrel ${version}?`,
+  updateWarning: "Vantrel will restart. Save your work first.",
+  later: "Later",
+  install: "Install and restart",
+  installing: "Installing…",
+  checking: "Checking…",
+  upToDate: "Up to date",
+  checkFailed: "Update check failed. Try again later.",
+  installFailed: "Update failed. Please try again.",
+  restartToApply: "Restart Vantrel to apply this change.",
+  preferenceFailed: "Unable to save preference.",
+} as const;

@@ -1,0 +1,51 @@
+#include "updates/flow.h"
+
+#include <atomic>
+#include <filesystem>
+
+#include "updates/install.h"
+#include "updates/messages.h"
+
+namespace vantrel::updates {
+
+Result<InstallTarget> running_install() {
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return fail(text::install_failed("the program's own file cannot be found: " + ec.message()));
+  return InstallTarget{self.parent_path().string(), self.filename().string()};
+}
+
+Result<Latest> latest(UpdaterConfig config) {
+  config.request_timeout_s = 60;
+  auto updater = Updater::build(std::move(config));
+  if (!updater) return fail(updater.error());
+  auto release = updater->check();
+  if (!release) return fail(release.error());
+  return Latest{std::move(*updater), std::move(*release)};
+}
+
+Result<std::optional<std::string>> check_update(const UpdaterConfig& config) {
+  auto found = latest(config);
+  if (!found) return fail(found.error());
+  if (!found->release) return std::optional<std::string>();
+  return std::optional<std::string>(found->release->version);
+}
+
+Result<void> install_update(const UpdaterConfig& config, const std::string& version, const InstallTarget& target) {
+  // Held from here until the process restarts; released only when the install fails.
+  static std::atomic<bool> installing{false};
+  if (installing.exchange(true)) return fail(text::kInstallRunning);
+  auto installed = [&]() -> Result<void> {
+    // The earlier check is not kept: the release must still be the one the user was shown.
+    auto found = latest(config);
+    if (!found) return fail(found.error());
+    if (!found->release || found->release->version != version) return fail(text::kCheckAgain);
+    auto archive = found->updater.download(*found->release, [](std::size_t, std::size_t) {}, [] {});
+    if (!archive) return fail(archive.error());
+    return install_archive(*archive, target.folder, target.executable);
+  }();
+  if (!installed) installing = false;
+  return installed;
+}
+
+}  // namespace vantrel::updates
