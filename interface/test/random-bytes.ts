@@ -54,13 +54,14 @@ export function mutate(seeds: Uint8Array[], random: Random): Uint8Array {
 }
 
 /** Runs the parser on one input: it may only throw plain errors with one of the given sentences. */
-export function expectOnly(sentences: readonly string[], run: () => void, input: Uint8Array) {
+export function expectOnly(sentences: readonly string[], run: () => void, input: Uint8Array | string) {
   try {
     run();
   } catch (error) {
     const message = error instanceof Error ? `${error.constructor.name}: ${error.message}` : String(error);
     if (!(error instanceof Error) || error.constructor !== Error || !sentences.includes(error.message)) {
-      expect.fail(`${message} for ${Buffer.from(input).toString("hex")}`);
+      const shown = typeof input === "string" ? JSON.stringify(input) : Buffer.from(input).toString("hex");
+      expect.fail(`${message} for ${shown}`);
     }
   }
 }
