@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { createExportItem, type DispatchRoads } from "./dispatch.ts";
 import { ENGINE_MESSAGES as MSG } from "./messages.ts";
+import type { Layer } from "../model/layer.ts";
 import type { ItemSettings, MediaItem } from "../model/media-item.ts";
 
 type RoadName = Exclude<keyof DispatchRoads, "validateLayers" | "needsNativePhotoExport">;
@@ -48,10 +49,11 @@ const gif: MediaItem = { ...video, inputFormat: "GIF", audio: false };
 const sound: MediaItem = { ...video, kind: "audio", inputFormat: "WAVE", width: 0, height: 0 };
 const native: MediaItem = { ...video, sourceId: "n1" };
 
-const audioLayer = { id: "a", enabled: true, kind: "audio" };
-const textLayer = { id: "t", enabled: true, kind: "text" };
+// The dispatcher reads only whether a layer is enabled and its kind.
+const audioLayer = { id: "a", enabled: true, kind: "audio" } as Layer;
+const textLayer = { id: "t", enabled: true, kind: "text" } as Layer;
 const disabledAudioLayer = { ...audioLayer, enabled: false };
-const disabledLayer = { id: "d", enabled: false, kind: "text" };
+const disabledLayer = { id: "d", enabled: false, kind: "text" } as Layer;
 const colorEdit = { mode: "replace", source: "#ffffff", replacement: "#000000", tolerance: 8, feather: 0 } as const;
 
 type Case = [string, MediaItem, Partial<ItemSettings>, RoadName | { error: string }];

@@ -2,6 +2,7 @@
 // first rule that decides wins) and runs it. The roads themselves are handed in; the table of
 // this build is road-table.ts.
 import { isImageFormat } from "../model/formats.ts";
+import type { Layer } from "../model/layer.ts";
 import type { ItemSettings, MediaItem } from "../model/media-item.ts";
 import type { ExportResult } from "../model/records.ts";
 import { ENGINE_MESSAGES as MSG } from "./messages.ts";
@@ -17,13 +18,10 @@ export type ExportRoad = (
   signal?: AbortSignal,
 ) => Promise<ExportResult>;
 
-/** The part of a layer the dispatcher reads. */
-type LayerLike = { enabled?: boolean; kind?: string };
-
 /** The roads and checks the dispatcher routes to; tests and later modules replace them. */
 export interface DispatchRoads {
   /** The layers' own validation (fails with its own sentences). */
-  validateLayers(layers: readonly unknown[]): void;
+  validateLayers(layers: readonly Layer[]): void;
   /** A still image or GIF source made into an MP4 or WebM clip. */
   encodeVisualClip: ExportRoad;
   /** Whether a native full-resolution photo is needed, and that export. */
@@ -60,8 +58,8 @@ interface Job {
 /** A rule fails, answers the export by running a road, or passes (undefined) to the next rule. */
 type Rule = (job: Job) => Promise<ExportResult> | undefined;
 
-function enabledLayers(settings: ItemSettings): LayerLike[] {
-  return ((settings.layers ?? []) as LayerLike[]).filter((layer) => layer.enabled);
+function enabledLayers(settings: ItemSettings): Layer[] {
+  return (settings.layers ?? []).filter((layer) => layer.enabled);
 }
 
 function run(road: ExportRoad, job: Job): Promise<ExportResult> {

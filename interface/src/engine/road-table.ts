@@ -4,10 +4,11 @@ import type { ItemSettings, MediaItem } from "../model/media-item.ts";
 import type { DispatchRoads, ExportRoad } from "./dispatch.ts";
 import { roadUnavailable } from "./messages.ts";
 import { exportConversion } from "./conversion/index.ts";
-import { createGifRoad, defaultFrameEncoder, yieldToEvents, type PreparedLayers } from "./gif/index.ts";
+import { createGifRoad, defaultFrameEncoder, yieldToEvents } from "./gif/index.ts";
+import { createLayeredRoad, prepareLayers, validateLayers } from "./layers/index.ts";
 import { createIconRoad } from "./ico/index.ts";
-import { outputDimensions } from "./output-size.ts";
-import { composeOutputFrame, exportImage, framePixels, NATIVE_PHOTO_LIMITS, openFrameReader, renderOutputFrame } from "./still/index.ts";
+import { outputDimensions, videoBitrateFor } from "./output-size.ts";
+import { composeOutputFrame, exportImage, framePixels, NATIVE_PHOTO_LIMITS, openFrameReader, outputFrameHooks, renderOutputFrame } from "./still/index.ts";
 
 /** A road that is not part of this build yet. */
 export function roadNotBuilt(what: string): ExportRoad {
@@ -25,9 +26,16 @@ export function needsNativePhotoExport(item: MediaItem, settings: ItemSettings):
   return width > maxSide || height > maxSide || width * height > maxPixels;
 }
 
-function layersNotBuilt(layers: readonly unknown[]): void {
-  if (layers.length > 0) throw new Error(roadUnavailable("layers"));
+/** A single output frame draws its layers from a set prepared for it alone. */
+async function drawLayersOnce(canvas: HTMLCanvasElement, _item: unknown, settings: ItemSettings, time: number): Promise<void> {
+  const layers = await prepareLayers(settings.layers ?? []);
+  try {
+    layers.draw(canvas, time);
+  } finally {
+    layers.close();
+  }
 }
+outputFrameHooks.drawLayers = drawLayersOnce;
 
 // The MP3 part (the road, its worker client and the codec behind it) loads on the first MP3 export.
 const exportMp3: ExportRoad = async (item, settings, progress, signal) => {
@@ -35,24 +43,18 @@ const exportMp3: ExportRoad = async (item, settings, progress, signal) => {
   return createMp3Road({ exportLayered: defaultRoads.exportLayered })(item, settings, progress, signal);
 };
 
-/** Until layers are built, a list without enabled layers prepares to nothing; any enabled layer is refused. */
-async function prepareNoLayers(layers: readonly unknown[]): Promise<PreparedLayers> {
-  if (layers.some((layer) => (layer as { enabled?: boolean }).enabled === true)) throw new Error(roadUnavailable("layers"));
-  return { draw: (canvas) => canvas, close: () => undefined };
-}
-
 export const gifRoad = createGifRoad({
   outputDimensions,
   openFrames: openFrameReader,
   compose: composeOutputFrame,
-  prepareLayers: prepareNoLayers,
+  prepareLayers,
   frameEncoder: defaultFrameEncoder,
   readPixels: framePixels,
   yieldToEvents,
 });
 
 export const defaultRoads: DispatchRoads = {
-  validateLayers: layersNotBuilt,
+  validateLayers,
   encodeVisualClip: roadNotBuilt("still images and GIFs as video"),
   needsNativePhotoExport,
   nativePhotoExport: roadNotBuilt("full-resolution native photos"),
@@ -60,7 +62,7 @@ export const defaultRoads: DispatchRoads = {
   exportIcon: createIconRoad({ render: (item, settings, time) => renderOutputFrame(item, settings, time) }),
   exportImage,
   exportGif: gifRoad.exportGif,
-  exportLayered: roadNotBuilt("layered video"),
+  exportLayered: createLayeredRoad({ renderOutputFrame, videoBitrateFor }),
   exportNativeClip: roadNotBuilt("native clips"),
   exportConversion,
 };

@@ -5,6 +5,7 @@
 // is absent, never null.
 
 import type { Fit, IconFit, OutputFormat } from "./formats";
+import type { Layer } from "./layer";
 import type { SizeEstimate } from "./records";
 
 /** Kinds of items. An animated GIF is "video", a GIF of one frame is "image". */
@@ -38,13 +39,8 @@ export interface ColorEdit {
   feather: number;
 }
 
-/**
- * The part of a layer the workspace itself relies on. The full layer record (image, text,
- * subtitles, audio) belongs to the layers module of the engine; any such layer fits here.
- */
-export interface ItemLayer {
-  id: string;
-}
+/** An item's overlay layer (the record is in layer.ts). */
+export type ItemLayer = Layer;
 
 /**
  * Export settings of one item. Only the fields `defaultSettings` writes are always present;

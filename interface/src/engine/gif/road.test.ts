@@ -1,8 +1,9 @@
 import { GifReader } from "omggif";
 import { describe, expect, it, vi } from "vitest";
+import type { Layer } from "../../model/layer";
 import type { ItemSettings, MediaItem } from "../../model/media-item";
+import { LAYER_MESSAGES } from "../layers/index";
 import { outputDimensions } from "../output-size";
-import { roadUnavailable } from "../messages";
 import { gifRoad } from "../road-table";
 import { inPageFrameEncoder, type FrameEncoder } from "./frame-encoder";
 import { GIF_MESSAGES as M } from "./messages";
@@ -107,9 +108,9 @@ describe("checks of a GIF export, in order", () => {
     expect((await decoded(await road.encodeAnimatedGif(clip, { ...base, ...settings }))).frames).toHaveLength(frames);
   });
 
-  it("refuses enabled layers while this build has no layers", async () => {
-    const layers = [{ id: "t", enabled: true, kind: "text" }];
-    await expect(gifRoad.encodeAnimatedGif(clip, { ...base, layers })).rejects.toThrow(roadUnavailable("layers"));
+  it("a layer list that fails its check stops the GIF before any frame", async () => {
+    const layers = [{ id: "t", enabled: false, kind: "text", start: 3, end: 1 }] as Layer[];
+    await expect(gifRoad.encodeAnimatedGif(clip, { ...base, layers })).rejects.toThrow(LAYER_MESSAGES.window);
   });
 });
 

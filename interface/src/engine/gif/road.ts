@@ -3,6 +3,7 @@
 // order into one buffer. Frames come from one reader per export; quantising and compression run
 // in the frame encoder (workers in the window) while the next frames are read.
 import { SETTING_DEFAULTS } from "../../model/defaults";
+import type { Layer } from "../../model/layer";
 import type { ItemSettings, MediaItem } from "../../model/media-item";
 import type { ExportResult } from "../../model/records";
 import { throwIfCancelled } from "../cancel";
@@ -29,7 +30,7 @@ export interface GifRoadDeps {
   openFrames(item: MediaItem, times: readonly number[]): Promise<FrameReader>;
   /** The output frame of a source picture, without layers. */
   compose(item: MediaItem, settings: ItemSettings, picture: ReadPicture, size: OutputSize): HTMLCanvasElement;
-  prepareLayers(layers: readonly unknown[]): Promise<PreparedLayers>;
+  prepareLayers(layers: readonly Layer[]): Promise<PreparedLayers>;
   frameEncoder(): FrameEncoder;
   readPixels(canvas: HTMLCanvasElement, underlay?: string): Uint8ClampedArray;
   /** Lets the interface run between frames (a zero-delay timer). */

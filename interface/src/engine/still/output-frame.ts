@@ -33,8 +33,8 @@ export interface OutputFrameHooks {
 
 export const outputFrameHooks: OutputFrameHooks = { outputDimensions };
 
-function enabledLayers(settings: ItemSettings): unknown[] {
-  return (settings.layers ?? []).filter((layer) => (layer as { enabled?: boolean }).enabled === true);
+function enabledLayers(settings: ItemSettings) {
+  return (settings.layers ?? []).filter((layer) => layer.enabled);
 }
 
 /** The background that applies to a format: only image formats and GIF have one. */

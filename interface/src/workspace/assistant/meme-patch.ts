@@ -3,28 +3,12 @@
 import { gifLimits } from "../../engine/gif/index.ts";
 import { gifOutputWidth } from "../../model/defaults.ts";
 import { newId } from "../../model/id.ts";
+import type { TextLayer } from "../../model/layer.ts";
 import type { ItemLayer, ItemSettings, MediaItem } from "../../model/media-item.ts";
 import { ASSISTANT_MESSAGES as MSG } from "./messages.ts";
 
-/** A caption text layer, written as the layer record the layers module reads. */
-export interface MemeCaptionLayer extends ItemLayer {
-  enabled: boolean;
-  start: number;
-  end: number;
-  name: string;
-  kind: "text";
-  x: number;
-  y: number;
-  opacity: number;
-  anchor: "top-center" | "bottom-center";
-  padding: number;
-  text: string;
-  size: number;
-  color: string;
-  shadow: boolean;
-  outline: boolean;
-  memeCaption: true;
-}
+/** A caption text layer at the top or the bottom of the picture. */
+export type MemeCaptionLayer = TextLayer & { anchor: "top-center" | "bottom-center"; padding: number; memeCaption: true };
 
 export type MemePatch = Pick<ItemSettings, "format" | "start" | "end" | "width" | "resizeMode" | "mute" | "gifFps" | "gifLoop" | "layers">;
 

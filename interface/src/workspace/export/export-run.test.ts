@@ -10,6 +10,7 @@ import {
   type ExportItemRoad,
   type ExportRoads,
 } from "./export-run";
+import type { Layer } from "../../model/layer";
 import type { MediaItem } from "../../model/media-item";
 import { initialWorkspaceState, type WorkspaceState } from "../state";
 import { heldItem, MiB } from "../test-support";
@@ -198,13 +199,15 @@ describe("export button label", () => {
 });
 
 describe("job of one item", () => {
-  const shared = [{ id: "shared" }];
-  const context = (layers: { id: string }[], many: boolean) => ({
+  // Only the ids matter here.
+  const layer = (id: string) => ({ id }) as Layer;
+  const shared = [layer("shared")];
+  const context = (layers: Layer[], many: boolean) => ({
     defaultImageSeconds: () => 2.5,
     sharedLayers: () => layers,
     manySelected: () => many,
-    effectiveLayers: (item: MediaItem, list: readonly { id: string }[], whole: boolean) =>
-      [...(item.settings.layers ?? []), ...list.map((layer) => ({ id: `${layer.id}@${item.sequenceSeconds ?? "-"}:${whole}` }))],
+    effectiveLayers: (item: MediaItem, list: readonly Layer[], whole: boolean) =>
+      [...(item.settings.layers ?? []), ...list.map((one) => layer(`${one.id}@${item.sequenceSeconds ?? "-"}:${whole}`))],
   });
 
   it.each([
@@ -215,7 +218,7 @@ describe("job of one item", () => {
     ["shared layers for one selected item", "png", undefined, shared, false, undefined, ["own", "shared@-:false"]],
   ] as const)("%s", (_, format, hold, layers, many, seconds, expected) => {
     const item = heldItem("s");
-    item.settings = { ...item.settings, format, layers: [{ id: "own" }] };
+    item.settings = { ...item.settings, format, layers: [layer("own")] };
     if (hold !== undefined) item.sequenceSeconds = hold;
     const job = jobPreparer(context([...layers], many))(item, item.settings);
     expect(job.item.sequenceSeconds).toBe(seconds);

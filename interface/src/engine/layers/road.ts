@@ -1,0 +1,175 @@
+// Layered video and audio outputs: every frame rendered at 30 per second with the visual layers
+// drawn on it, the item's sound and its audio layers mixed into one buffer, both encoded by the
+// toolkit's writer and the result checked by probing.
+import {
+  AudioBufferSource,
+  BufferTarget,
+  CanvasSource,
+  Mp4OutputFormat,
+  OggOutputFormat,
+  Output,
+  Quality,
+  WavOutputFormat,
+  WebMOutputFormat,
+  type AudioCodec,
+  type VideoCodec,
+} from "mediabunny";
+import type { Layer } from "../../model/layer";
+import type { ItemSettings, MediaItem } from "../../model/media-item";
+import type { ExportResult } from "../../model/records";
+import { throwIfCancelled } from "../cancel";
+import type { ProgressCallback } from "../dispatch";
+import { audioBitrateFor } from "../output-size";
+import { openInput, probeMedia } from "../probe";
+import { releaseCanvas } from "../still/index";
+import { LAYER_MESSAGES as M } from "./messages";
+import { LAYERED_OUTPUT } from "./meta";
+import { enabledAudioLayers, mixLayerAudio } from "./mix";
+import type { MixPlanes } from "./mix-core";
+import { prepareLayers, type PreparedLayerSet } from "./prepare";
+import { validateLayers } from "./validate";
+
+export type FrameRenderer = (time: number) => Promise<HTMLCanvasElement>;
+
+export type LayeredItem = Pick<MediaItem, "kind" | "file" | "audio" | "audioRate" | "audioChannels" | "audioBitrate" | "sourceId" | "width" | "height" | "duration" | "videoBitrate">;
+
+interface Container {
+  format: () => Mp4OutputFormat | WebMOutputFormat | OggOutputFormat | WavOutputFormat;
+  video?: VideoCodec;
+  audio: AudioCodec;
+  mime: string;
+}
+
+const CONTAINERS: Record<string, Container> = {
+  mp4: { format: () => new Mp4OutputFormat(), video: "avc", audio: "aac", mime: "video/mp4" },
+  webm: { format: () => new WebMOutputFormat(), video: "vp9", audio: "opus", mime: "video/webm" },
+  m4a: { format: () => new Mp4OutputFormat(), audio: "aac", mime: "audio/mp4" },
+  ogg: { format: () => new OggOutputFormat(), audio: "opus", mime: "audio/ogg" },
+  wav: { format: () => new WavOutputFormat(), audio: "pcm-s16", mime: "audio/wav" },
+};
+
+async function checkSourceTracks(file: Blob): Promise<void> {
+  const input = openInput(file);
+  try {
+    const [video, audio] = await Promise.all([input.getVideoTracks(), input.getAudioTracks()]);
+    if (video.length > 1 || audio.length > 1) throw new Error(M.oneTrackEach);
+  } finally {
+    input.dispose();
+  }
+}
+
+function toAudioBuffer(mix: MixPlanes): AudioBuffer {
+  const buffer = new AudioBuffer({ length: Math.max(1, mix.planes[0].length), numberOfChannels: mix.planes.length, sampleRate: mix.rate });
+  mix.planes.forEach((plane, channel) => buffer.copyToChannel(plane as Float32Array<ArrayBuffer>, channel));
+  return buffer;
+}
+
+/** The checks that come before any decoding, in their order. */
+async function checkLayered(item: LayeredItem, settings: ItemSettings, layers: readonly Layer[]): Promise<Container> {
+  validateLayers(layers);
+  if (item.sourceId !== undefined) throw new Error(M.nativeLayered);
+  if (item.file) await checkSourceTracks(item.file);
+  const length = settings.end - settings.start;
+  if (!(length > 0) || length > LAYERED_OUTPUT.maxSeconds) throw new Error(M.tooLong);
+  const container = CONTAINERS[settings.format];
+  const soundOnly = settings.format === "wav" || settings.format === "m4a" || settings.format === "ogg";
+  if (soundOnly && layers.some((layer) => layer.enabled && layer.kind !== "audio")) throw new Error(M.visualNeedsPicture);
+  if (!container) throw new Error(M.container);
+  return container;
+}
+
+export async function exportLayered(
+  item: LayeredItem,
+  settings: ItemSettings,
+  renderFrame: FrameRenderer,
+  videoBitrate: number,
+  onProgress: ProgressCallback,
+  signal?: AbortSignal,
+): Promise<Blob> {
+  const layers = settings.layers ?? [];
+  const container = await checkLayered(item, settings, layers);
+  const { start } = settings;
+  const length = settings.end - start;
+  const fps = LAYERED_OUTPUT.frameRate;
+
+  const target = new BufferTarget();
+  const output = new Output({ format: container.format(), target });
+  let prepared: PreparedLayerSet | undefined;
+  try {
+    let canvas: HTMLCanvasElement | undefined;
+    let video: CanvasSource | undefined;
+    if (container.video) canvas = await renderFrame(start);
+    prepared = await prepareLayers(layers);
+    if (container.video && canvas) {
+      video = new CanvasSource(canvas, { codec: container.video, bitrate: new Quality({ bitrate: videoBitrate }) });
+      output.addVideoTrack(video, { frameRate: fps });
+    }
+    let audio: AudioBufferSource | undefined;
+    if ((item.audio && !settings.mute) || enabledAudioLayers(layers).length > 0) {
+      const bitrate = container.audio === "pcm-s16" ? {} : { bitrate: new Quality({ bitrate: audioBitrateFor(item, settings) }) };
+      audio = new AudioBufferSource({ codec: container.audio, ...bitrate });
+      output.addAudioTrack(audio);
+    }
+
+    throwIfCancelled(signal);
+    const mix = audio ? await mixLayerAudio(item, settings, layers) : undefined;
+    throwIfCancelled(signal);
+    await output.start();
+    if (audio && mix) await audio.add(toAudioBuffer(mix));
+
+    if (video && canvas) {
+      const context = canvas.getContext("2d") as CanvasRenderingContext2D;
+      const frames = Math.ceil(length * fps - 1e-9);
+      for (let w = 0; w < frames; w++) {
+        throwIfCancelled(signal);
+        const offset = w / fps;
+        // The first frame is the encoder's canvas itself; later ones are copied onto it.
+        if (w > 0) {
+          const frame = await renderFrame(start + offset);
+          context.drawImage(frame, 0, 0);
+          releaseCanvas(frame);
+        }
+        prepared.draw(canvas, start + offset);
+        await video.add(offset, Math.min(1 / fps, length - offset));
+        onProgress(offset / length);
+      }
+    }
+    video?.close();
+    audio?.close();
+    await output.finalize();
+    const bytes = target.buffer;
+    if (!bytes || bytes.byteLength === 0) throw new Error(M.noOutput);
+    onProgress(1);
+
+    const blob = new Blob([bytes], { type: container.mime });
+    const probed = await probeMedia(blob);
+    const hasVideo = probed.tracks.some((track) => track.type === "video");
+    const hasAudio = probed.tracks.some((track) => track.type === "audio");
+    if (hasVideo !== Boolean(video) || hasAudio !== Boolean(audio)) throw new Error(M.missingTrack);
+    if (Math.abs(probed.duration - length) > LAYERED_OUTPUT.durationTolerance) throw new Error(M.duration);
+    return blob;
+  } catch (error) {
+    if (output.state !== "finalized" && output.state !== "canceled") await output.cancel().catch(() => undefined);
+    throw error;
+  } finally {
+    prepared?.close();
+  }
+}
+
+/** The dispatcher's road: the output frame without layers, at the item's video bitrate. */
+export function createLayeredRoad(deps: {
+  renderOutputFrame(item: MediaItem, settings: ItemSettings, time: number, withLayers: boolean): Promise<HTMLCanvasElement>;
+  videoBitrateFor(item: MediaItem, settings: ItemSettings): number;
+}) {
+  return async (item: MediaItem, settings: ItemSettings, progress: ProgressCallback, signal?: AbortSignal): Promise<ExportResult> => {
+    const blob = await exportLayered(
+      item,
+      settings,
+      (time) => deps.renderOutputFrame(item, settings, time, false),
+      item.width > 0 ? deps.videoBitrateFor(item, settings) : 0,
+      progress,
+      signal,
+    );
+    return { blob, bytes: blob.size };
+  };
+}
