@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
   });
   const long peak_read = status_kib("VmHWM");
 
-  std::printf("serve (fresh Brotli decode): %d requests in %.1f ms, %.3f ms each, peak +%ld KiB\n", requests,
-              serve_ms, serve_ms / requests, peak_serve - base_serve);
+  std::printf("serve (fresh Brotli decode): %d requests in %.1f ms, %.3f ms each, peak +%ld KiB\n", requests, serve_ms,
+              serve_ms / requests, peak_serve - base_serve);
   std::printf("peer (read plain file):      %d reads    in %.1f ms, %.3f ms each, peak +%ld KiB\n", requests, read_ms,
               read_ms / requests, peak_read - base_read);
   std::printf("ratio serve/read: %.2f (bytes moved %zu)\n", serve_ms / read_ms, sink);

@@ -7,7 +7,17 @@
  * Both are measured beside the channel and inside it. Goals: the read within 0.3 s and 10× cat; the 150 MiB write within 2× dd with fsync, the shell's peak ≤ 1.2 GB.
  */
 import { execFileSync } from "node:child_process";
-import { closeSync, mkdirSync, mkdtempSync, openSync, readFileSync, realpathSync, rmSync, writeSync, writeFileSync } from "node:fs";
+import {
+  closeSync,
+  mkdirSync,
+  mkdtempSync,
+  openSync,
+  readFileSync,
+  realpathSync,
+  rmSync,
+  writeSync,
+  writeFileSync,
+} from "node:fs";
 import { randomBytes } from "node:crypto";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -46,7 +56,12 @@ afterAll(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
-async function measured(label: string, run: () => Promise<{ seconds: number; ok: boolean; detail: string }>, peer: number, goal: string) {
+async function measured(
+  label: string,
+  run: () => Promise<{ seconds: number; ok: boolean; detail: string }>,
+  peer: number,
+  goal: string,
+) {
   resetPeak(pids.shell);
   resetPeak(pids.web);
   const { seconds, ok, detail } = await run();
@@ -128,7 +143,11 @@ test("read 100 MiB, write 1, 50 and 150 MiB", async () => {
           try {
             written = readFileSync(join(folder, `bench-${size}.bin`)).length;
           } catch {}
-          return { seconds: r.seconds, ok: r.value === `bench-${size}.bin` && written === size * MiB, detail: r.rejected ?? `${r.value}, ${written} bytes` };
+          return {
+            seconds: r.seconds,
+            ok: r.value === `bench-${size}.bin` && written === size * MiB,
+            detail: r.rejected ?? `${r.value}, ${written} bytes`,
+          };
         },
         copyTime,
         size === 150 ? "(goal ≤ 2× dd, shell peak ≤ 1.2 GB)" : "",

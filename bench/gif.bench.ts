@@ -34,7 +34,19 @@ test("10 s 1080p to a 480 px 10 fps GIF: window vs ffmpeg", async () => {
     const filters = "fps=10,scale=480:-1:flags=lanczos";
     const twoPass: Array<[string, string[]]> = [
       ["ffmpeg", [...ff, "-i", source, "-vf", `${filters},palettegen`, join(dir, "palette.png")]],
-      ["ffmpeg", [...ff, "-i", source, "-i", join(dir, "palette.png"), "-lavfi", `${filters}[x];[x][1:v]paletteuse=dither=bayer`, join(dir, "ffmpeg.gif")]],
+      [
+        "ffmpeg",
+        [
+          ...ff,
+          "-i",
+          source,
+          "-i",
+          join(dir, "palette.png"),
+          "-lavfi",
+          `${filters}[x];[x][1:v]paletteuse=dither=bayer`,
+          join(dir, "ffmpeg.gif"),
+        ],
+      ],
     ];
     const native: number[] = [];
     for (let run = 0; run < RUNS; run++) native.push(timed(twoPass));

@@ -21,7 +21,19 @@ test("20 MP JPEG to PNG: window vs ImageMagick", async () => {
   const dir = mkdtempSync(join(tmpdir(), "vantrel-png-bench-"));
   try {
     const jpeg = join(dir, "photo.jpg");
-    execFileSync("ffmpeg", ["-v", "error", "-f", "lavfi", "-i", "gradients=s=5472x3648:seed=7,noise=alls=6:allf=t", "-frames:v", "1", "-q:v", "3", jpeg]);
+    execFileSync("ffmpeg", [
+      "-v",
+      "error",
+      "-f",
+      "lavfi",
+      "-i",
+      "gradients=s=5472x3648:seed=7,noise=alls=6:allf=t",
+      "-frames:v",
+      "1",
+      "-q:v",
+      "3",
+      jpeg,
+    ]);
 
     const native: number[] = [];
     for (let run = 0; run < RUNS; run++) native.push(timed("convert", [jpeg, join(dir, "out.png")]));

@@ -3,8 +3,8 @@
 // Run under an X server: xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/startup_bench
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <gtk/gtk.h>
 #include <fcntl.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>

@@ -29,20 +29,50 @@ test("12 MP JPEG to WebP and AVIF: window vs cwebp and avifenc", async () => {
     const native = { webp: [] as number[], avif: [] as number[] };
     for (let run = 0; run < RUNS; run++) {
       native.webp.push(timed("cwebp", ["-quiet", "-q", "75", "-m", "4", jpeg, "-o", join(dir, "out.webp")]));
-      native.avif.push(timed("avifenc", ["-j", "1", "-s", "8", "--min", "16", "--max", "16", "-y", "420", "-d", "8", jpeg, join(dir, "out.avif")]));
+      native.avif.push(
+        timed("avifenc", [
+          "-j",
+          "1",
+          "-s",
+          "8",
+          "--min",
+          "16",
+          "--max",
+          "16",
+          "-y",
+          "420",
+          "-d",
+          "8",
+          jpeg,
+          join(dir, "out.avif"),
+        ]),
+      );
     }
     const nativeSizes = { webp: statSync(join(dir, "out.webp")).size, avif: statSync(join(dir, "out.avif")).size };
 
     const script = await stillChecksScript();
     const app = await startApp();
-    const window = { width: 0, height: 0, times: { webp: [] as number[], avif: [] as number[] }, drawn: { webp: [] as number[], avif: [] as number[] }, sizes: {} as Record<string, number> };
+    const window = {
+      width: 0,
+      height: 0,
+      times: { webp: [] as number[], avif: [] as number[] },
+      drawn: { webp: [] as number[], avif: [] as number[] },
+      sizes: {} as Record<string, number>,
+    };
     try {
       expect(await loadStillChecks(app, script)).toMatch(/worker/);
       await app.execute(`vantrelStillChecks.holdTimedSource(arguments[0]);`, [readFileSync(jpeg).toString("base64")]);
       // One script call per encode: the driver ends a script after 30 s.
       for (let run = 0; run < RUNS; run++) {
         for (const format of ["webp", "avif"] as const) {
-          const one = await app.executeAsync<{ width: number; height: number; time: number; drawn: number; size: number; failed?: string }>(
+          const one = await app.executeAsync<{
+            width: number;
+            height: number;
+            time: number;
+            drawn: number;
+            size: number;
+            failed?: string;
+          }>(
             `const done = arguments[arguments.length - 1];
              vantrelStillChecks.timeEncode(arguments[0]).then(done, (e) => done({ failed: String(e) }));`,
             [format],

@@ -25,7 +25,20 @@ const WORK = {
   },
   webm: {
     job: { format: "webm", audioBitrate: 128_000, audioSampleRate: 48_000 },
-    ffmpeg: ["-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "2500k", "-c:a", "libopus", "-b:a", "128k"],
+    ffmpeg: [
+      "-c:v",
+      "libvpx-vp9",
+      "-deadline",
+      "realtime",
+      "-cpu-used",
+      "8",
+      "-b:v",
+      "2500k",
+      "-c:a",
+      "libopus",
+      "-b:a",
+      "128k",
+    ],
   },
 } as const;
 
@@ -39,7 +52,18 @@ test("10 s 1080p30 to 720p MP4 and WebM: window vs ffmpeg", async () => {
     for (let run = 0; run < RUNS; run++) {
       for (const [format, work] of Object.entries(WORK)) {
         native[format]!.push(
-          timed("ffmpeg", ["-hide_banner", "-loglevel", "error", "-y", "-i", source, "-vf", "scale=1280:720", ...work.ffmpeg, join(dir, `ffmpeg.${format}`)]),
+          timed("ffmpeg", [
+            "-hide_banner",
+            "-loglevel",
+            "error",
+            "-y",
+            "-i",
+            source,
+            "-vf",
+            "scale=1280:720",
+            ...work.ffmpeg,
+            join(dir, `ffmpeg.${format}`),
+          ]),
         );
       }
     }

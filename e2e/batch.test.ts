@@ -8,7 +8,16 @@
  * encoder needs the whole bitrate it is given, and sine tones).
  */
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -23,9 +32,24 @@ let config: string;
 const shots = process.env.VANTREL_SCREENSHOTS;
 
 const SOURCES = [
-  { name: "Alpha.mp4", video: "testsrc2=size=640x360:rate=30", codec: ["-c:v", "libx264", "-b:v", "3M"], audio: ["-c:a", "aac", "-ac", "2", "-ar", "48000", "-b:a", "160k"] },
-  { name: "Beta.mp4", video: "mandelbrot=size=640x360:rate=30", codec: ["-c:v", "libx264", "-b:v", "3M"], audio: ["-c:a", "aac", "-ac", "1", "-ar", "44100", "-b:a", "96k"] },
-  { name: "Gamma.webm", video: "testsrc2=size=480x270:rate=25", codec: ["-c:v", "libvpx-vp9", "-b:v", "2M", "-deadline", "realtime", "-cpu-used", "8"], audio: ["-c:a", "libopus", "-ac", "2", "-b:a", "128k"] },
+  {
+    name: "Alpha.mp4",
+    video: "testsrc2=size=640x360:rate=30",
+    codec: ["-c:v", "libx264", "-b:v", "3M"],
+    audio: ["-c:a", "aac", "-ac", "2", "-ar", "48000", "-b:a", "160k"],
+  },
+  {
+    name: "Beta.mp4",
+    video: "mandelbrot=size=640x360:rate=30",
+    codec: ["-c:v", "libx264", "-b:v", "3M"],
+    audio: ["-c:a", "aac", "-ac", "1", "-ar", "44100", "-b:a", "96k"],
+  },
+  {
+    name: "Gamma.webm",
+    video: "testsrc2=size=480x270:rate=25",
+    codec: ["-c:v", "libvpx-vp9", "-b:v", "2M", "-deadline", "realtime", "-cpu-used", "8"],
+    audio: ["-c:a", "libopus", "-ac", "2", "-b:a", "128k"],
+  },
 ];
 const SECONDS = 5;
 const VIDEO_KBPS = 800;
@@ -75,7 +99,10 @@ function windowKeys(combo: string) {
     if (!/^\d+$/.test(entry)) return false;
     try {
       const cmdline = readFileSync(`/proc/${entry}/cmdline`, "utf8");
-      return cmdline.includes("--automation") && readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(`XDG_CONFIG_HOME=${config}`);
+      return (
+        cmdline.includes("--automation") &&
+        readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(`XDG_CONFIG_HOME=${config}`)
+      );
     } catch {
       return false;
     }
@@ -90,7 +117,8 @@ const CONTROL = "\uE009";
 const END = "\uE010";
 const ESCAPE = "\uE00C";
 
-const rowNames = () => app.execute<string[]>(`return [...document.querySelectorAll(".queue-row .queue-name")].map((n) => n.textContent)`);
+const rowNames = () =>
+  app.execute<string[]>(`return [...document.querySelectorAll(".queue-row .queue-name")].map((n) => n.textContent)`);
 
 function streams(path: string): Record<string, { codec: string; bitrate: number }> {
   const out = execFileSync(
@@ -121,9 +149,27 @@ beforeAll(async () => {
   downloads = join(work, "Downloads");
   for (const source of SOURCES) {
     execFileSync("ffmpeg", [
-      "-v", "error", "-y", "-f", "lavfi", "-i", source.video, "-f", "lavfi", "-i", "sine=frequency=330:sample_rate=48000",
-      "-t", String(SECONDS), "-vf", "noise=alls=24:allf=t", "-pix_fmt", "yuv420p", ...source.codec, ...source.audio,
-      ...(source.name.endsWith(".mp4") ? ["-movflags", "+faststart"] : []), join(work, source.name),
+      "-v",
+      "error",
+      "-y",
+      "-f",
+      "lavfi",
+      "-i",
+      source.video,
+      "-f",
+      "lavfi",
+      "-i",
+      "sine=frequency=330:sample_rate=48000",
+      "-t",
+      String(SECONDS),
+      "-vf",
+      "noise=alls=24:allf=t",
+      "-pix_fmt",
+      "yuv420p",
+      ...source.codec,
+      ...source.audio,
+      ...(source.name.endsWith(".mp4") ? ["-movflags", "+faststart"] : []),
+      join(work, source.name),
     ]);
   }
   config = join(work, "config");
@@ -160,30 +206,46 @@ describe("batch editing in the real window", () => {
       `return [...document.querySelectorAll("dialog[open] li")].map((li) => [li.querySelector(".files-name").textContent, li.querySelector(".small").textContent, String(li.querySelector("input").checked)])`,
     );
     expect(listed).toEqual(SOURCES.map((source) => [source.name, "0:05.0", "true"]));
-    expect(await app.execute(`return document.querySelector("dialog[open] .primary").textContent`)).toBe("Done · 3 selected");
+    expect(await app.execute(`return document.querySelector("dialog[open] .primary").textContent`)).toBe(
+      "Done · 3 selected",
+    );
     await shot("your-files");
     await clickText("dialog[open] button", "Done · 3 selected");
-    await app.waitFor(`return !document.querySelector("dialog") && document.querySelector("header h1")?.textContent === "Batch Editor"`);
+    await app.waitFor(
+      `return !document.querySelector("dialog") && document.querySelector("header h1")?.textContent === "Batch Editor"`,
+    );
   });
 
   it("sets the output type, the audio quality and the video bitrate once for all three and exports them", async () => {
     // Two MP4 sources and a WebM: "Per-file formats" until one output type is chosen for all.
-    expect(await app.execute(`return document.querySelector(".settings-aside select").selectedOptions[0]?.textContent ?? ""`)).toBe("Per-file formats");
+    expect(
+      await app.execute(
+        `return document.querySelector(".settings-aside select").selectedOptions[0]?.textContent ?? ""`,
+      ),
+    ).toBe("Per-file formats");
     await choose("Output type", "mp4");
     await choose("Audio quality", "small");
     await app.execute(`[...document.querySelectorAll(".settings-aside details")].forEach((d) => (d.open = true))`);
     await choose("Video bitrate", "custom");
-    await app.waitFor(`return [...document.querySelectorAll(".settings-aside label")].some((l) => l.textContent.trim().startsWith("Output video bitrate"))`);
+    await app.waitFor(
+      `return [...document.querySelectorAll(".settings-aside label")].some((l) => l.textContent.trim().startsWith("Output video bitrate"))`,
+    );
     await choose("Output video bitrate", String(VIDEO_KBPS));
     const shown = await app.execute<string[]>(
       `return [...document.querySelectorAll(".settings-aside select")].slice(0, 2).map((s) => s.selectedOptions[0].textContent)`,
     );
     expect(shown).toEqual(["MP4 video · H.264", "Smaller file · 64 kb/s"]);
-    expect(await app.execute(`return document.querySelector(".settings-aside input[type=number]").value`)).toBe(String(VIDEO_KBPS));
+    expect(await app.execute(`return document.querySelector(".settings-aside input[type=number]").value`)).toBe(
+      String(VIDEO_KBPS),
+    );
     await shot("export-settings");
 
     await app.click(await app.findElement(".export-button"));
-    await app.waitFor(`return /3 of 3 exports complete/.test(document.querySelector(".message-line")?.textContent ?? "")`, [], 240_000);
+    await app.waitFor(
+      `return /3 of 3 exports complete/.test(document.querySelector(".message-line")?.textContent ?? "")`,
+      [],
+      240_000,
+    );
     await waitForFile(downloads, "vantrel-exports.zip");
     const unpacked = join(work, "unzipped");
     execFileSync("unzip", ["-q", join(downloads, "vantrel-exports.zip"), "-d", unpacked]);
@@ -191,11 +253,19 @@ describe("batch editing in the real window", () => {
     expect(outputs).toEqual(["Alpha-vantrel.mp4", "Beta-vantrel.mp4", "Gamma-vantrel.mp4"]);
     for (const output of outputs) {
       const found = streams(join(unpacked, output));
-      console.info(`${output}: video ${found.video?.codec} ${found.video?.bitrate} b/s, audio ${found.audio?.codec} ${found.audio?.bitrate} b/s`);
+      console.info(
+        `${output}: video ${found.video?.codec} ${found.video?.bitrate} b/s, audio ${found.audio?.codec} ${found.audio?.bitrate} b/s`,
+      );
       expect(found.video?.codec, output).toBe("h264");
       expect(found.audio?.codec, output).toBe("aac");
-      expect(Math.abs(found.video!.bitrate / (VIDEO_KBPS * 1_000) - 1), `${output} video ${found.video!.bitrate}`).toBeLessThan(0.15);
-      expect(Math.abs(found.audio!.bitrate / (AUDIO_KBPS * 1_000) - 1), `${output} audio ${found.audio!.bitrate}`).toBeLessThan(0.15);
+      expect(
+        Math.abs(found.video!.bitrate / (VIDEO_KBPS * 1_000) - 1),
+        `${output} video ${found.video!.bitrate}`,
+      ).toBeLessThan(0.15);
+      expect(
+        Math.abs(found.audio!.bitrate / (AUDIO_KBPS * 1_000) - 1),
+        `${output} audio ${found.audio!.bitrate}`,
+      ).toBeLessThan(0.15);
     }
   });
 
@@ -212,7 +282,9 @@ describe("batch editing in the real window", () => {
 
     // The file-name field keeps its own undo.
     await app.click(await app.findElement(".queue-row .output-filename"));
-    await app.waitFor(`return document.activeElement?.matches("dialog[open] input[type=text], dialog[open] input:not([type])")`);
+    await app.waitFor(
+      `return document.activeElement?.matches("dialog[open] input[type=text], dialog[open] input:not([type])")`,
+    );
     const before = await app.execute<string>(`return document.activeElement.value`);
     await app.keys([END]);
     await app.keys("xyz");
@@ -227,6 +299,10 @@ describe("batch editing in the real window", () => {
     await app.waitFor(`return document.querySelectorAll(".queue-row").length === 3`);
     expect(await rowNames()).toEqual(["Alpha.mp4", "Beta.mp4", "Gamma.webm"]);
     expect(await app.execute(`return document.activeElement?.id`)).toBe(`queue-menu-${second}`);
-    expect(await app.execute(`return document.querySelector(".queue-row[data-item-id='${second}'] .queue-status")?.textContent ?? ""`)).not.toBe("Not selected");
+    expect(
+      await app.execute(
+        `return document.querySelector(".queue-row[data-item-id='${second}'] .queue-status")?.textContent ?? ""`,
+      ),
+    ).not.toBe("Not selected");
   });
 });

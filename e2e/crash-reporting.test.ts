@@ -5,14 +5,7 @@
 // turned off, nothing arrives.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { execFileSync, spawn } from "node:child_process";
-import {
-  mkdirSync,
-  mkdtempSync,
-  readdirSync,
-  readFileSync,
-  rmSync,
-  writeFileSync,
-} from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer, type Server } from "node:https";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -28,10 +21,7 @@ interface Received {
 const KEY = "0123456789abcdef0123456789abcdef";
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 const buildDir = dirname(dirname(defaultBinary()));
-const throwingChild = join(
-  buildDir,
-  "tests/crash_reporting/vantrel-throw-from-main",
-);
+const throwingChild = join(buildDir, "tests/crash_reporting/vantrel-throw-from-main");
 
 let dir: string;
 let server: Server;
@@ -43,11 +33,7 @@ function homeFolder(name: string, reporting: boolean): string {
   mkdirSync(join(home, ".local/share/com.quillforge.vantrel"), {
     recursive: true,
   });
-  if (!reporting)
-    writeFileSync(
-      join(home, ".local/share/com.quillforge.vantrel/disable-crash-reports"),
-      "",
-    );
+  if (!reporting) writeFileSync(join(home, ".local/share/com.quillforge.vantrel/disable-crash-reports"), "");
   return home;
 }
 
@@ -87,18 +73,13 @@ function events(): Record<string, any>[] {
     expect(header.type).toBe("event");
     // The parser hands an item with a length over as its bytes.
     out.push(
-      payload instanceof Uint8Array
-        ? JSON.parse(new TextDecoder().decode(payload))
-        : (payload as Record<string, any>),
+      payload instanceof Uint8Array ? JSON.parse(new TextDecoder().decode(payload)) : (payload as Record<string, any>),
     );
   }
   return out;
 }
 
-async function waitForEvents(
-  count: number,
-  timeoutMs = 20_000,
-): Promise<Record<string, any>[]> {
+async function waitForEvents(count: number, timeoutMs = 20_000): Promise<Record<string, any>[]> {
   const until = Date.now() + timeoutMs;
   while (received.length < count && Date.now() < until) await sleep(100);
   return events();
@@ -126,14 +107,10 @@ function expectScrubbed(event: Record<string, any>) {
     expect(exception).not.toHaveProperty("value");
     expect(exception).not.toHaveProperty("raw_stacktrace");
     for (const frame of exception.stacktrace?.frames ?? []) {
-      for (const key of ["vars", "pre_context", "post_context", "context_line"])
-        expect(frame).not.toHaveProperty(key);
-      if (frame.filename !== undefined)
-        expect(frame.filename).not.toMatch(/[/\\?#]/);
-      if (frame.package !== undefined)
-        expect(frame.package).not.toMatch(/[/\\]/);
-      if (frame.abs_path !== undefined)
-        expect(frame.abs_path).toBe(`app:///assets/${frame.filename}`);
+      for (const key of ["vars", "pre_context", "post_context", "context_line"]) expect(frame).not.toHaveProperty(key);
+      if (frame.filename !== undefined) expect(frame.filename).not.toMatch(/[/\\?#]/);
+      if (frame.package !== undefined) expect(frame.package).not.toMatch(/[/\\]/);
+      if (frame.abs_path !== undefined) expect(frame.abs_path).toBe(`app:///assets/${frame.filename}`);
     }
   }
   for (const image of event.debug_meta?.images ?? []) {
@@ -152,15 +129,9 @@ function webProcessesOf(home: string): number[] {
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      const command = readFileSync(`/proc/${entry}/cmdline`, "latin1").split(
-        "\0",
-      )[0];
+      const command = readFileSync(`/proc/${entry}/cmdline`, "latin1").split("\0")[0];
       if (!command.endsWith("WebKitWebProcess")) continue;
-      if (
-        readFileSync(`/proc/${entry}/environ`, "latin1")
-          .split("\0")
-          .includes(`HOME=${home}`)
-      )
+      if (readFileSync(`/proc/${entry}/environ`, "latin1").split("\0").includes(`HOME=${home}`))
         found.push(Number(entry));
     } catch {
       // gone or not ours
@@ -257,12 +228,8 @@ describe("error reports on loopback", () => {
       type: "panic",
       handled: false,
     });
-    expect(event.exception.values[0].stacktrace.frames.length).toBeGreaterThan(
-      1,
-    );
-    expect(
-      event.debug_meta.images.map((i: { code_file: string }) => i.code_file),
-    ).toContain("vantrel-throw-from-main");
+    expect(event.exception.values[0].stacktrace.frames.length).toBeGreaterThan(1);
+    expect(event.debug_meta.images.map((i: { code_file: string }) => i.code_file)).toContain("vantrel-throw-from-main");
     expectScrubbed(event);
   });
 
@@ -272,9 +239,7 @@ describe("error reports on loopback", () => {
     const app = await startApp({ env: environment(home) });
     try {
       await app.waitFor("return window.__SENTRY__ !== undefined");
-      await app.execute(
-        "setTimeout(() => { throw new TypeError('no such file /home/someone/holiday.mp4'); }, 0)",
-      );
+      await app.execute("setTimeout(() => { throw new TypeError('no such file /home/someone/holiday.mp4'); }, 0)");
       const [pageEvent] = await waitForEvents(1);
       expect(pageEvent.platform).toBe("javascript");
       expect(pageEvent.level).toBe("error");
@@ -301,18 +266,14 @@ describe("error reports on loopback", () => {
     expect(await runThrowingChild(home)).toBe(3);
     const app = await startApp({ env: environment(home) });
     try {
-      expect(await app.execute("return window.__SENTRY__ === undefined")).toBe(
-        true,
-      );
+      expect(await app.execute("return window.__SENTRY__ === undefined")).toBe(true);
       // No bridge plugin is registered at all.
       const answer = await app.executeAsync(
         `const done = arguments[arguments.length - 1];
          window.__VANTREL_INTERNALS__.invoke("plugin:sentry|envelope", { envelope: "{}" }).then(() => done("answered"), done);`,
       );
       expect(answer).toBe("plugin sentry not found");
-      await app.execute(
-        "setTimeout(() => { throw new Error('not reported'); }, 0)",
-      );
+      await app.execute("setTimeout(() => { throw new Error('not reported'); }, 0)");
       await killWebContent(home);
       await sleep(2_000);
     } finally {

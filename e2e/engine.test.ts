@@ -28,19 +28,45 @@ type Probe = { streams: Array<Record<string, string | number>>; format: { durati
 
 function ffprobe(file: string): Probe {
   return JSON.parse(
-    execFileSync("ffprobe", ["-v", "error", "-show_entries", "stream=codec_name,codec_type,width,height,sample_rate,channels:format=duration", "-of", "json", file], {
-      encoding: "utf8",
-    }),
+    execFileSync(
+      "ffprobe",
+      [
+        "-v",
+        "error",
+        "-show_entries",
+        "stream=codec_name,codec_type,width,height,sample_rate,channels:format=duration",
+        "-of",
+        "json",
+        file,
+      ],
+      {
+        encoding: "utf8",
+      },
+    ),
   );
 }
 
 /** Average video bitrate from the packets ffprobe reads (containers do not all state one). */
 function videoBitrate(file: string): number {
   const { packets } = JSON.parse(
-    execFileSync("ffprobe", ["-v", "error", "-select_streams", "v:0", "-show_entries", "packet=size,pts_time,duration_time", "-of", "json", file], {
-      encoding: "utf8",
-      maxBuffer: 64 * 1024 * 1024,
-    }),
+    execFileSync(
+      "ffprobe",
+      [
+        "-v",
+        "error",
+        "-select_streams",
+        "v:0",
+        "-show_entries",
+        "packet=size,pts_time,duration_time",
+        "-of",
+        "json",
+        file,
+      ],
+      {
+        encoding: "utf8",
+        maxBuffer: 64 * 1024 * 1024,
+      },
+    ),
   ) as { packets: Array<{ size: string; pts_time: string; duration_time?: string }> };
   let bytes = 0;
   let end = 0;
@@ -53,7 +79,11 @@ function videoBitrate(file: string): number {
 
 interface Converted {
   path: string;
-  report: { expectedDuration: number; output: { duration: number; tracks: Array<Record<string, unknown>> }; decoded: Record<string, boolean> };
+  report: {
+    expectedDuration: number;
+    output: { duration: number; tracks: Array<Record<string, unknown>> };
+    decoded: Record<string, boolean>;
+  };
 }
 
 let outputs = 0;
@@ -100,7 +130,15 @@ describe("10 s 1080p H.264/AAC in the real window", () => {
   ] as const;
 
   it.each(cases)("converts to 720p %s with audio, verified by the engine and by ffprobe", async (format, codecs) => {
-    const { path, report } = await convert({ format, width: 1280, height: 720, fit: "contain", videoBitrate: 2_500_000, audioBitrate: 128_000, audioSampleRate: 48_000 });
+    const { path, report } = await convert({
+      format,
+      width: 1280,
+      height: 720,
+      fit: "contain",
+      videoBitrate: 2_500_000,
+      audioBitrate: 128_000,
+      audioSampleRate: 48_000,
+    });
     expect(report.decoded).toEqual({ videoDecoded: true, audioDecoded: true });
     expect(Math.abs(report.output.duration - 10)).toBeLessThanOrEqual(0.15);
     const probe = ffprobe(path);
@@ -117,7 +155,12 @@ describe("10 s 1080p H.264/AAC in the real window", () => {
     ["ogg", "opus"],
     ["wav", "pcm_s16le"],
   ] as const)("takes the sound alone as %s", async (format, codec) => {
-    const { path, report } = await convert({ format, audioBitrate: 96_000, audioChannels: 1, ...(format === "ogg" ? { audioSampleRate: 48_000 } : {}) });
+    const { path, report } = await convert({
+      format,
+      audioBitrate: 96_000,
+      audioChannels: 1,
+      ...(format === "ogg" ? { audioSampleRate: 48_000 } : {}),
+    });
     expect(report.decoded).toEqual({ videoDecoded: false, audioDecoded: true });
     const probe = ffprobe(path);
     expect(probe.streams).toHaveLength(1);
@@ -126,7 +169,10 @@ describe("10 s 1080p H.264/AAC in the real window", () => {
   });
 
   it("makes the generated sample clip", async () => {
-    const clip = await window.run<{ name: string; probe: { inputFormat: string; duration: number; tracks: Array<Record<string, unknown>> } }>(
+    const clip = await window.run<{
+      name: string;
+      probe: { inputFormat: string; duration: number; tracks: Array<Record<string, unknown>> };
+    }>(
       `const { makeSyntheticClip } = await load("/src/engine/synthetic-clip.ts");
        const { probeMedia } = await load("/src/engine/probe.ts");
        const clip = await makeSyntheticClip();
@@ -136,11 +182,21 @@ describe("10 s 1080p H.264/AAC in the real window", () => {
     expect(clip.probe.inputFormat).toBe("WebM");
     expect(clip.probe.duration).toBeGreaterThanOrEqual(3);
     expect(clip.probe.duration).toBeLessThan(3.02);
-    expect(clip.probe.tracks).toMatchObject([{ type: "video", codec: "vp8" }, { type: "audio", codec: "opus" }]);
+    expect(clip.probe.tracks).toMatchObject([
+      { type: "video", codec: "vp8" },
+      { type: "audio", codec: "opus" },
+    ]);
   });
 
   it("resizes to other proportions through the toolkit's own drawing", async () => {
-    const { path, report } = await convert({ format: "mp4", width: 640, height: 640, fit: "contain", videoBitrate: 1_000_000, mute: true });
+    const { path, report } = await convert({
+      format: "mp4",
+      width: 640,
+      height: 640,
+      fit: "contain",
+      videoBitrate: 1_000_000,
+      mute: true,
+    });
     expect(report.output.tracks[0]).toMatchObject({ width: 640, height: 640 });
     expect(ffprobe(path).streams[0]).toMatchObject({ codec_name: "h264", width: 640, height: 640 });
   });
@@ -158,15 +214,29 @@ describe("10 s 1080p H.264/AAC in the real window", () => {
        return runs.map(({ report }) => report.output.tracks[0]);`,
       [`/@fs${dir}/h264-aac-1080p-10s.mp4`],
     );
-    expect(sizes).toMatchObject([{ width: 1280, height: 720 }, { width: 1920, height: 1080 }, { width: 640, height: 360 }]);
+    expect(sizes).toMatchObject([
+      { width: 1280, height: 720 },
+      { width: 1920, height: 1080 },
+      { width: 640, height: 360 },
+    ]);
   });
 
   const rates = cases.flatMap(([format]) => [500_000, 2_500_000, 8_000_000].map((rate) => [format, rate] as const));
   it.each(rates)("%s at %d b/s keeps the video bitrate within 15 percent of the request", async (format, rate) => {
-    const { path } = await convert({ format, width: 1280, height: 720, fit: "contain", videoBitrate: rate, mute: true });
+    const { path } = await convert({
+      format,
+      width: 1280,
+      height: 720,
+      fit: "contain",
+      videoBitrate: rate,
+      mute: true,
+    });
     const measured = videoBitrate(path);
     console.log(`${format} video bitrate: asked ${rate}, measured ${Math.round(measured)}`);
-    expect(Math.abs(measured - rate) / rate, `${format} asked ${rate}, got ${Math.round(measured)}`).toBeLessThanOrEqual(0.15);
+    expect(
+      Math.abs(measured - rate) / rate,
+      `${format} asked ${rate}, got ${Math.round(measured)}`,
+    ).toBeLessThanOrEqual(0.15);
   });
 });
 
@@ -184,9 +254,24 @@ describe("the generated sample clip in the real window", () => {
     const { path, report } = await convert({ format, audioBitrate: 96_000, ...options }, "sample");
     expect(report.decoded.audioDecoded).toBe(true);
     const { streams } = JSON.parse(
-      execFileSync("ffprobe", ["-v", "error", "-select_streams", "a:0", "-count_packets", "-show_entries", "stream=codec_name,channels,nb_read_packets", "-of", "json", path], {
-        encoding: "utf8",
-      }),
+      execFileSync(
+        "ffprobe",
+        [
+          "-v",
+          "error",
+          "-select_streams",
+          "a:0",
+          "-count_packets",
+          "-show_entries",
+          "stream=codec_name,channels,nb_read_packets",
+          "-of",
+          "json",
+          path,
+        ],
+        {
+          encoding: "utf8",
+        },
+      ),
     ) as { streams: Array<{ codec_name: string; channels: number; nb_read_packets: string }> };
     expect(streams[0]).toMatchObject({ codec_name: codec, channels: 1 });
     // Three seconds of sound: about 141 AAC or 150 Opus packets, not a handful.

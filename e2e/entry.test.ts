@@ -1,7 +1,16 @@
 // The real window: start page from the embedded files, its policy, the command channel, the
 // web engine's codecs and page-started downloads.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
 import { createServer, type Server } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -74,7 +83,8 @@ describe("start page", () => {
       shell: true,
     });
     expect(String(page.rootClass).split(" ")).toContain("vantrel-window");
-    if (process.env.VANTREL_E2E_SCREENSHOTS) await app.screenshot(join(process.env.VANTREL_E2E_SCREENSHOTS, "start-page.png"));
+    if (process.env.VANTREL_E2E_SCREENSHOTS)
+      await app.screenshot(join(process.env.VANTREL_E2E_SCREENSHOTS, "start-page.png"));
     const dist = embeddedDist();
     if (dist) {
       const built = readFileSync(join(dist, "index.html"), "utf8");

@@ -10,7 +10,8 @@ import { openEngineWindow, type EngineWindow } from "./engine-window";
 let dir: string;
 let window: EngineWindow;
 
-const run = (command: string, args: string[]) => execFileSync(command, args, { cwd: dir, stdio: ["ignore", "pipe", "pipe"] });
+const run = (command: string, args: string[]) =>
+  execFileSync(command, args, { cwd: dir, stdio: ["ignore", "pipe", "pipe"] });
 
 beforeAll(async () => {
   dir = mkdtempSync(join(tmpdir(), "vantrel-everyday-audio-"));
@@ -19,7 +20,18 @@ beforeAll(async () => {
   run("sox", ["-n", "-r", "44100", "-c", "2", "chord-44100.wav", "synth", "10", "sine", "440", "sine", "554"]);
   run("sox", ["-n", "-r", "48000", "-c", "2", "chord-48000.wav", "synth", "10", "sine", "330", "sine", "415"]);
   for (const rate of ["44100", "48000"]) {
-    run("lame", ["--quiet", "-b", "192", "--add-id3v2", "--tt", "Été à Paris", "--ta", "Vantrel", `chord-${rate}.wav`, `cbr-${rate}.mp3`]);
+    run("lame", [
+      "--quiet",
+      "-b",
+      "192",
+      "--add-id3v2",
+      "--tt",
+      "Été à Paris",
+      "--ta",
+      "Vantrel",
+      `chord-${rate}.wav`,
+      `cbr-${rate}.mp3`,
+    ]);
     run("lame", ["--quiet", "-V", "2", "--add-id3v2", "--tt", "東京", `chord-${rate}.wav`, `vbr-${rate}.mp3`]);
   }
   for (const rate of ["11025", "22050", "48000"]) {
@@ -34,7 +46,11 @@ afterAll(async () => {
 });
 
 function ffprobeDuration(file: string): number {
-  return Number(execFileSync("ffprobe", ["-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file], { encoding: "utf8" }));
+  return Number(
+    execFileSync("ffprobe", ["-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file], {
+      encoding: "utf8",
+    }),
+  );
 }
 
 interface Converted {
@@ -75,7 +91,9 @@ describe("MP3 sources made by lame", () => {
 });
 
 describe("short WAVs made by sox", () => {
-  const cases = ["11025", "22050", "48000"].flatMap((rate) => (["m4a", "ogg"] as const).map((format) => [rate, format] as const));
+  const cases = ["11025", "22050", "48000"].flatMap((rate) =>
+    (["m4a", "ogg"] as const).map((format) => [rate, format] as const),
+  );
   it.each(cases)("0.3 s at %s Hz converts to %s and lasts 0.3 s", async (rate, format) => {
     const { path, report } = await convert(`short-${rate}.wav`, { format, ...FORMATS[format] });
     // Within one codec frame: 1024 samples of AAC at the output's rate, 20 ms of Opus.

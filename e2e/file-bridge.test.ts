@@ -7,7 +7,16 @@
  */
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { randomBytes } from "node:crypto";
-import { existsSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import {
+  existsSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  readlinkSync,
+  realpathSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -28,7 +37,6 @@ import {
 } from "./file-driving";
 import { defaultBinary, startApp, type App } from "./harness";
 
-
 describe("file bridge in the real window", () => {
   let app: App;
   let work: string;
@@ -37,7 +45,9 @@ describe("file bridge in the real window", () => {
 
   beforeAll(async () => {
     work = mkdtempSync(join(tmpdir(), "vantrel-e2e-files-"));
-    manager = spawn(helper("vantrel-fake-file-manager"), [join(work, "shown.log")], { stdio: ["ignore", "pipe", "inherit"] });
+    manager = spawn(helper("vantrel-fake-file-manager"), [join(work, "shown.log")], {
+      stdio: ["ignore", "pipe", "inherit"],
+    });
     await new Promise<void>((ready, failed) => {
       manager!.stdout!.once("data", () => ready());
       manager!.once("exit", () => failed(new Error("the stand-in file manager did not start")));

@@ -51,7 +51,9 @@ export function geometry(id: string): { x: number; y: number; width: number; hei
 export async function answerDialog(title: string, path: string): Promise<void> {
   const id = await waitForWindow(title);
   await sleep(500);
-  const clipboard: ChildProcess = spawn("xclip", ["-quiet", "-selection", "clipboard", "-i"], { stdio: ["pipe", "ignore", "ignore"] });
+  const clipboard: ChildProcess = spawn("xclip", ["-quiet", "-selection", "clipboard", "-i"], {
+    stdio: ["pipe", "ignore", "ignore"],
+  });
   clipboard.stdin!.end(path);
   await sleep(200);
   try {
@@ -117,9 +119,15 @@ export async function invoke(
 // Drags `paths` out of the small drag-source helper program onto the window titled "Vantrel",
 // releasing at the fractions `at` of its width and height, as a user's mouse would. `afterDrop`
 // runs while the helper still offers the files; the helper ends afterwards in any case.
-export async function dragFilesOntoWindow(paths: string[], at: { x: number; y: number }, afterDrop: () => Promise<void>): Promise<void> {
+export async function dragFilesOntoWindow(
+  paths: string[],
+  at: { x: number; y: number },
+  afterDrop: () => Promise<void>,
+): Promise<void> {
   const target = geometry(await waitForWindow("Vantrel"));
-  const source = spawn(helper("vantrel-drag-source"), ["--at", "20,20", ...paths], { stdio: ["ignore", "pipe", "inherit"] });
+  const source = spawn(helper("vantrel-drag-source"), ["--at", "20,20", ...paths], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
   try {
     await new Promise<void>((ready) => source.stdout!.once("data", () => ready()));
     const button = geometry(await waitForWindow("Vantrel drag source"));
@@ -130,7 +138,11 @@ export async function dragFilesOntoWindow(paths: string[], at: { x: number; y: n
     await sleep(200);
     xdotool("mousedown", "1");
     for (let i = 1; i <= 12; i++) {
-      xdotool("mousemove", `${Math.round(from.x + ((to.x - from.x) * i) / 12)}`, `${Math.round(from.y + ((to.y - from.y) * i) / 12)}`);
+      xdotool(
+        "mousemove",
+        `${Math.round(from.x + ((to.x - from.x) * i) / 12)}`,
+        `${Math.round(from.y + ((to.y - from.y) * i) / 12)}`,
+      );
       await sleep(60);
     }
     await sleep(300);

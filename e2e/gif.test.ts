@@ -12,7 +12,8 @@ import { openEngineWindow, type EngineWindow } from "./engine-window";
 let dir: string;
 let window: EngineWindow;
 
-const run = (command: string, args: string[]) => execFileSync(command, args, { encoding: "utf8", maxBuffer: 16 * 1024 * 1024 });
+const run = (command: string, args: string[]) =>
+  execFileSync(command, args, { encoding: "utf8", maxBuffer: 16 * 1024 * 1024 });
 
 beforeAll(async () => {
   dir = mkdtempSync(join(tmpdir(), "vantrel-gif-e2e-"));
@@ -20,7 +21,16 @@ beforeAll(async () => {
   // Three stills of other shapes and kinds: a wide JPEG gradient, a tall PNG with a transparent
   // surround, ImageMagick's built-in logo as a square-ish PNG.
   run("convert", ["-size", "800x400", "gradient:red-yellow", join(dir, "wide.jpg")]);
-  run("convert", ["-size", "300x500", "xc:none", "-fill", "#2060ff", "-draw", "circle 150,250 150,120", join(dir, "tall.png")]);
+  run("convert", [
+    "-size",
+    "300x500",
+    "xc:none",
+    "-fill",
+    "#2060ff",
+    "-draw",
+    "circle 150,250 150,120",
+    join(dir, "tall.png"),
+  ]);
   run("convert", ["logo:", "-resize", "400x300!", join(dir, "logo.png")]);
   window = await openEngineWindow({ fixtures: dir });
 });
@@ -89,7 +99,21 @@ describe("GIF output in the real window", () => {
     // apart, at 2.0 s, scaled to the same size; all blurred a little so the dither pattern evens out.
     const ffmpegFrame = (seconds: number) => {
       const frame = join(dir, `ffmpeg-${seconds}.png`);
-      run("ffmpeg", ["-hide_banner", "-loglevel", "error", "-y", "-ss", String(seconds), "-i", join(dir, "h264-aac-1080p-10s.mp4"), "-frames:v", "1", "-vf", "scale=480:270,gblur=sigma=1.5", frame]);
+      run("ffmpeg", [
+        "-hide_banner",
+        "-loglevel",
+        "error",
+        "-y",
+        "-ss",
+        String(seconds),
+        "-i",
+        join(dir, "h264-aac-1080p-10s.mp4"),
+        "-frames:v",
+        "1",
+        "-vf",
+        "scale=480:270,gblur=sigma=1.5",
+        frame,
+      ]);
       return frame;
     };
     run("convert", [`${path}[50]`, "-blur", "0x1.5", join(dir, "clip-50.png")]);
@@ -116,7 +140,13 @@ describe("GIF output in the real window", () => {
                          colors: 64, background: "#ffffff", transparent: true };
        const result = await combineImages(items, options);
        return { data: await base64(result.blob), duration: result.duration };`,
-      [[[`/@fs${dir}/wide.jpg`, null], [`/@fs${dir}/tall.png`, 0.125], [`/@fs${dir}/logo.png`, 2]]],
+      [
+        [
+          [`/@fs${dir}/wide.jpg`, null],
+          [`/@fs${dir}/tall.png`, 0.125],
+          [`/@fs${dir}/logo.png`, 2],
+        ],
+      ],
     );
     const path = join(dir, "slides.gif");
     writeFileSync(path, Buffer.from(answer.data, "base64"));
@@ -132,7 +162,19 @@ describe("GIF output in the real window", () => {
 
     // The tall image's frame against ImageMagick's own fit of it into 480 × 360, both flattened on white.
     run("convert", [`${path}[1]`, "-background", "white", "-flatten", join(dir, "slide-1.png")]);
-    run("convert", [join(dir, "tall.png"), "-resize", "480x360", "-background", "white", "-gravity", "center", "-extent", "480x360", "-flatten", join(dir, "magick-1.png")]);
+    run("convert", [
+      join(dir, "tall.png"),
+      "-resize",
+      "480x360",
+      "-background",
+      "white",
+      "-gravity",
+      "center",
+      "-extent",
+      "480x360",
+      "-flatten",
+      join(dir, "magick-1.png"),
+    ]);
     expect(difference(join(dir, "slide-1.png"), join(dir, "magick-1.png"))).toBeLessThan(0.08);
   });
 });

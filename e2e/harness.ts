@@ -90,7 +90,9 @@ async function request(base: string, method: string, path: string, body?: unknow
   const text = await response.text();
   const json = text ? JSON.parse(text) : {};
   if (!response.ok || json?.value?.error) {
-    throw new WebDriverError(`${method} ${path}: ${json?.value?.error ?? response.status}: ${json?.value?.message ?? text}`);
+    throw new WebDriverError(
+      `${method} ${path}: ${json?.value?.error ?? response.status}: ${json?.value?.message ?? text}`,
+    );
   }
   return json.value;
 }
@@ -117,7 +119,8 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
         await request(base, "GET", "/status");
         break;
       } catch (error) {
-        if (Date.now() > deadline || driver.exitCode !== null) throw new Error(`WebKitWebDriver did not start: ${output}`);
+        if (Date.now() > deadline || driver.exitCode !== null)
+          throw new Error(`WebKitWebDriver did not start: ${output}`);
         await sleep(50);
       }
     }
@@ -153,8 +156,14 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
       navigate: async (url) => void (await request(base, "POST", `${s}/url`, { url })),
       keys: async (keys) => {
         const steps = Array.isArray(keys)
-          ? [...keys.map((value) => ({ type: "keyDown", value })), ...[...keys].reverse().map((value) => ({ type: "keyUp", value }))]
-          : [...keys].flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
+          ? [
+              ...keys.map((value) => ({ type: "keyDown", value })),
+              ...[...keys].reverse().map((value) => ({ type: "keyUp", value })),
+            ]
+          : [...keys].flatMap((value) => [
+              { type: "keyDown", value },
+              { type: "keyUp", value },
+            ]);
         await request(base, "POST", `${s}/actions`, { actions: [{ type: "key", id: "keyboard", actions: steps }] });
         await request(base, "DELETE", `${s}/actions`);
       },

@@ -62,7 +62,9 @@ afterAll(async () => {
 
 describe("native media in the real window", () => {
   it("asks the platform once at mount and hears that native media is unavailable", async () => {
-    await app.waitFor(`return (window.__nativeMediaE2eCalls || []).some((c) => c.answer !== undefined && c.cmd.startsWith("plugin:native-media|"))`);
+    await app.waitFor(
+      `return (window.__nativeMediaE2eCalls || []).some((c) => c.answer !== undefined && c.cmd.startsWith("plugin:native-media|"))`,
+    );
     // Leave the workspace time for any further query it might make.
     await new Promise((r) => setTimeout(r, 1000));
     expect(await nativeMediaCalls()).toEqual([
@@ -94,7 +96,8 @@ describe("native media in the real window", () => {
     await app.waitFor(`return Boolean(${exportButton})`);
     await app.execute(`${exportButton}.click()`);
     const file = await waitForDownload();
-    if (process.env.VANTREL_E2E_SCREENSHOTS) await app.screenshot(join(process.env.VANTREL_E2E_SCREENSHOTS, "native-media-converted.png"));
+    if (process.env.VANTREL_E2E_SCREENSHOTS)
+      await app.screenshot(join(process.env.VANTREL_E2E_SCREENSHOTS, "native-media-converted.png"));
     // An independent decoder opens the output.
     const probe = execFileSync("ffprobe", ["-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file], {
       encoding: "utf8",

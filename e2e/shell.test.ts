@@ -18,7 +18,11 @@ function differingPixels(a: string, b: string): number {
     return Number(execFileSync("compare", ["-metric", "AE", a, b, "null:"], { encoding: "utf8", stdio: "pipe" }) || 0);
   } catch (error) {
     // compare exits with 1 when the images differ and reports the count on stderr
-    return Number(String((error as { stderr?: string }).stderr ?? "").trim().split(" ")[0]);
+    return Number(
+      String((error as { stderr?: string }).stderr ?? "")
+        .trim()
+        .split(" ")[0],
+    );
   }
 }
 

@@ -28,7 +28,15 @@ function run<T>(call: string, args: unknown[] = []): Promise<T> {
   );
 }
 
-type Trip = { type: string; sniffed: string; width: number; height: number; identical: boolean; meanDiff: number; corner: number[] };
+type Trip = {
+  type: string;
+  sniffed: string;
+  width: number;
+  height: number;
+  identical: boolean;
+  meanDiff: number;
+  corner: number[];
+};
 const trip = (format: string, quality: number, lossless = false, viaWorker = false) =>
   run<Trip>(`vantrelStillChecks.roundTrip(args[0], args[1], args[2], args[3])`, [format, quality, lossless, viaWorker]);
 
@@ -38,7 +46,13 @@ describe("still images in the real window", () => {
   });
 
   it("PNG keeps every pixel", async () => {
-    expect(await trip("png", 0.9)).toMatchObject({ type: "image/png", sniffed: "png", width: 64, height: 48, identical: true });
+    expect(await trip("png", 0.9)).toMatchObject({
+      type: "image/png",
+      sniffed: "png",
+      width: 64,
+      height: 48,
+      identical: true,
+    });
   });
 
   it("JPEG flattens transparency onto white", async () => {
@@ -49,7 +63,11 @@ describe("still images in the real window", () => {
   });
 
   it("lossless WebP keeps every pixel, decoded by the worker and by the engine", async () => {
-    expect(await trip("webp", 0.01, true, true)).toMatchObject({ type: "image/webp", sniffed: "webp", identical: true });
+    expect(await trip("webp", 0.01, true, true)).toMatchObject({
+      type: "image/webp",
+      sniffed: "webp",
+      identical: true,
+    });
     expect(await trip("webp", 0.01, true, false)).toMatchObject({ type: "image/webp", identical: true });
   });
 
@@ -64,18 +82,36 @@ describe("still images in the real window", () => {
 
   it("WebP and AVIF stills load with their size, by the engine or by the codec worker", async () => {
     for (const format of ["webp", "avif"]) {
-      const r = await run<{ width: number; height: number; preview: string }>(`vantrelStillChecks.loadEncoded(args[0])`, [format]);
-      expect({ format, ...r, preview: ["blob:", "data:"].includes(r.preview) }).toEqual({ format, width: 320, height: 200, preview: true });
+      const r = await run<{ width: number; height: number; preview: string }>(
+        `vantrelStillChecks.loadEncoded(args[0])`,
+        [format],
+      );
+      expect({ format, ...r, preview: ["blob:", "data:"].includes(r.preview) }).toEqual({
+        format,
+        width: 320,
+        height: 200,
+        preview: true,
+      });
     }
   });
 
   it("a lossy WebP decodes to the same pixels in the engine and in the worker", async () => {
-    expect(await run<Trip>(`vantrelStillChecks.lossyWebpDecoders()`)).toMatchObject({ width: 64, height: 48, identical: true });
+    expect(await run<Trip>(`vantrelStillChecks.lossyWebpDecoders()`)).toMatchObject({
+      width: 64,
+      height: 48,
+      identical: true,
+    });
   });
 
   it("an icon reads back its 256-pixel image", async () => {
     const r = await run<Record<string, unknown>>(`vantrelStillChecks.icoRoundTrip()`);
-    expect(r).toMatchObject({ type: "image/vnd.microsoft.icon", pngType: "image/png", width: 256, height: 256, identical: true });
+    expect(r).toMatchObject({
+      type: "image/vnd.microsoft.icon",
+      pngType: "image/png",
+      width: 256,
+      height: 256,
+      identical: true,
+    });
   });
 
   it("an image sequence of a video is a ZIP with the exact entry names", async () => {

@@ -51,7 +51,11 @@ async function clickWhere(selector: string, label?: string) {
 const message = () => app.execute<string>(`return document.querySelector(".message-line")?.textContent ?? ""`);
 
 async function waitForRun(): Promise<string> {
-  await app.waitFor(`return /exports? complete/.test(document.querySelector(".message-line")?.textContent ?? "")`, [], 120_000);
+  await app.waitFor(
+    `return /exports? complete/.test(document.querySelector(".message-line")?.textContent ?? "")`,
+    [],
+    120_000,
+  );
   await app.waitFor(`return !document.querySelector(".export-button")?.disabled`, [], 60_000);
   return message();
 }
@@ -163,7 +167,9 @@ describe("workspace in the real window", () => {
     await clickWhere("button[title='Edit Harbour walk.mp4']");
     await app.waitFor(`return document.querySelector("header h1")?.textContent === "File Editor"`);
     await chooseOutputType("webm");
-    await app.waitFor(`return document.querySelector(".output-filename span")?.textContent === "Harbour walk-vantrel.webm"`);
+    await app.waitFor(
+      `return document.querySelector(".output-filename span")?.textContent === "Harbour walk-vantrel.webm"`,
+    );
     await clickWhere("button.back-button");
     await app.waitFor(`return document.querySelectorAll(".queue-row").length === 2`);
 
@@ -180,7 +186,9 @@ describe("workspace in the real window", () => {
     await shot("file-editor");
 
     await clickWhere("button.back-button");
-    await app.waitFor(`return document.querySelector("button[aria-label^='Destination: ']")?.textContent === "Download a ZIP"`);
+    await app.waitFor(
+      `return document.querySelector("button[aria-label^='Destination: ']")?.textContent === "Download a ZIP"`,
+    );
     await clickWhere(".export-button");
     const sawProgress = await app.waitFor<boolean>(
       `return [...document.querySelectorAll(".queue-status")].some((s) => /^Exporting \\d+%$/.test(s.textContent))`,
@@ -205,7 +213,9 @@ describe("workspace in the real window", () => {
     await openDestination();
     await clickWhere("dialog[open] .destination-options button", "Choose folder…");
     await answerDialog("Choose Vantrel export folder", folder);
-    await app.waitFor(`return document.querySelector("dialog[open] .folder-label")?.textContent === arguments[0]`, [folder]);
+    await app.waitFor(`return document.querySelector("dialog[open] .folder-label")?.textContent === arguments[0]`, [
+      folder,
+    ]);
     await saveDialog();
 
     await clickWhere(".export-button");
@@ -234,9 +244,13 @@ describe("workspace in the real window", () => {
   });
 
   it("adds files dropped on the window to the queue", async () => {
-    await dragFilesOntoWindow([join(samples, "Poster.png"), join(samples, "Harbour walk.mp4")], { x: 0.5, y: 0.4 }, async () => {
-      await app.waitFor(`return document.querySelectorAll(".queue-row").length === 4`, [], 60_000);
-    });
+    await dragFilesOntoWindow(
+      [join(samples, "Poster.png"), join(samples, "Harbour walk.mp4")],
+      { x: 0.5, y: 0.4 },
+      async () => {
+        await app.waitFor(`return document.querySelectorAll(".queue-row").length === 4`, [], 60_000);
+      },
+    );
     const names = await app.execute<string[]>(
       `return [...document.querySelectorAll(".queue-row .output-filename span")].map((name) => name.textContent)`,
     );
@@ -262,7 +276,8 @@ describe("workspace in the real window", () => {
     // 40 full 2,000 × 2,000 frames without pixel data, each disposed to the background.
     const le = (n: number) => [n & 255, n >> 8];
     const slow = [...Buffer.from("GIF89a"), ...le(2_000), ...le(2_000), 0x80, 0, 0, 0, 0, 0, 255, 255, 255];
-    for (let i = 0; i < 40; i++) slow.push(0x21, 0xf9, 4, 8, 10, 0, 0, 0, 0x2c, 0, 0, 0, 0, ...le(2_000), ...le(2_000), 0, 2, 1, 0x2c, 0);
+    for (let i = 0; i < 40; i++)
+      slow.push(0x21, 0xf9, 4, 8, 10, 0, 0, 0, 0x2c, 0, 0, 0, 0, ...le(2_000), ...le(2_000), 0, 2, 1, 0x2c, 0);
     slow.push(0x3b);
     writeFileSync(join(work, "empty frames.gif"), Buffer.from(slow));
 
@@ -270,7 +285,11 @@ describe("workspace in the real window", () => {
     const before = await rows();
     await clickWhere("button[aria-label='Add files']");
     await answerDialog("Add files to Vantrel", hang);
-    await app.waitFor(`return (document.querySelector(".message-line")?.textContent ?? "").includes("loop.gif")`, [], 20_000);
+    await app.waitFor(
+      `return (document.querySelector(".message-line")?.textContent ?? "").includes("loop.gif")`,
+      [],
+      20_000,
+    );
     expect(await message()).toContain("Image cannot be decoded.");
     expect(await rows()).toBe(before);
 
@@ -284,4 +303,3 @@ describe("workspace in the real window", () => {
     expect(row).toEqual(["empty frames.gif", "data:image/png"]);
   });
 });
-

@@ -24,10 +24,13 @@ std::vector<std::uint8_t> stored(std::string_view text) {
 const vantrel::assets::AssetTable& table() {
   static vantrel::assets::AssetTable t = [] {
     vantrel::assets::AssetTable built;
-    built.insert_owned("/index.html", stored("<html><script nonce=\"NONCE_S\"></script><style nonce=\"NONCE_T\"></style></html>"));
+    built.insert_owned("/index.html",
+                       stored("<html><script nonce=\"NONCE_S\"></script><style nonce=\"NONCE_T\"></style></html>"));
     built.insert_owned("/analytics.html", stored("<html><script>1</script></html>"));
     built.insert_owned("/assets/main.js", stored("export {};"));
-    built.insert_owned("/fixtures/clip.mp4", stored(std::string_view("\0\0\0\x20" "ftypisom", 12)));
+    built.insert_owned("/fixtures/clip.mp4", stored(std::string_view("\0\0\0\x20"
+                                                                     "ftypisom",
+                                                                     12)));
     built.add_global_script_hash("'sha256-A='");
     built.add_page_script_hash("/analytics.html", "'sha256-B='");
     built.set_nonce_placeholders("NONCE_S", "NONCE_T");

@@ -53,7 +53,8 @@ function interfaceLicenses(): { main: Plugin; worker: Plugin } {
         collect(this.getModuleIds());
         // The shell's error-report browser script, built just before (vite.sentry.config.ts).
         const scriptPackages = here("./dist-browser-script/packages.json");
-        if (existsSync(scriptPackages)) collect(JSON.parse(readFileSync(scriptPackages, "utf8")).map((n: string) => `/node_modules/${n}/`));
+        if (existsSync(scriptPackages))
+          collect(JSON.parse(readFileSync(scriptPackages, "utf8")).map((n: string) => `/node_modules/${n}/`));
         const codecTexts = readdirSync(here("./public/codec-licenses"));
         const source = renderInterfaceLicenses([...packages].map(noticeOf), codecTexts);
         this.emitFile({ type: "asset", fileName: "interface-licenses.txt", source });

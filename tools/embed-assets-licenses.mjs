@@ -49,7 +49,9 @@ const texts = {
   "libavif-license.txt": gunzipSync(readFileSync("/usr/share/doc/libavif15/LICENSE.gz")).toString("utf8"),
   "libwebp-bsd.txt": read(join(modules, "@jsquash/webp/codec/LICENSE.codec.md")),
   "LAME-LGPL-2.0.txt":
-    `LAME\n${lameMain.Copyright.split("\n").map((line) => "Copyright " + line.trim()).join("\n")}\n\n` +
+    `LAME\n${lameMain.Copyright.split("\n")
+      .map((line) => "Copyright " + line.trim())
+      .join("\n")}\n\n` +
     `LAME is free software under the GNU Library General Public License, version 2 or later:\n\n` +
     read("/usr/share/common-licenses/LGPL-2"),
   "jsquash-LICENSE.txt": read(join(modules, "@jsquash/webp/LICENSE")),

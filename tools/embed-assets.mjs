@@ -120,8 +120,7 @@ async function main() {
 
   const compressed = await Promise.all(plain.map(({ bytes }) => compress(bytes, cacheDir)));
 
-  const internals =
-    args.internals && existsSync(args.internals) ? readFileSync(args.internals) : Buffer.alloc(0);
+  const internals = args.internals && existsSync(args.internals) ? readFileSync(args.internals) : Buffer.alloc(0);
   if (args.internals && !existsSync(args.internals)) {
     console.warn(`embed-assets: ${args.internals} not found; the page script is empty`);
   }

@@ -65,4 +65,3 @@ export function expectOnly(sentences: readonly string[], run: () => void, input:
     }
   }
 }
-

@@ -6,8 +6,9 @@
 #define VANTREL_UPDATER_ENDPOINT "https://update.example.com/vantrel/latest.json"
 #endif
 #ifndef VANTREL_UPDATER_PUBKEY
-#define VANTREL_UPDATER_PUBKEY \
-  "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IDAwMDAwMDAwMDAwMDAwMDAKUldRQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUEK"
+#define VANTREL_UPDATER_PUBKEY                                                                                         \
+  "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IDAwMDAwMDAwMDAwMDAwMDAKUldRQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQU" \
+  "FBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUEK"
 #endif
 
 namespace vantrel {
@@ -35,9 +36,9 @@ ApplicationContext build_configuration() {
       {"requireSignedVersion", true},
   };
 
-  std::vector<std::string> manifests = {"core",          "core:app",      "core:event",  "core:image", "core:menu",
-                                        "core:path",     "core:resources", "core:tray",  "core:webview",
-                                        "core:window",   "native-media",  "sentry",      "updater"};
+  std::vector<std::string> manifests = {"core",         "core:app",       "core:event", "core:image",   "core:menu",
+                                        "core:path",    "core:resources", "core:tray",  "core:webview", "core:window",
+                                        "native-media", "sentry",         "updater"};
   std::vector<Grant> grants;
   for (const char* command : {"plugin:event|listen", "plugin:event|unlisten", "plugin:native-media|get_platform",
                               "plugin:sentry|breadcrumb", "plugin:sentry|envelope", "plugin:sentry|scope"}) {

@@ -111,7 +111,8 @@ void run(int argc, char** argv, const StartupSeams& seams) {
   builder.plugin(updates::make_plugin());
   // 6, 7. The file bridge's stores, both empty.
   if (auto r = builder.manage(std::make_shared<ExportDirectories>(), "vantrel::ExportDirectories"); !r) stop(r.error());
-  if (auto r = builder.manage(std::make_shared<SourceFiles>(desktop_file_manager()), "vantrel::SourceFiles"); !r) stop(r.error());
+  if (auto r = builder.manage(std::make_shared<SourceFiles>(desktop_file_manager()), "vantrel::SourceFiles"); !r)
+    stop(r.error());
   // 8. File drops.
   builder.on_webview_event(source_files::on_file_drop);
   // 9. The command dispatcher over every subsystem's commands.

@@ -67,14 +67,15 @@ HttpAnswer serve(const AssetTable& table, std::string_view uri, std::string_view
     const std::string message = "asset not found: " + path;
     log_error(message);
     return HttpAnswer{500,
-                         {{"Access-Control-Allow-Origin", std::string(origin)}, {"Content-Type", "text/plain"}},
-                         std::vector<std::uint8_t>(message.begin(), message.end())};
+                      {{"Access-Control-Allow-Origin", std::string(origin)}, {"Content-Type", "text/plain"}},
+                      std::vector<std::uint8_t>(message.begin(), message.end())};
   }
 
   HttpAnswer response{200, {{"Access-Control-Allow-Origin", std::string(origin)}}, {}};
   std::optional<std::string> policy;
   if (ends_with_html(found->key) && !csp.empty()) {
-    std::string page = utf8_lossy(std::string_view(reinterpret_cast<const char*>(found->bytes.data()), found->bytes.size()));
+    std::string page =
+        utf8_lossy(std::string_view(reinterpret_cast<const char*>(found->bytes.data()), found->bytes.size()));
     policy = prepare_page(table, found->key, page, csp);
     found->bytes.assign(page.begin(), page.end());
   }

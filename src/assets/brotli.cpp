@@ -42,8 +42,7 @@ std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::
         break;
       }
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:  // truncated: all input was given
-      case BROTLI_DECODER_RESULT_ERROR:
-        return std::nullopt;
+      case BROTLI_DECODER_RESULT_ERROR: return std::nullopt;
     }
   }
 }

@@ -21,26 +21,11 @@ bool is_mp3_frame(std::span<const std::uint8_t> bytes) {
 }
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 21> kByExtension{{
-    {"html", "text/html"},
-    {"htm", "text/html"},
-    {"js", "text/javascript"},
-    {"mjs", "text/javascript"},
-    {"css", "text/css"},
-    {"wasm", "application/wasm"},
-    {"png", "image/png"},
-    {"jpg", "image/jpeg"},
-    {"jpeg", "image/jpeg"},
-    {"gif", "image/gif"},
-    {"webp", "image/webp"},
-    {"svg", "image/svg+xml"},
-    {"ico", "image/x-icon"},
-    {"mp4", "video/mp4"},
-    {"webm", "video/webm"},
-    {"mp3", "audio/mpeg"},
-    {"wav", "audio/wav"},
-    {"json", "application/json"},
-    {"txt", "text/plain"},
-    {"woff", "font/woff"},
+    {"html", "text/html"},   {"htm", "text/html"},         {"js", "text/javascript"}, {"mjs", "text/javascript"},
+    {"css", "text/css"},     {"wasm", "application/wasm"}, {"png", "image/png"},      {"jpg", "image/jpeg"},
+    {"jpeg", "image/jpeg"},  {"gif", "image/gif"},         {"webp", "image/webp"},    {"svg", "image/svg+xml"},
+    {"ico", "image/x-icon"}, {"mp4", "video/mp4"},         {"webm", "video/webm"},    {"mp3", "audio/mpeg"},
+    {"wav", "audio/wav"},    {"json", "application/json"}, {"txt", "text/plain"},     {"woff", "font/woff"},
     {"woff2", "font/woff2"},
 }};
 

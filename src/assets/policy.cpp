@@ -57,8 +57,7 @@ std::string render_policy(const std::vector<Directive>& directives) {
 void extend_directive(std::vector<Directive>& directives, std::string_view directive,
                       const std::vector<std::string>& sources) {
   if (sources.empty()) return;
-  auto it = std::find_if(directives.begin(), directives.end(),
-                         [&](const Directive& d) { return d.name == directive; });
+  auto it = std::find_if(directives.begin(), directives.end(), [&](const Directive& d) { return d.name == directive; });
   if (it == directives.end()) {
     directives.push_back(Directive{std::string(directive), {}});
     it = directives.end() - 1;

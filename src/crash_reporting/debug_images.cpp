@@ -32,7 +32,8 @@ std::vector<std::uint8_t> build_id(const dl_phdr_info* info) {
   for (int i = 0; i < info->dlpi_phnum; ++i) {
     const auto& ph = info->dlpi_phdr[i];
     if (ph.p_type != PT_NOTE) continue;
-    auto id = minidump::build_id_in_notes({reinterpret_cast<const std::uint8_t*>(info->dlpi_addr + ph.p_vaddr), ph.p_memsz});
+    auto id =
+        minidump::build_id_in_notes({reinterpret_cast<const std::uint8_t*>(info->dlpi_addr + ph.p_vaddr), ph.p_memsz});
     if (!id.empty()) return id;
   }
   return {};

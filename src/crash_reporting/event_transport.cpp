@@ -21,7 +21,8 @@ std::shared_ptr<Transport> EventTransportFactory::create_transport(const ClientO
 std::optional<TransportOptions> transport_options(const ClientOptions& options) {
   auto dsn = parse_dsn(options.dsn);
   if (!dsn) return std::nullopt;
-  return TransportOptions{*dsn, options.user_agent.empty() ? std::string(kSdkName) + "/" + kSdkVersion : options.user_agent,
+  return TransportOptions{*dsn,
+                          options.user_agent.empty() ? std::string(kSdkName) + "/" + kSdkVersion : options.user_agent,
                           options.ca_certs};
 }
 

@@ -37,8 +37,7 @@ bool curl_post(const HttpRequest& request, const TransportOptions& options) {
   return sent;
 }
 
-HttpTransport::HttpTransport(TransportOptions options, HttpPost post)
-    : queue_(std::make_shared<Queue>()) {
+HttpTransport::HttpTransport(TransportOptions options, HttpPost post) : queue_(std::make_shared<Queue>()) {
   queue_->options = std::move(options);
   queue_->post = std::move(post);
   sender_ = std::thread(run, queue_);

@@ -42,7 +42,8 @@ std::optional<CrashTrace> crash_trace(minidump::Bytes bytes) {
   if (thread == dump->threads.end()) return std::nullopt;
 
   // The crashing thread's registers at the fault come with the exception when there is one.
-  auto context = dump->exception && dump->exception->thread_id == thread->id ? dump->exception->context : thread->context;
+  auto context =
+      dump->exception && dump->exception->thread_id == thread->id ? dump->exception->context : thread->context;
   auto registers = minidump::read_registers(context);
   if (!registers) return std::nullopt;
 
@@ -52,8 +53,10 @@ std::optional<CrashTrace> crash_trace(minidump::Bytes bytes) {
   // Return addresses are searched in the modules' code when the memory map says where it is.
   std::vector<minidump::AddressRange> code;
   for (const auto& x : dump->executable_files)
-    if (std::any_of(modules.begin(), modules.end(), [&](const auto& m) { return m.contains(x.start); })) code.push_back(x);
-  auto addresses = minidump::walk_stack(*registers, {thread->stack_start, thread->stack}, code.empty() ? modules : code);
+    if (std::any_of(modules.begin(), modules.end(), [&](const auto& m) { return m.contains(x.start); }))
+      code.push_back(x);
+  auto addresses =
+      minidump::walk_stack(*registers, {thread->stack_start, thread->stack}, code.empty() ? modules : code);
 
   CrashTrace trace;
   trace.type = dump->exception ? minidump::crash_reason(dump->exception->code, dump->exception->flags) : kNativeCrash;

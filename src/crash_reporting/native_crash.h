@@ -14,7 +14,7 @@ namespace vantrel::crash_reporting {
 inline constexpr const char* kNativeCrash = "Native crash";
 
 struct CrashTrace {
-  std::string type;                         // the crash reason, or "Native crash"
+  std::string type;                 // the crash reason, or "Native crash"
   std::optional<Event> stacktrace;  // {"frames": [...]}, only when a frame was kept
   Event debug_images = Event::array();
 };

@@ -66,7 +66,7 @@ Result<void> set_crash_reporting(bool enabled) {
 bool crash_reporting_enabled() {
   auto marker = opt_out_file();
   if (!marker) return false;
-  struct stat info{};
+  struct stat info {};
   if (stat(marker.value().c_str(), &info) == 0) return false;
   return errno == ENOENT;
 }

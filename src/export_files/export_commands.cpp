@@ -55,8 +55,8 @@ void register_commands(CommandRegistry& commands) {
       // The page writes its staged bytes into the file itself; the checks and sentences are the same.
       auto conflict = r.args.text(r.name, "conflict");
       if (!conflict) return r.answer(Answer::failure(conflict.error()));
-      return r.answer(commands::write_staged_export_file(app.state<ExportDirectories>(), *token, *name,
-                                                         r.staged_length, *conflict));
+      return r.answer(commands::write_staged_export_file(app.state<ExportDirectories>(), *token, *name, r.staged_length,
+                                                         *conflict));
     }
     auto bytes = r.args.take_bytes(r.name, "bytes");
     if (!bytes) return r.answer(Answer::failure(bytes.error()));

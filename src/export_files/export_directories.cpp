@@ -116,8 +116,9 @@ Result<std::optional<PendingExport>> create_locked(files::FileOps& ops, const st
 }  // namespace
 
 Result<std::optional<PendingExport>> ExportDirectories::create(const std::string& token, const std::string& name,
-                                                              std::uint64_t size, const std::string& conflict) {
-  return folders_.with([&](Folders& folders) { return create_locked(*ops_, ops_, folders, token, name, size, conflict); });
+                                                               std::uint64_t size, const std::string& conflict) {
+  return folders_.with(
+      [&](Folders& folders) { return create_locked(*ops_, ops_, folders, token, name, size, conflict); });
 }
 
 Result<std::string> ExportDirectories::finish(PendingExport pending, int write_error) {

@@ -31,7 +31,7 @@ nlohmann::ordered_json to_json(const Selection& selection);
 struct PendingExport {
   files::Descriptor folder;  // the folder, held open even if another one is chosen meanwhile
   files::Descriptor file;
-  std::string saved;         // the name it was created under
+  std::string saved;  // the name it was created under
 };
 
 class ExportDirectories {

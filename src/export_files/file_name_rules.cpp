@@ -48,10 +48,16 @@ bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
 bool is_forbidden(char32_t c) {
   switch (c) {
-    case '"': case '<': case '>': case ':': case '/': case '\\': case '|': case '?': case '*':
-      return true;
-    default:
-      return false;
+    case '"':
+    case '<':
+    case '>':
+    case ':':
+    case '/':
+    case '\\':
+    case '|':
+    case '?':
+    case '*': return true;
+    default: return false;
   }
 }
 
@@ -65,15 +71,15 @@ void append_upper(std::u32string& out, char32_t c) {
     return;
   }
   switch (c) {
-    case 0x0131: out += U"I"; return;     // ı
-    case 0x017F: out += U"S"; return;     // ſ
-    case 0xFB00: out += U"FF"; return;    // ﬀ
-    case 0xFB01: out += U"FI"; return;    // ﬁ
-    case 0xFB02: out += U"FL"; return;    // ﬂ
-    case 0xFB03: out += U"FFI"; return;   // ﬃ
-    case 0xFB04: out += U"FFL"; return;   // ﬄ
-    case 0xFB05: out += U"ST"; return;    // ﬅ
-    case 0xFB06: out += U"ST"; return;    // ﬆ
+    case 0x0131: out += U"I"; return;    // ı
+    case 0x017F: out += U"S"; return;    // ſ
+    case 0xFB00: out += U"FF"; return;   // ﬀ
+    case 0xFB01: out += U"FI"; return;   // ﬁ
+    case 0xFB02: out += U"FL"; return;   // ﬂ
+    case 0xFB03: out += U"FFI"; return;  // ﬃ
+    case 0xFB04: out += U"FFL"; return;  // ﬄ
+    case 0xFB05: out += U"ST"; return;   // ﬅ
+    case 0xFB06: out += U"ST"; return;   // ﬆ
     default: out.push_back(c); return;
   }
 }
@@ -88,8 +94,7 @@ bool is_device_name(const std::vector<char32_t>& cps) {
   for (auto d : plain) {
     if (stem == d) return true;
   }
-  if (stem.size() == 4 && (stem.starts_with(U"COM") || stem.starts_with(U"LPT")) && stem[3] >= '0' &&
-      stem[3] <= '9') {
+  if (stem.size() == 4 && (stem.starts_with(U"COM") || stem.starts_with(U"LPT")) && stem[3] >= '0' && stem[3] <= '9') {
     return true;
   }
   return false;

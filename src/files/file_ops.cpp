@@ -27,9 +27,7 @@ class SystemFileOps final : public FileOps {
     return retrying([&] { return ::openat(dirfd, name.c_str(), flags, mode); });
   }
   int fstat(int fd, struct stat& out) override { return ::fstat(fd, &out) == 0 ? 0 : -errno; }
-  int stat(const std::string& path, struct stat& out) override {
-    return ::stat(path.c_str(), &out) == 0 ? 0 : -errno;
-  }
+  int stat(const std::string& path, struct stat& out) override { return ::stat(path.c_str(), &out) == 0 ? 0 : -errno; }
   ssize_t read(int fd, void* buffer, std::size_t size) override {
     return retrying([&] { return ::read(fd, buffer, size); });
   }

@@ -13,8 +13,8 @@
 #include "files/file_ops.h"
 #include "files/guarded.h"
 #include "files/token.h"
-#include "window_shell/file_manager.h"
 #include "window_shell/file_handoff.h"
+#include "window_shell/file_manager.h"
 #include "window_shell/result.h"
 
 namespace vantrel {

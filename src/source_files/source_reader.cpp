@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "source_files/messages.h"
 #include "files/os_error.h"
+#include "source_files/messages.h"
 
 namespace vantrel::files {
 

@@ -40,7 +40,8 @@ Result<void> install_update(const UpdaterConfig& config, const std::string& vers
     auto found = latest(config);
     if (!found) return fail(found.error());
     if (!found->release || found->release->version != version) return fail(text::kCheckAgain);
-    auto archive = found->updater.download(*found->release, [](std::size_t, std::size_t) {}, [] {});
+    auto archive = found->updater.download(
+        *found->release, [](std::size_t, std::size_t) {}, [] {});
     if (!archive) return fail(archive.error());
     return install_archive(*archive, target.folder, target.executable);
   }();

@@ -30,7 +30,8 @@ Result<Updater> Updater::build(UpdaterConfig config) {
   const std::string& endpoint = config.endpoints.front();
   if (!is_https_address(endpoint)) return fail(text::kNotHttps);
   const auto path_end = endpoint.find_first_of("?#");
-  if (!std::string_view(endpoint).substr(0, path_end).ends_with("/vantrel/latest.json")) return fail(text::kBadEndpoint);
+  if (!std::string_view(endpoint).substr(0, path_end).ends_with("/vantrel/latest.json"))
+    return fail(text::kBadEndpoint);
   if (!parse_version(config.current_version)) return fail(text::kBadVersion);
   auto key = parse_public_key(config.pubkey);
   if (!key) return fail(key.error());

@@ -35,8 +35,8 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 
 // Letters, digits and hyphens, at least one.
 bool build_identifier_ok(std::string_view id) {
-  return !id.empty() &&
-         std::all_of(id.begin(), id.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; });
+  return !id.empty() && std::all_of(id.begin(), id.end(),
+                                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; });
 }
 
 // As above; a numeric pre-release identifier has no leading zero.

@@ -140,9 +140,12 @@ void fill(WebKitUserMessage* message) {
       while (done < length && error == 0) {
         const ssize_t n = write(fd, data + done, std::min<std::size_t>(length - done, 8u << 20));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        else if (n == 0) error = EIO;
-        else done += static_cast<std::size_t>(n);
+        if (n < 0)
+          error = errno;
+        else if (n == 0)
+          error = EIO;
+        else
+          done += static_cast<std::size_t>(n);
       }
     }
     drop_staged(id);

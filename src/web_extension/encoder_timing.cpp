@@ -18,9 +18,7 @@ EncoderTimingTable& table() {
 
 constexpr const char* kEncoderBinType = "WebKitVideoEncoder";
 
-bool is_encoder_bin(GstElement* element) {
-  return std::strcmp(G_OBJECT_TYPE_NAME(element), kEncoderBinType) == 0;
-}
+bool is_encoder_bin(GstElement* element) { return std::strcmp(G_OBJECT_TYPE_NAME(element), kEncoderBinType) == 0; }
 
 // ---- the encoder's input ---------------------------------------------------------------------
 
@@ -46,7 +44,8 @@ GstPadProbeReturn on_encoder_input(GstPad*, GstPadProbeInfo* info, gpointer data
   gst_event_parse_caps(event, &caps);
   GstCaps* fixed = gst_caps_copy(caps);
   for (guint i = 0; i < gst_caps_get_size(fixed); ++i) {
-    gst_structure_set(gst_caps_get_structure(fixed, i), "framerate", GST_TYPE_FRACTION, rate->first, rate->second, nullptr);
+    gst_structure_set(gst_caps_get_structure(fixed, i), "framerate", GST_TYPE_FRACTION, rate->first, rate->second,
+                      nullptr);
   }
   GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_caps(fixed);
   gst_caps_unref(fixed);
@@ -101,11 +100,12 @@ void constrain_input_size(GstElement* encoder, std::pair<int, int> size) {
   if (factory && std::strcmp(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "capsfilter") == 0) {
     GstCaps* current = nullptr;
     g_object_get(filter, "caps", &current, nullptr);
-    GstCaps* sized = current && !gst_caps_is_any(current) ? gst_caps_copy(current) : gst_caps_new_empty_simple("video/x-raw");
+    GstCaps* sized =
+        current && !gst_caps_is_any(current) ? gst_caps_copy(current) : gst_caps_new_empty_simple("video/x-raw");
     if (current) gst_caps_unref(current);
     for (guint i = 0; i < gst_caps_get_size(sized); ++i) {
-      gst_structure_set(gst_caps_get_structure(sized, i), "width", G_TYPE_INT, size.first, "height", G_TYPE_INT, size.second,
-                        "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+      gst_structure_set(gst_caps_get_structure(sized, i), "width", G_TYPE_INT, size.first, "height", G_TYPE_INT,
+                        size.second, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
     }
     g_object_set(filter, "caps", sized, nullptr);
     gst_caps_unref(sized);
@@ -137,7 +137,8 @@ void on_change_state_pre(GObject*, GstClockTime, GstElement* element, GstStateCh
   if (std::strcmp(name, "vp9enc") == 0) {
     g_object_set(element, "deadline", static_cast<gint64>(1), "cpu-used", 8, "lag-in-frames", 0, "threads",
                  static_cast<gint>(std::min(16u, std::max(1u, g_get_num_processors()))), nullptr);
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "row-mt")) g_object_set(element, "row-mt", TRUE, nullptr);
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "row-mt"))
+      g_object_set(element, "row-mt", TRUE, nullptr);
   }
   constrain_input_size(element, table().size(stored - 1u));
   if (g_object_get_qdata(G_OBJECT(element), probed_quark())) return;
@@ -157,17 +158,21 @@ constexpr const char* kPageFunction = "__vantrelVideoTiming";
 void on_page_report(double op, double key, double timestamp_us, double duration_us, gpointer) {
   if (!std::isfinite(key) || key < 0 || key > 4294967295.0) return;
   auto id = static_cast<std::uint32_t>(key);
-  if (op == 0) table().configure(id, static_cast<int>(timestamp_us), static_cast<int>(duration_us));
+  if (op == 0)
+    table().configure(id, static_cast<int>(timestamp_us), static_cast<int>(duration_us));
   else if (op == 1 && std::isfinite(timestamp_us) && std::isfinite(duration_us))
-    table().frame(id, static_cast<std::int64_t>(std::llround(timestamp_us)), static_cast<std::int64_t>(std::llround(duration_us)));
-  else if (op == 2) table().release(id);
+    table().frame(id, static_cast<std::int64_t>(std::llround(timestamp_us)),
+                  static_cast<std::int64_t>(std::llround(duration_us)));
+  else if (op == 2)
+    table().release(id);
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* frame, gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  JSCValue* function = jsc_value_new_function(context, kPageFunction, G_CALLBACK(on_page_report), nullptr, nullptr,
-                                              G_TYPE_NONE, 4, G_TYPE_DOUBLE, G_TYPE_DOUBLE, G_TYPE_DOUBLE, G_TYPE_DOUBLE);
+  JSCValue* function =
+      jsc_value_new_function(context, kPageFunction, G_CALLBACK(on_page_report), nullptr, nullptr, G_TYPE_NONE, 4,
+                             G_TYPE_DOUBLE, G_TYPE_DOUBLE, G_TYPE_DOUBLE, G_TYPE_DOUBLE);
   jsc_context_set_value(context, kPageFunction, function);
   g_object_unref(function);
   g_object_unref(context);

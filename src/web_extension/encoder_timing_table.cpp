@@ -61,7 +61,7 @@ std::optional<FrameTiming> EncoderTimingTable::peek(std::uint32_t key) const {
 std::optional<std::pair<int, int>> frame_rate_for(std::int64_t duration_us) {
   if (duration_us <= 0 || duration_us > 60'000'000) return std::nullopt;
   // Durations come in whole microseconds: snap to the usual rates they stand for.
-  static constexpr std::pair<int, int> kUsual[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1},
+  static constexpr std::pair<int, int> kUsual[] = {{24000, 1001}, {24, 1}, {25, 1},       {30000, 1001}, {30, 1},
                                                    {48, 1},       {50, 1}, {60000, 1001}, {60, 1}};
   const double fps = 1e6 / static_cast<double>(duration_us);
   for (auto [numerator, denominator] : kUsual) {

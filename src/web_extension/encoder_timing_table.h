@@ -48,5 +48,4 @@ class EncoderTimingTable {
 // Frame rate for a frame duration, as a GStreamer fraction; nothing for a duration of 0.
 std::optional<std::pair<int, int>> frame_rate_for(std::int64_t duration_us);
 
-
 }  // namespace vantrel::web_extension

@@ -26,9 +26,7 @@ void initialise(const std::function<void()>& then) {
   if (then) then();
 }
 
-void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage*, WebKitFrame*, gpointer) {
-  wait_for_gstreamer();
-}
+void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage*, WebKitFrame*, gpointer) { wait_for_gstreamer(); }
 
 }  // namespace
 

@@ -126,7 +126,8 @@ HttpAnswer encode_answer(Answer answer, const std::string& allowed_origin, const
       // Commands answer a file only to pages that gave an id for it; anything else is a fault
       // of the command, answered as its read failing.
       if (bytes_id.empty() || !answer.file) {
-        return encode_answer(Answer::failure(answer.file ? answer.file->incomplete : "no bytes to deliver"), allowed_origin);
+        return encode_answer(Answer::failure(answer.file ? answer.file->incomplete : "no bytes to deliver"),
+                             allowed_origin);
       }
       out.headers.emplace_back(kAnswerKindHeader, "message");
       out.headers.emplace_back("Content-Type", "application/json");
@@ -180,7 +181,9 @@ void CommandChannel::handle(ChannelRequest request, std::function<void(HttpAnswe
     preflight.status = 204;
     preflight.headers = cors_headers(origin_);
     preflight.headers.emplace_back("Access-Control-Allow-Methods", "POST, OPTIONS");
-    preflight.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type, X-Vantrel-Key, X-Vantrel-Json-Length, X-Vantrel-Attachments, X-Vantrel-Bytes-Id, X-Vantrel-Staged-Length");
+    preflight.headers.emplace_back("Access-Control-Allow-Headers",
+                                   "Content-Type, X-Vantrel-Key, X-Vantrel-Json-Length, X-Vantrel-Attachments, "
+                                   "X-Vantrel-Bytes-Id, X-Vantrel-Staged-Length");
     preflight.headers.emplace_back("Access-Control-Max-Age", "600");
     deliver(std::move(preflight));
     return;
@@ -207,7 +210,8 @@ void CommandChannel::handle(ChannelRequest request, std::function<void(HttpAnswe
   command.window_label = request.window_label;
   command.local_origin = true;  // checked above: only pages of our own asset scheme get here
   command.bytes_by_message = !bytes_id.empty();
-  if (auto staged = request.headers.find("x-vantrel-staged-length"); staged != request.headers.end() && !bytes_id.empty()) {
+  if (auto staged = request.headers.find("x-vantrel-staged-length");
+      staged != request.headers.end() && !bytes_id.empty()) {
     const std::string& digits = staged->second;
     if (digits.empty() || digits.size() > 12 || digits.find_first_not_of("0123456789") != std::string::npos) {
       once->respond(Answer::failure(shell_text::invalid_body(command.name, "the staged length is not a number")));
@@ -218,7 +222,8 @@ void CommandChannel::handle(ChannelRequest request, std::function<void(HttpAnswe
   }
   command.responder = once;
   if (request.body_incomplete) {
-    once->respond(Answer::failure(shell_text::invalid_body(command.name, "the body is shorter than its declared length")));
+    once->respond(
+        Answer::failure(shell_text::invalid_body(command.name, "the body is shorter than its declared length")));
     return;
   }
   auto args = CommandArgs::parse(request.body);

@@ -21,14 +21,14 @@ inline constexpr std::string_view kChannelKeyHeader = "x-vantrel-key";
 inline constexpr std::string_view kAnswerKindHeader = "X-Vantrel-Answer";
 
 struct ChannelRequest {
-  std::string method;                          // "POST", "OPTIONS", …
-  std::string uri;                             // ipc://localhost/<percent-encoded name>
-  std::map<std::string, std::string> headers;  // names in lower case
-  std::string body;                                     // the JSON text of the arguments
-  std::vector<std::vector<std::uint8_t>> attachments;   // byte buffers sent beside it
+  std::string method;                                  // "POST", "OPTIONS", …
+  std::string uri;                                     // ipc://localhost/<percent-encoded name>
+  std::map<std::string, std::string> headers;          // names in lower case
+  std::string body;                                    // the JSON text of the arguments
+  std::vector<std::vector<std::uint8_t>> attachments;  // byte buffers sent beside it
   std::string webview_label;
   std::string window_label;
-  std::string page_uri;  // the address the sending web view shows
+  std::string page_uri;          // the address the sending web view shows
   bool body_incomplete = false;  // the body held fewer bytes than its layout declared
 };
 
@@ -45,7 +45,6 @@ struct BodyLayout {
   }
 };
 std::optional<BodyLayout> body_layout(const std::map<std::string, std::string>& headers);
-
 
 // 64 hexadecimal digits from the system's random source.
 std::string generate_channel_key();

@@ -29,9 +29,13 @@ struct Answer {
   static Answer json(Json value) { return Answer{Kind::Json, std::move(value), {}, {}, {}}; }
   static Answer null() { return json(nullptr); }
   static Answer raw(std::vector<std::uint8_t> bytes) { return Answer{Kind::Bytes, nullptr, std::move(bytes), {}, {}}; }
-  static Answer opened_file(std::shared_ptr<FileHandoff> file) { return Answer{Kind::File, nullptr, {}, {}, std::move(file)}; }
+  static Answer opened_file(std::shared_ptr<FileHandoff> file) {
+    return Answer{Kind::File, nullptr, {}, {}, std::move(file)};
+  }
   // The answer follows once the page's bytes are in the file: `file->fill_answer` gives it.
-  static Answer file_to_fill(std::shared_ptr<FileHandoff> file) { return Answer{Kind::FileToFill, nullptr, {}, {}, std::move(file)}; }
+  static Answer file_to_fill(std::shared_ptr<FileHandoff> file) {
+    return Answer{Kind::FileToFill, nullptr, {}, {}, std::move(file)};
+  }
   static Answer failure(std::string message) { return Answer{Kind::Error, nullptr, {}, std::move(message), {}}; }
 };
 

@@ -231,7 +231,8 @@ Result<void> CommandArgs::resolve_attachments(std::vector<std::vector<std::uint8
       continue;
     }
     const Json& index = v[kAttachmentKey];
-    if (!index.is_number_unsigned() || index.get<std::uint64_t>() >= attachments.size() || used[index.get<std::size_t>()]) {
+    if (!index.is_number_unsigned() || index.get<std::uint64_t>() >= attachments.size() ||
+        used[index.get<std::size_t>()]) {
       return fail("invalid byte attachment for `" + it->first + "`");
     }
     const auto i = index.get<std::size_t>();
@@ -254,7 +255,8 @@ Result<std::string> CommandArgs::text(const std::string& command, const std::str
   if (byte_values_.count(key)) return invalid(command, key, "invalid type: sequence, expected a string");
   auto it = values_.find(key);
   if (it == values_.end()) return missing(command, key);
-  if (!it->second.is_string()) return invalid(command, key, "invalid type: " + describe_json(it->second) + ", expected a string");
+  if (!it->second.is_string())
+    return invalid(command, key, "invalid type: " + describe_json(it->second) + ", expected a string");
   return it->second.get<std::string>();
 }
 
@@ -262,7 +264,8 @@ Result<bool> CommandArgs::boolean(const std::string& command, const std::string&
   if (byte_values_.count(key)) return invalid(command, key, "invalid type: sequence, expected a boolean");
   auto it = values_.find(key);
   if (it == values_.end()) return missing(command, key);
-  if (!it->second.is_boolean()) return invalid(command, key, "invalid type: " + describe_json(it->second) + ", expected a boolean");
+  if (!it->second.is_boolean())
+    return invalid(command, key, "invalid type: " + describe_json(it->second) + ", expected a boolean");
   return it->second.get<bool>();
 }
 

@@ -22,11 +22,16 @@ Result<EventTarget> EventTarget::from_json(const Json& value) {
   const std::string kind = value["kind"].get<std::string>();
   EventTarget target;
   if (kind == "Any") return target;
-  if (kind == "AnyLabel") target.kind = Kind::AnyLabel;
-  else if (kind == "Window") target.kind = Kind::Window;
-  else if (kind == "Webview") target.kind = Kind::Webview;
-  else if (kind == "WebviewWindow") target.kind = Kind::WebviewWindow;
-  else return fail(std::string(expected) + "unknown variant `" + kind + "`");
+  if (kind == "AnyLabel")
+    target.kind = Kind::AnyLabel;
+  else if (kind == "Window")
+    target.kind = Kind::Window;
+  else if (kind == "Webview")
+    target.kind = Kind::Webview;
+  else if (kind == "WebviewWindow")
+    target.kind = Kind::WebviewWindow;
+  else
+    return fail(std::string(expected) + "unknown variant `" + kind + "`");
   if (!value.contains("label") || !value["label"].is_string()) {
     return fail(std::string(expected) + "missing field `label`");
   }
@@ -67,8 +72,7 @@ std::string event_delivery_script(const Listener& listener, const Json& payload)
   Json message = {{"event", listener.event}, {"id", listener.id}, {"payload", payload}};
   // JSON is a valid script expression; invalid UTF-8 in texts is replaced rather than thrown.
   return "window.__VANTREL_INTERNALS__ && window.__VANTREL_INTERNALS__.runCallback(" +
-         std::to_string(listener.handler) + ", " +
-         message.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
+         std::to_string(listener.handler) + ", " + message.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
 }
 
 namespace {
@@ -89,7 +93,8 @@ bool EventPlugin::handle(const std::string& command, CommandRequest& request, Ap
   if (command == "listen") {
     auto event = request.args.text(command, "event");
     if (!event.ok()) return request.answer(Answer::failure(event.error())), true;
-    if (!is_valid_event_name(*event)) return request.answer(Answer::failure(shell_text::invalid_event_name(*event))), true;
+    if (!is_valid_event_name(*event))
+      return request.answer(Answer::failure(shell_text::invalid_event_name(*event))), true;
     auto target_json = request.args.value(command, "target");
     if (!target_json.ok()) return request.answer(Answer::failure(target_json.error())), true;
     auto target = EventTarget::from_json(*target_json);
@@ -103,7 +108,8 @@ bool EventPlugin::handle(const std::string& command, CommandRequest& request, Ap
   if (command == "unlisten") {
     auto event = request.args.text(command, "event");
     if (!event.ok()) return request.answer(Answer::failure(event.error())), true;
-    if (!is_valid_event_name(*event)) return request.answer(Answer::failure(shell_text::invalid_event_name(*event))), true;
+    if (!is_valid_event_name(*event))
+      return request.answer(Answer::failure(shell_text::invalid_event_name(*event))), true;
     auto id = read_u32(request.args, command, "eventId");
     if (!id.ok()) return request.answer(Answer::failure(id.error())), true;
     listeners_.remove(*event, *id);

@@ -28,8 +28,8 @@ struct Listener {
   std::uint32_t id = 0;
   std::string event;
   EventTarget target;
-  std::uint32_t handler = 0;     // the page's callback number
-  std::string webview_label;     // where the page that listens lives
+  std::uint32_t handler = 0;  // the page's callback number
+  std::string webview_label;  // where the page that listens lives
 };
 
 class EventListeners {

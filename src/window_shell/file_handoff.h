@@ -16,7 +16,8 @@ namespace vantrel {
 
 struct FileHandoff {
   using Closer = std::function<void(int)>;
-  FileHandoff(int fd, std::uint64_t size, std::string incomplete, Closer closer = [](int fd) { ::close(fd); })
+  FileHandoff(
+      int fd, std::uint64_t size, std::string incomplete, Closer closer = [](int fd) { ::close(fd); })
       : fd(fd), size(size), incomplete(std::move(incomplete)), closer_(std::move(closer)) {}
   FileHandoff(const FileHandoff&) = delete;
   FileHandoff& operator=(const FileHandoff&) = delete;

@@ -55,7 +55,8 @@ void ShellCore::route(App& app, CommandRequest request) {
     for (auto& p : plugins_) {
       if (p->name() != plugin_name) continue;
       auto responder = request.responder;
-      if (!p->handle(command, request, app)) responder->respond(Answer::failure(shell_text::command_not_found(command)));
+      if (!p->handle(command, request, app))
+        responder->respond(Answer::failure(shell_text::command_not_found(command)));
       return;
     }
     request.answer(Answer::failure(shell_text::plugin_not_found(plugin_name)));
@@ -63,7 +64,8 @@ void ShellCore::route(App& app, CommandRequest request) {
   }
   auto responder = request.responder;
   const std::string name = request.name;
-  if (!dispatcher_ || !dispatcher_(app, request)) responder->respond(Answer::failure(shell_text::command_not_found(name)));
+  if (!dispatcher_ || !dispatcher_(app, request))
+    responder->respond(Answer::failure(shell_text::command_not_found(name)));
 }
 
 void ShellCore::webview_event(App& app, WebView& webview, const DragEvent& event) {

@@ -23,7 +23,8 @@ namespace {
 struct Fixture {
   TempDir dir;
   std::shared_ptr<RecordingFileManager> manager = std::make_shared<RecordingFileManager>();
-  std::shared_ptr<SourceFiles> sources = std::make_shared<SourceFiles>(files::system_file_ops(), manager, files::new_token);
+  std::shared_ptr<SourceFiles> sources =
+      std::make_shared<SourceFiles>(files::system_file_ops(), manager, files::new_token);
   std::unique_ptr<FakeShellApp> app;
 
   Fixture() {
@@ -96,7 +97,8 @@ TEST(CommandTable, ArgumentsAreReadInTableOrder) {
       {"write_export_file", R"({"token":"t","name":"a","bytes":[1,256],"conflict":"skip"})",
        "invalid args `bytes` for command `write_export_file`: invalid value: integer `256`, expected u8"},
       {"write_export_file", R"({"token":"t","name":"a","bytes":[1]})",
-       "invalid args `conflict` for command `write_export_file`: command write_export_file missing required key conflict"},
+       "invalid args `conflict` for command `write_export_file`: command write_export_file missing required key "
+       "conflict"},
       {"set_crash_reporting", R"({"enabled":"true"})",
        "invalid args `enabled` for command `set_crash_reporting`: invalid type: string \"true\", expected a boolean"},
       {"set_crash_reporting", R"({"enabled":false})", "<null>"},
@@ -123,7 +125,8 @@ TEST(CommandTable, ArgumentsAreReadInTableOrder) {
   for (const auto& c : cases) EXPECT_EQ(f.ask(c.name, c.body), c.expected) << c.name << " " << c.body;
   setenv("HOME", home.c_str(), 1);
   EXPECT_EQ(f.dir.slurp(".local/share/com.quillforge.vantrel/disable-crash-reports"), "");
-  EXPECT_TRUE(std::filesystem::is_regular_file(f.dir.path() / ".local/share/com.quillforge.vantrel/disable-crash-reports"));
+  EXPECT_TRUE(
+      std::filesystem::is_regular_file(f.dir.path() / ".local/share/com.quillforge.vantrel/disable-crash-reports"));
   EXPECT_EQ(f.dir.slurp("a.mp4"), "\x01\x02\x03");
   EXPECT_EQ(f.manager->shown, std::vector<std::string>{(f.dir.path() / "clip.bin").string()});
 }
@@ -131,12 +134,12 @@ TEST(CommandTable, ArgumentsAreReadInTableOrder) {
 TEST(CommandTable, PluginCommandsOutsideTheGrantsAreRefused) {
   Fixture f;
   for (const char* name :
-       {"plugin:updater|check", "plugin:updater|download", "plugin:updater|install", "plugin:updater|download_and_install",
-        "plugin:native-media|pick_media", "plugin:native-media|load_fixture", "plugin:native-media|thumbnail",
-        "plugin:native-media|read_media", "plugin:native-media|export_clip", "plugin:native-media|cancel_export",
-        "plugin:native-media|release_export", "plugin:native-media|store_export", "plugin:native-media|preview_media",
-        "plugin:native-media|share_export", "plugin:native-media|save_to_photos", "plugin:native-media|Get_platform",
-        "plugin:window|close", "plugin:event|emit", "plugin:app|version"}) {
+       {"plugin:updater|check", "plugin:updater|download", "plugin:updater|install",
+        "plugin:updater|download_and_install", "plugin:native-media|pick_media", "plugin:native-media|load_fixture",
+        "plugin:native-media|thumbnail", "plugin:native-media|read_media", "plugin:native-media|export_clip",
+        "plugin:native-media|cancel_export", "plugin:native-media|release_export", "plugin:native-media|store_export",
+        "plugin:native-media|preview_media", "plugin:native-media|share_export", "plugin:native-media|save_to_photos",
+        "plugin:native-media|Get_platform", "plugin:window|close", "plugin:event|emit", "plugin:app|version"}) {
     EXPECT_EQ(f.ask(name), "Command " + std::string(name) + " not allowed by ACL");
   }
   EXPECT_EQ(f.ask("plugin:native-media|get_platform", R"({"payload":{}})"), R"(<{"available":false}>)");

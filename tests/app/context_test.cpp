@@ -32,7 +32,7 @@ TEST(Context, IdentityAndTheWindow) {
 TEST(Context, SixGrantsForWindowMainAndLocalPagesOnly) {
   auto ctx = build_configuration();
   EXPECT_EQ(ctx.permissions.manifests().size(), 13u);
-  const char* granted[] = {"plugin:event|listen",     "plugin:event|unlisten",  "plugin:native-media|get_platform",
+  const char* granted[] = {"plugin:event|listen",      "plugin:event|unlisten",  "plugin:native-media|get_platform",
                            "plugin:sentry|breadcrumb", "plugin:sentry|envelope", "plugin:sentry|scope"};
   EXPECT_EQ(ctx.permissions.grants().size(), 6u);
   for (const char* c : granted) {

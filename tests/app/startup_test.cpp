@@ -78,7 +78,8 @@ TEST_F(StartupDeathTest, NoDisplayMeansNoEventLoop) {
         setenv("GDK_BACKEND", "x11", 1);
         run_failing_at(StartupStep::Window, "not reached");
       },
-      ::testing::ExitedWithCode(1), literally("could not launch Vantrel: failed to initialise GTK: cannot open display"));
+      ::testing::ExitedWithCode(1),
+      literally("could not launch Vantrel: failed to initialise GTK: cannot open display"));
 }
 
 TEST_F(StartupDeathTest, AWindowThatCannotBeCreatedStopsTheProgram) {

@@ -78,7 +78,9 @@ struct Fixture {
       {"/vantrel-icon.png", bytes_of("\x89PNG\r\n\x1a\n....")},
       {"/fixtures/photo.jpg", bytes_of("\xFF\xD8\xFF\xE0....")},
       {"/fixtures/ball.gif", bytes_of("GIF89a....")},
-      {"/fixtures/clip.mp4", bytes_of(std::string_view("\0\0\0\x20" "ftypisom....", 16))},
+      {"/fixtures/clip.mp4", bytes_of(std::string_view("\0\0\0\x20"
+                                                       "ftypisom....",
+                                                       16))},
       {"/fixtures/music.mp3", bytes_of("ID3\x04....")},
       {"/fixtures/provenance.json", bytes_of("[]")},
       {"/interface-licenses.txt", bytes_of("MIT")},
@@ -216,8 +218,8 @@ TEST(AssetServerPolicy, StyleNoncesAndMissingSelfAreHandled) {
   fixture.files["/styled.html"] =
       bytes_of("<style nonce=\"STYLE-NONCE-HERE\">a{}</style><style nonce=\"STYLE-NONCE-HERE\">b{}</style>");
   const auto table = fixture.table();
-  const auto r = serve(table, "vantrel://localhost/styled", "script-src 'wasm-unsafe-eval'; style-src 'unsafe-inline'",
-                       kOrigin);
+  const auto r =
+      serve(table, "vantrel://localhost/styled", "script-src 'wasm-unsafe-eval'; style-src 'unsafe-inline'", kOrigin);
   const auto policy = directives_of(header(r, "Content-Security-Policy"));
   const auto& script = policy.at("script-src");
   ASSERT_GE(script.size(), 2u);
@@ -285,9 +287,12 @@ TEST(AssetServerDecompression, LargeFilesComeBackWhole) {
 
 TEST(AssetServerText, InvalidUtf8InPagesIsReplaced) {
   AssetTable table;
-  table.insert_owned("/index.html", compress(bytes_of("<p>a\xFF" "b</p>")));
+  table.insert_owned("/index.html", compress(bytes_of("<p>a\xFF"
+                                                      "b</p>")));
   const auto r = serve(table, "vantrel://localhost/", "script-src 'self'", kOrigin);
-  EXPECT_EQ(text_of(r.body), "<p>a\xEF\xBF\xBD" "b</p>");
+  EXPECT_EQ(text_of(r.body),
+            "<p>a\xEF\xBF\xBD"
+            "b</p>");
 }
 
 }  // namespace

@@ -141,8 +141,10 @@ TEST(Bridge, PageEventsArePreparedAndScrubbedLikeNativeOnes) {
       R"("exception":{"values":[{"type":"TypeError","value":"x is undefined","stacktrace":{"frames":[)"
       R"({"filename":"vantrel://localhost/assets/index-D1RXY0-6.js?v=3#L1","function":"go","lineno":1,"colno":9}]}}]},)"
       R"("breadcrumbs":[{"category":"ui.click","message":"button#export"}],"user":{"ip_address":"{{auto}}"}})";
-  const std::string envelope = "{\"event_id\":\"0123456789abcdef0123456789abcdef\",\"sdk\":{\"name\":\"sentry.javascript.browser\"}}\n"
-                               "{\"type\":\"event\"}\n" + page_event + "\n";
+  const std::string envelope =
+      "{\"event_id\":\"0123456789abcdef0123456789abcdef\",\"sdk\":{\"name\":\"sentry.javascript.browser\"}}\n"
+      "{\"type\":\"event\"}\n" +
+      page_event + "\n";
   EXPECT_EQ(p.command("envelope", {{"envelope", envelope}}).kind, Answer::Kind::Json);
   EXPECT_EQ(p.command("envelope", {{"envelope", "{}\n{\"type\":\"session\"}\n{\"sid\":\"s\"}\n"}}).value, nullptr);
   EXPECT_EQ(p.command("envelope", {{"envelope", "garbage"}}).value, nullptr);
@@ -184,7 +186,8 @@ TEST(Bridge, TheScopeGivesContextsButNeverUserTagsOrExtra) {
 TEST(Bridge, CommandsAnswerArgumentErrors) {
   ProgramClient p;
   EXPECT_EQ(p.command("envelope", Json::object()).error,
-            "invalid args `envelope` for command `plugin:sentry|envelope`: command plugin:sentry|envelope missing required key envelope");
+            "invalid args `envelope` for command `plugin:sentry|envelope`: command plugin:sentry|envelope missing "
+            "required key envelope");
   EXPECT_EQ(p.command("scope", Json::object()).kind, Answer::Kind::Error);
 }
 

@@ -34,9 +34,7 @@ volatile bool g_forever = true;
 
 extern "C" __attribute__((noinline)) void crash_by_null_write() { *g_nowhere = 1; }
 
-extern "C" __attribute__((noinline)) void crash_by_abort() {
-  std::abort();
-}
+extern "C" __attribute__((noinline)) void crash_by_abort() { std::abort(); }
 
 extern "C" __attribute__((noinline)) int crash_by_overflow(int depth) {
   volatile char pad[512];

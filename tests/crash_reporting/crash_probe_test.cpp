@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
-#include <functional>
-#include <optional>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -74,7 +74,7 @@ std::uint64_t address(const json& v) { return std::stoull(v.get<std::string>(), 
 struct ProbeRun {
   int status = 0;
   std::string socket_folder;
-  json event;               // the one event received, or the one kept with the dump
+  json event;                // the one event received, or the one kept with the dump
   std::size_t received = 0;  // envelopes the receiver got
   bool attachment_sent = false;
   bool folder_left = false;
@@ -100,10 +100,13 @@ class CrashProbe : public ::testing::Test {
     unlink(event_path.c_str());
     auto received_before = receiver_.bodies().size();
     // Everything the child needs is made before the fork: the receiver's thread runs.
-    std::vector<std::string> env{"XDG_RUNTIME_DIR=" + root_, "HOME=" + root_, "XDG_DATA_HOME=" + root_,
+    std::vector<std::string> env{"XDG_RUNTIME_DIR=" + root_,
+                                 "HOME=" + root_,
+                                 "XDG_DATA_HOME=" + root_,
                                  "VANTREL_CRASH_ENDPOINT=http://0123456789abcdef0123456789abcdef@127.0.0.1:" +
                                      std::to_string(receiver_.port()) + "/42",
-                                 "VANTREL_PROBE_EVENT=" + event_path, "PATH=/usr/bin:/bin"};
+                                 "VANTREL_PROBE_EVENT=" + event_path,
+                                 "PATH=/usr/bin:/bin"};
     if (!keep_dump.empty()) env.push_back("VANTREL_PROBE_KEEP_DUMP=" + keep_dump);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
@@ -159,7 +162,7 @@ TEST_F(CrashProbe, CrashesBecomeOneConvertedEvent) {
     const char* mode;
     int signal;
     const char* type;
-    const char* function;  // of the probe, among the frames
+    const char* function;        // of the probe, among the frames
     bool innermost_in_function;  // false: the innermost frame lies inside the C library
     bool reaches_main;           // false: the dump keeps only the top of an overflowed stack
   };

@@ -9,8 +9,8 @@ namespace {
 
 TEST(Envelope, WritesAndReadsItsOwnEnvelopes) {
   Event event = {{"event_id", "abc"}, {"message", "line\nbreak"}};
-  auto envelope = envelope_for_event(event, {Attachment{"crash.dmp", "application/octet-stream", "event.minidump",
-                                                         std::string("MDMP\n\0\x01", 7)}});
+  auto envelope = envelope_for_event(
+      event, {Attachment{"crash.dmp", "application/octet-stream", "event.minidump", std::string("MDMP\n\0\x01", 7)}});
   auto text = serialize_envelope(envelope);
   auto parsed = parse_envelope(text);
   ASSERT_TRUE(parsed);
@@ -34,8 +34,8 @@ struct ParseCase {
 
 TEST(Envelope, ReadsWhatThePageSendsAndRefusesTheRest) {
   const ParseCase cases[] = {
-      {"items without length run to the newline", "{}\n{\"type\":\"session\"}\n{\"sid\":1}\n{\"type\":\"client_report\"}\n{}",
-       2, "{\"sid\":1}"},
+      {"items without length run to the newline",
+       "{}\n{\"type\":\"session\"}\n{\"sid\":1}\n{\"type\":\"client_report\"}\n{}", 2, "{\"sid\":1}"},
       {"a length holds newlines", "{\"event_id\":\"x\"}\n{\"type\":\"event\",\"length\":4}\n{\n\n}\n", 1, "{\n\n}"},
       {"a header only", "{\"dsn\":\"https://k@h/1\"}\n", 0, nullptr},
       {"a header that is not an object", "[1]\n", -1, nullptr},
@@ -71,7 +71,8 @@ TEST(Dsn, ParsesTheServiceForm) {
   EXPECT_EQ(dsn->host, "o1234567890123456.ingest.example.io");
   EXPECT_EQ(dsn->project_id, "4500000000000001");
   EXPECT_EQ(dsn->envelope_url(), "https://o1234567890123456.ingest.example.io/api/4500000000000001/envelope/");
-  EXPECT_EQ(dsn->auth_header("c/1"), "Sentry sentry_version=7, sentry_client=c/1, sentry_key=0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(dsn->auth_header("c/1"),
+            "Sentry sentry_version=7, sentry_client=c/1, sentry_key=0123456789abcdef0123456789abcdef");
 
   auto local = parse_dsn("http://key:secret@127.0.0.1:8443/prefix/7");
   ASSERT_TRUE(local);

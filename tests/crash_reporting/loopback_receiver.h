@@ -69,7 +69,8 @@ class LoopbackReceiver {
       data.append(buf, static_cast<std::size_t>(n));
       if (header_end == std::string::npos && (header_end = data.find("\r\n\r\n")) != std::string::npos) {
         auto headers = lower(data.substr(0, header_end));
-        if (auto at = headers.find("content-length:"); at != std::string::npos) length = std::stoul(headers.substr(at + 15));
+        if (auto at = headers.find("content-length:"); at != std::string::npos)
+          length = std::stoul(headers.substr(at + 15));
         if (headers.find("expect: 100-continue") != std::string::npos && !continued) {
           const char go[] = "HTTP/1.1 100 Continue\r\n\r\n";
           send(fd, go, sizeof go - 1, MSG_NOSIGNAL);
@@ -81,7 +82,8 @@ class LoopbackReceiver {
           std::lock_guard<std::mutex> guard(lock_);
           bodies_.push_back(data.substr(header_end + 4, length));
         }
-        const char ok[] = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+        const char ok[] =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
         send(fd, ok, sizeof ok - 1, MSG_NOSIGNAL);
         break;
       }

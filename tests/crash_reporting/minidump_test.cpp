@@ -45,7 +45,7 @@ TEST(Minidump, ModuleNamesKeepEveryCharacter) {
   const Case cases[] = {
       {"/home/José/Vantrel/vantrel", "/home/José/Vantrel/vantrel"},
       {"/opt/\xf0\x9f\x8e\xac/lib.so", "/opt/\xf0\x9f\x8e\xac/lib.so"},  // outside the first plane
-      {"/bad/\xff\xc3", "/bad/\xef\xbf\xbd\xef\xbf\xbd"},            // not UTF-8: replacement marks
+      {"/bad/\xff\xc3", "/bad/\xef\xbf\xbd\xef\xbf\xbd"},                // not UTF-8: replacement marks
       {"", ""},
   };
   for (const auto& c : cases) {

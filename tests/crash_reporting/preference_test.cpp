@@ -1,6 +1,5 @@
 #include "crash_reporting/preference.h"
 
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>

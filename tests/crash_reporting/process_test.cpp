@@ -85,7 +85,8 @@ TEST(MonitorSettings, ReadFromTheTwoVariables) {
       {"path:/tmp/s", "1", false},
       {"path:/tmp/s", "", false},
       {"path:/tmp/s", "99999999999999999999", false},
-      {"path:/tmp/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+      {"path:/tmp/"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
        "1234", false},
   };
   for (const auto& c : cases) {
@@ -98,8 +99,8 @@ TEST(MonitorSettings, ReadFromTheTwoVariables) {
 }
 
 TEST(MonitorSettings, EnvironmentCarriesOnlyTheMonitorsOwnVariables) {
-  const char* parent[] = {"HOME=/home/u", "_SENTRY_CRASH_REPORTER_SERVER=path:/old", "_SENTRY_CRASH_REPORTER_SERVER_PID=9",
-                          "_SENTRY_CRASH_REPORTER_SERVERX=kept", nullptr};
+  const char* parent[] = {"HOME=/home/u", "_SENTRY_CRASH_REPORTER_SERVER=path:/old",
+                          "_SENTRY_CRASH_REPORTER_SERVER_PID=9", "_SENTRY_CRASH_REPORTER_SERVERX=kept", nullptr};
   auto env = monitor_environment(parent, {"/run/x/temp-socket-u", 321});
   EXPECT_EQ(env, (std::vector<std::string>{"HOME=/home/u", "_SENTRY_CRASH_REPORTER_SERVERX=kept",
                                            "_SENTRY_CRASH_REPORTER_SERVER=path:/run/x/temp-socket-u",

@@ -59,18 +59,20 @@ INSTANTIATE_TEST_SUITE_P(
                       "frames":[{"filename":"handler","function":"f","symbol":"_Z1fv","module":"m",
                       "package":"libvantrel.so","lineno":3,"colno":4,"instruction_addr":"0x10","image_addr":"0x0",
                       "symbol_addr":"0x8","addr_mode":"abs","in_app":true}]}}]}})"},
-        ScrubCase{"page frames: address, query and fragment cut; .js names get the app address",
-                  R"({"platform":"javascript","exception":{"values":[{"type":"Error","value":"v","stacktrace":{"frames":[
+        ScrubCase{
+            "page frames: address, query and fragment cut; .js names get the app address",
+            R"({"platform":"javascript","exception":{"values":[{"type":"Error","value":"v","stacktrace":{"frames":[
                       {"filename":"vantrel://localhost/assets/index-D1RXY0-6.js?v=3#L1","abs_path":"vantrel://localhost/assets/index-D1RXY0-6.js"},
                       {"filename":"worker.mjs"},{"filename":"app.JS"},{"filename":".js"},{"filename":"https://x/dir/"},
                       {"filename":"a#b?c.js"},{"function":"anonymous"}]}}]}})",
-                  R"({"platform":"javascript","exception":{"values":[{"type":"Error","stacktrace":{"frames":[
+            R"({"platform":"javascript","exception":{"values":[{"type":"Error","stacktrace":{"frames":[
                       {"filename":"index-D1RXY0-6.js","abs_path":"app:///assets/index-D1RXY0-6.js"},
                       {"filename":"worker.mjs"},{"filename":"app.JS"},{"filename":".js","abs_path":"app:///assets/.js"},
                       {"filename":""},{"filename":"a"},{"function":"anonymous"}]}}]}})"},
-        ScrubCase{"a .js frame of a native event gets no address",
-                  R"({"platform":"native","exception":{"values":[{"type":"T","stacktrace":{"frames":[{"filename":"/a/b.js"}]}}]}})",
-                  R"({"platform":"native","exception":{"values":[{"type":"T","stacktrace":{"frames":[{"filename":"b.js"}]}}]}})"},
+        ScrubCase{
+            "a .js frame of a native event gets no address",
+            R"({"platform":"native","exception":{"values":[{"type":"T","stacktrace":{"frames":[{"filename":"/a/b.js"}]}}]}})",
+            R"({"platform":"native","exception":{"values":[{"type":"T","stacktrace":{"frames":[{"filename":"b.js"}]}}]}})"},
         ScrubCase{"images of every kind keep only the last component of their paths",
                   R"({"message":"x","debug_meta":{"images":[
                       {"type":"symbolic","code_file":"/Users/someone/Applications/Vantrel.app/Contents/MacOS/vantrel-next",

@@ -48,7 +48,8 @@ TEST(EventTransport, LetsOnlyTheEventThrough) {
   };
   for (auto& c : cases) {
     testing::Recorder recorder;
-    auto transport = EventTransportFactory(recorder.post()).create_transport_with_options({*parse_dsn(kEndpoint), "t/1", ""});
+    auto transport =
+        EventTransportFactory(recorder.post()).create_transport_with_options({*parse_dsn(kEndpoint), "t/1", ""});
     transport->send_envelope(c.envelope);
     ASSERT_TRUE(transport->flush(5s)) << c.name;
     auto requests = recorder.requests();
@@ -62,8 +63,9 @@ TEST(EventTransport, LetsOnlyTheEventThrough) {
     EXPECT_EQ(sent->headers["event_id"], "00000000000000000000000000000001") << c.name;
     EXPECT_FALSE(sent->headers.contains("trace")) << c.name;  // a fresh envelope, not the old headers
     EXPECT_EQ(requests[0].url, "https://127.0.0.1:1/api/42/envelope/");
-    EXPECT_EQ(requests[0].headers[1], "X-Sentry-Auth: Sentry sentry_version=7, sentry_client=t/1, "
-                                      "sentry_key=0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(requests[0].headers[1],
+              "X-Sentry-Auth: Sentry sentry_version=7, sentry_client=t/1, "
+              "sentry_key=0123456789abcdef0123456789abcdef");
   }
 }
 

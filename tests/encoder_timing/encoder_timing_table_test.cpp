@@ -55,7 +55,8 @@ TEST(EncoderTimingTable, ReleaseForgetsFramesAndPendingBins) {
 TEST(EncoderTimingTable, KeepsUnreadQueuesBounded) {
   EncoderTimingTable table;
   table.configure(1);
-  for (std::int64_t i = 0; i < static_cast<std::int64_t>(EncoderTimingTable::kMaxQueuedFrames) + 10; ++i) table.frame(1, i, 1);
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(EncoderTimingTable::kMaxQueuedFrames) + 10; ++i)
+    table.frame(1, i, 1);
   EXPECT_EQ(table.take(1)->timestamp_us, 10);  // the oldest were dropped
 }
 

@@ -12,8 +12,8 @@
 #include "export_files/export_directories.h"
 #include "export_files/file_name_rules.h"
 #include "export_files/messages.h"
-#include "files/os_error.h"
 #include "fake_app.h"
+#include "files/os_error.h"
 #include "test_support.h"
 
 using namespace vantrel;
@@ -110,14 +110,25 @@ TEST(ExportNames, RulesForNamesInsideTheFolder) {
       {"com10.mp4", true},
       {"con-1.mp4", true},
       {"lpt.mp4", true},
-      {"a\xc2\x85" "b.mp4", false},  // U+0085
+      {"a\xc2\x85"
+       "b.mp4",
+       false},  // U+0085
       {"a\tb.mp4", false},
-      {"a\x7f" "b.mp4", false},
+      {"a\x7f"
+       "b.mp4",
+       false},
       {std::string("a\0b", 3), false},
       {"caf\xc3\xa9.mp4", true},
       {"clip \xf0\x9f\x8e\xac.mp4", true},
-      {"a\"b", false}, {"a<b", false}, {"a>b", false}, {"a:b", false}, {"a/b", false},
-      {"a\\b", false}, {"a|b", false}, {"a?b", false}, {"a*b", false},
+      {"a\"b", false},
+      {"a<b", false},
+      {"a>b", false},
+      {"a:b", false},
+      {"a/b", false},
+      {"a\\b", false},
+      {"a|b", false},
+      {"a?b", false},
+      {"a*b", false},
       {"..", false},
       {"bad\xff.mp4", false},  // not UTF-8
   };
@@ -152,8 +163,8 @@ TEST(ExportWrite, TheFirstBrokenRuleIsTheAnswer) {
   };
   for (const auto& c : cases) {
     Folder f;
-    auto r = f.store.write(c.known_token ? f.token : "00000000-0000-4000-8000-000000000000", c.name,
-                           oversized(c.size), c.conflict);
+    auto r = f.store.write(c.known_token ? f.token : "00000000-0000-4000-8000-000000000000", c.name, oversized(c.size),
+                           c.conflict);
     ASSERT_FALSE(r.ok()) << c.what;
     EXPECT_EQ(r.error(), c.error) << c.what;
     EXPECT_TRUE(f.dir.entries().empty()) << c.what;  // refused before anything is created

@@ -56,8 +56,8 @@ class NativeMediaPlugin : public ::testing::Test {
     request.args = args.value();
     request.window_label = request.webview_label = "main";
     request.local_origin = true;
-    request.responder = std::make_shared<vantrel::CallbackResponder>(
-        [&answered](Answer a) { answered.set_value(std::move(a)); });
+    request.responder =
+        std::make_shared<vantrel::CallbackResponder>([&answered](Answer a) { answered.set_value(std::move(a)); });
     Call result;
     result.handled = plugin_->handle(command, request, app_);
     if (result.handled) {
@@ -76,9 +76,9 @@ class NativeMediaPlugin : public ::testing::Test {
 TEST_F(NativeMediaPlugin, IsNamedNativeMedia) { EXPECT_EQ(plugin_->name(), "native-media"); }
 
 TEST_F(NativeMediaPlugin, PlatformAnswersUnavailableWhateverThePayload) {
-  for (const char* body : {R"({"payload":{}})", R"({"payload":"x"})", R"({"payload":42})",
-                           R"({"payload":{"kind":"photo","n":[1,2]}})", R"({"payload":null})",
-                           R"({"payload":[1,2,3]})"}) {
+  for (const char* body :
+       {R"({"payload":{}})", R"({"payload":"x"})", R"({"payload":42})", R"({"payload":{"kind":"photo","n":[1,2]}})",
+        R"({"payload":null})", R"({"payload":[1,2,3]})"}) {
     auto c = call("get_platform", body);
     ASSERT_TRUE(c.handled) << body;
     EXPECT_EQ(c.answer.kind, Answer::Kind::Json) << body;
@@ -87,11 +87,10 @@ TEST_F(NativeMediaPlugin, PlatformAnswersUnavailableWhateverThePayload) {
 }
 
 TEST_F(NativeMediaPlugin, EveryOtherCommandIsRefusedWithAPlainSentence) {
-  for (const char* command : {"pick_media", "load_fixture", "thumbnail", "read_media", "export_clip",
-                              "cancel_export", "release_export", "store_export", "preview_media",
-                              "share_export", "save_to_photos"}) {
-    for (const char* body : {R"({"payload":{}})", R"({"payload":{"sourceId":"a","exportId":"b","time":0}})",
-                             R"({"payload":"text"})"}) {
+  for (const char* command : {"pick_media", "load_fixture", "thumbnail", "read_media", "export_clip", "cancel_export",
+                              "release_export", "store_export", "preview_media", "share_export", "save_to_photos"}) {
+    for (const char* body :
+         {R"({"payload":{}})", R"({"payload":{"sourceId":"a","exportId":"b","time":0}})", R"({"payload":"text"})"}) {
       auto c = call(command, body);
       ASSERT_TRUE(c.handled) << command;
       EXPECT_EQ(c.answer.kind, Answer::Kind::Error) << command;
@@ -105,15 +104,15 @@ TEST_F(NativeMediaPlugin, MissingPayloadAnswersTheArgumentError) {
     auto c = call(command, R"({"sourceId":"a"})");
     ASSERT_TRUE(c.handled) << command;
     EXPECT_EQ(c.answer.kind, Answer::Kind::Error);
-    EXPECT_EQ(c.answer.error, std::string("invalid args `payload` for command `") + command +
-                                  "`: command " + command + " missing required key payload");
+    EXPECT_EQ(c.answer.error, std::string("invalid args `payload` for command `") + command + "`: command " + command +
+                                  " missing required key payload");
   }
 }
 
 TEST_F(NativeMediaPlugin, NamesOutsideTheTwelveAreNotHandled) {
   for (const char* command : {"Get_platform", "GET_PLATFORM", "get_platforms", "get_platfor", "get-platform",
-                              "get_platform ", " get_platform", "Thumbnail", "thumbnails", "platform",
-                              "getPlatform", "save_to_photo", "save_to_photosx", ""}) {
+                              "get_platform ", " get_platform", "Thumbnail", "thumbnails", "platform", "getPlatform",
+                              "save_to_photo", "save_to_photosx", ""}) {
     EXPECT_FALSE(call(command, R"({"payload":{}})").handled) << '"' << command << '"';
   }
 }

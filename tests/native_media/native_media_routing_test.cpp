@@ -14,9 +14,9 @@ namespace {
 
 constexpr const char* kRefusal = "Native mobile media is available only on iOS and Android";
 
-const char* const kOthers[] = {"pick_media",     "load_fixture", "thumbnail",     "read_media",
-                               "export_clip",    "cancel_export", "release_export", "store_export",
-                               "preview_media",  "share_export", "save_to_photos"};
+const char* const kOthers[] = {"pick_media",    "load_fixture",  "thumbnail",      "read_media",
+                               "export_clip",   "cancel_export", "release_export", "store_export",
+                               "preview_media", "share_export",  "save_to_photos"};
 
 std::unique_ptr<FakeShellApp> program_app(ApplicationContext context) {
   Builder builder;
@@ -28,8 +28,8 @@ std::unique_ptr<FakeShellApp> program_app(ApplicationContext context) {
 }
 
 // The answer as text: an error's sentence, or a JSON value in angle brackets.
-std::string answer_of(FakeShellApp& app, const std::string& name, const std::string& body, const std::string& window = "main",
-                      bool local = true) {
+std::string answer_of(FakeShellApp& app, const std::string& name, const std::string& body,
+                      const std::string& window = "main", bool local = true) {
   Answers answers;
   app.core.route(app, request(name, body, answers.responder(name), window, local));
   auto got = answers.wait_for(1);

@@ -54,7 +54,8 @@ TEST(FileDrop, OnlyTheDropRegistersAndSends) {
   ASSERT_EQ(f.app.emitted.size(), 2u);
   EXPECT_EQ(f.app.emitted[0].target, "main");
   EXPECT_EQ(f.app.emitted[0].event, "vantrel-source-drop");
-  EXPECT_EQ(f.app.emitted[0].payload, Json::parse(R"([{"token":"tok-1","name":"a.mp4"},{"token":"tok-2","name":"folder"}])"));
+  EXPECT_EQ(f.app.emitted[0].payload,
+            Json::parse(R"([{"token":"tok-1","name":"a.mp4"},{"token":"tok-2","name":"folder"}])"));
   EXPECT_EQ(f.app.emitted[1].payload, Json::parse(R"([{"token":"tok-3","name":"a.mp4"}])"));
   EXPECT_EQ(f.files->path("tok-1").value(), "/m/a.mp4");
   EXPECT_EQ(f.files->path("tok-3").value(), "/m/a.mp4");

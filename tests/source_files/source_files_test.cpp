@@ -9,10 +9,10 @@
 #include <stdexcept>
 
 #include "source_files/messages.h"
-#include "window_shell/text.h"
 #include "source_files/source_files.h"
 #include "source_files/text.h"
 #include "test_support.h"
+#include "window_shell/text.h"
 
 using namespace vantrel;
 using vantrel::testing::TempDir;
@@ -55,8 +55,8 @@ struct ReadCase {
   const char* what;
   std::function<std::string(const TempDir&)> make;  // answers the path to register
   std::function<void(const TempDir&)> after_register = [](const TempDir&) {};
-  std::string error;                                // empty: the read succeeds
-  long long size = -1;                              // expected size on success
+  std::string error;    // empty: the read succeeds
+  long long size = -1;  // expected size on success
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
@@ -89,12 +89,19 @@ TEST_P(ReadSource, AnswersBytesOrTheRightSentence) {
 INSTANTIATE_TEST_SUITE_P(
     SourceFiles, ReadSource,
     ::testing::Values(
-        ReadCase{"exactly the limit", [](const TempDir& d) { return sparse_file(d, "full.bin", 104'857'600); },
-                 {}, "", 104'857'600},
-        ReadCase{"one byte over", [](const TempDir& d) { return sparse_file(d, "over.bin", 104'857'601); },
-                 {}, msg::kTooLarge},
-        ReadCase{"far over the limit", [](const TempDir& d) { return sparse_file(d, "huge.bin", 8LL << 30); },
-                 {}, msg::kTooLarge},
+        ReadCase{"exactly the limit",
+                 [](const TempDir& d) { return sparse_file(d, "full.bin", 104'857'600); },
+                 {},
+                 "",
+                 104'857'600},
+        ReadCase{"one byte over",
+                 [](const TempDir& d) { return sparse_file(d, "over.bin", 104'857'601); },
+                 {},
+                 msg::kTooLarge},
+        ReadCase{"far over the limit",
+                 [](const TempDir& d) { return sparse_file(d, "huge.bin", 8LL << 30); },
+                 {},
+                 msg::kTooLarge},
         ReadCase{"empty file", [](const TempDir& d) { return d.file("empty.mp4"); }, {}, "", 0},
         ReadCase{"a folder", [](const TempDir& d) { return d.path().string(); }, {}, msg::kNotRegular},
         // Without a non-blocking open this read would wait for a writer for ever.
@@ -104,9 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(mkfifo(p.c_str(), 0600), 0);
                    return p;
                  },
-                 {}, msg::kNotRegular},
-        ReadCase{"a character device", [](const TempDir&) { return std::string("/dev/zero"); }, {},
+                 {},
                  msg::kNotRegular},
+        ReadCase{"a character device", [](const TempDir&) { return std::string("/dev/zero"); }, {}, msg::kNotRegular},
         ReadCase{"deleted after it was registered", [](const TempDir& d) { return d.file("gone.mp4", "x"); },
                  [](const TempDir& d) { std::filesystem::remove(d.path() / "gone.mp4"); },
                  "No such file or directory (os error 2)"},
@@ -117,9 +124,19 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(symlink((d.path() / "real.mp4").c_str(), link.c_str()), 0);
                    return link;
                  },
-                 {}, "", 5},
-        ReadCase{"a name that is not UTF-8", [](const TempDir& d) { return d.file("bad\xff" "name.wav", "abc"); },
-                 {}, "", 3}),
+                 {},
+                 "",
+                 5},
+        ReadCase{"a name that is not UTF-8",
+                 [](const TempDir& d) {
+                   return d.file(
+                       "bad\xff"
+                       "name.wav",
+                       "abc");
+                 },
+                 {},
+                 "",
+                 3}),
     [](const auto& info) {
       std::string name = info.param.what;
       for (auto& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -163,7 +180,8 @@ TEST(SourceFiles, SamePathTwiceGetsTwoTokensThatLiveApart) {
 
 TEST(SourceFiles, PathsWithoutAFileNameAreSkippedInOrder) {
   Store store;
-  auto sources = store.files.register_paths({"/media/a.mp4", "/", "/media/..", "", "/media/b dir/", "rel/c.gif", "/m/bad\xff.wav"});
+  auto sources = store.files.register_paths(
+      {"/media/a.mp4", "/", "/media/..", "", "/media/b dir/", "rel/c.gif", "/m/bad\xff.wav"});
   ASSERT_TRUE(sources.ok());
   std::vector<std::string> names;
   for (auto& s : sources.value()) names.push_back(s.name);
@@ -233,19 +251,23 @@ TEST_P(RevealSource, ShowsOnlyExistingRegularFiles) {
 INSTANTIATE_TEST_SUITE_P(
     SourceFiles, RevealSource,
     ::testing::Values(RevealCase{"file", [](const TempDir& d) { return d.file("a.mp4", "x"); }, true},
-                      RevealCase{"link", [](const TempDir& d) {
+                      RevealCase{"link",
+                                 [](const TempDir& d) {
                                    d.file("real.mp4", "x");
                                    auto l = (d.path() / "l.mp4").string();
                                    EXPECT_EQ(symlink((d.path() / "real.mp4").c_str(), l.c_str()), 0);
                                    return l;
-                                 }, true},
+                                 },
+                                 true},
                       RevealCase{"folder", [](const TempDir& d) { return d.path().string(); }, false},
                       RevealCase{"deleted", [](const TempDir& d) { return d.file("gone.mp4", "x"); }, false},
-                      RevealCase{"dangling_link", [](const TempDir& d) {
+                      RevealCase{"dangling_link",
+                                 [](const TempDir& d) {
                                    auto l = (d.path() / "dangling").string();
                                    EXPECT_EQ(symlink("/nonexistent/x", l.c_str()), 0);
                                    return l;
-                                 }, false}),
+                                 },
+                                 false}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // ---- names of paths ------------------------------------------------------------------------
@@ -273,8 +295,11 @@ TEST(SourceNames, FinalComponentAndLossyText) {
   };
   for (const auto& c : std::vector<Lossy>{
            {"plain é ☃ 🎬", "plain é ☃ 🎬"},
-           {"a\xff" "b", "a\xef\xbf\xbd" "b"},
-           {"\xe2\x98", "\xef\xbf\xbd"},                        // a cut-off sequence is one character
+           {"a\xff"
+            "b",
+            "a\xef\xbf\xbd"
+            "b"},
+           {"\xe2\x98", "\xef\xbf\xbd"},                              // a cut-off sequence is one character
            {"\xe0\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // overlong: each byte
            {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // surrogate
            {"\xf0\x9f\x8e", "\xef\xbf\xbd"},

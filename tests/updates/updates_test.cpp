@@ -58,9 +58,10 @@ class ReleaseServer : public ::testing::Test {
     char pattern[] = "/tmp/vantrel-updates-XXXXXX";
     dir_ = mkdtemp(pattern);
     fs::create_directories(dir_ / "www");
-    run(std::string(VANTREL_OPENSSL) + " req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=localhost"
-        " -addext subjectAltName=IP:127.0.0.1 -keyout " + (dir_ / "key.pem").string() + " -out " +
-        (dir_ / "cert.pem").string());
+    run(std::string(VANTREL_OPENSSL) +
+        " req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=localhost"
+        " -addext subjectAltName=IP:127.0.0.1 -keyout " +
+        (dir_ / "key.pem").string() + " -out " + (dir_ / "cert.pem").string());
     for (const char* name : {"release", "other"}) {
       run(std::string(VANTREL_MINISIGN) + " -G -W -f -p " + (dir_ / (std::string(name) + ".pub")).string() + " -s " +
           (dir_ / (std::string(name) + ".key")).string());
@@ -74,7 +75,7 @@ class ReleaseServer : public ::testing::Test {
     const std::string script = VANTREL_RELEASE_SERVER, cert = (dir_ / "cert.pem").string(),
                       key = (dir_ / "key.pem").string(), www = (dir_ / "www").string();
     char* args[] = {const_cast<char*>(VANTREL_NODE), const_cast<char*>(script.c_str()), const_cast<char*>(cert.c_str()),
-                    const_cast<char*>(key.c_str()), const_cast<char*>(www.c_str()), nullptr};
+                    const_cast<char*>(key.c_str()),  const_cast<char*>(www.c_str()),    nullptr};
     ASSERT_EQ(posix_spawn(&server_, VANTREL_NODE, &actions, nullptr, args, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
@@ -116,13 +117,14 @@ class ReleaseServer : public ::testing::Test {
     const fs::path folder = case_ / ("release-" + version);
     fs::copy(case_ / "app", folder, fs::copy_options::recursive);
     write_text(folder / "VERSION", version + "\n");
-    if (extra_bytes) run("head -c " + std::to_string(extra_bytes) + " /dev/urandom > " + (folder / "data.bin").string());
+    if (extra_bytes)
+      run("head -c " + std::to_string(extra_bytes) + " /dev/urandom > " + (folder / "data.bin").string());
     const std::string archive = "/" + case_.filename().string() + "/vantrel-" + version + ".tar.gz";
     const fs::path file = dir_ / "www" / archive.substr(1);
     // The folder's entries by name: no entry for the folder itself.
     run("cd " + folder.string() + " && tar -czf " + file.string() + " *");
-    run(std::string(VANTREL_MINISIGN) + " -S -W -s " + (dir_ / (std::string(key) + ".key")).string() + " -t '" + comment + "' -m " +
-        file.string() + " -x " + (case_ / "archive.minisig").string());
+    run(std::string(VANTREL_MINISIGN) + " -S -W -s " + (dir_ / (std::string(key) + ".key")).string() + " -t '" +
+        comment + "' -m " + file.string() + " -x " + (case_ / "archive.minisig").string());
     return archive;
   }
 
@@ -198,7 +200,9 @@ TEST_F(ReleaseServer, RefusedReleasesInstallNothing) {
   };
   const std::vector<Case> cases = {
       {"signature of another key",
-       [](ReleaseServer& s, UpdaterConfig&) { s.publish("3.1.0", s.url(s.make_release("3.1.0", "version:3.1.0", "other"))); },
+       [](ReleaseServer& s, UpdaterConfig&) {
+         s.publish("3.1.0", s.url(s.make_release("3.1.0", "version:3.1.0", "other")));
+       },
        t::kBadSignature, true},
       {"signature of another archive",
        [](ReleaseServer& s, UpdaterConfig&) {
@@ -282,7 +286,9 @@ TEST_F(ReleaseServer, OneInstallAtATime) {
 }
 
 TEST(UpdaterConfiguration, AddressesAndKeysAreChecked) {
-  const std::string key = "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IDAwMDAwMDAwMDAwMDAwMDAKUldRQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUEK";
+  const std::string key =
+      "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IDAwMDAwMDAwMDAwMDAwMDAKUldRQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFB"
+      "QUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUEK";
   struct Case {
     std::vector<std::string> endpoints;
     std::string pubkey;
@@ -306,7 +312,8 @@ TEST(UpdaterConfiguration, AddressesAndKeysAreChecked) {
     config.pubkey = c.pubkey;
     config.current_version = "3.0.1";
     auto built = Updater::build(config);
-    EXPECT_EQ(built.ok() ? "" : built.error(), c.error) << (c.endpoints.empty() ? "" : c.endpoints[0]) << " " << c.pubkey;
+    EXPECT_EQ(built.ok() ? "" : built.error(), c.error)
+        << (c.endpoints.empty() ? "" : c.endpoints[0]) << " " << c.pubkey;
   }
 }
 
@@ -317,9 +324,15 @@ TEST(Versions, OrderFollowsReleaseNumbering) {
     int order;
   };
   const Case cases[] = {
-      {"3.0.1", "3.0.1", 0},          {"3.0.2", "3.0.1", 1},        {"3.1.0", "3.0.9", 1},
-      {"10.0.0", "9.9.9", 1},         {"3.0.10", "3.0.9", 1},       {"3.0.1-rc.1", "3.0.1", -1},
-      {"3.0.1-rc.2", "3.0.1-rc.10", -1}, {"3.0.1-rc.1", "3.0.1-rc", 1}, {"3.0.1-1", "3.0.1-alpha", -1},
+      {"3.0.1", "3.0.1", 0},
+      {"3.0.2", "3.0.1", 1},
+      {"3.1.0", "3.0.9", 1},
+      {"10.0.0", "9.9.9", 1},
+      {"3.0.10", "3.0.9", 1},
+      {"3.0.1-rc.1", "3.0.1", -1},
+      {"3.0.1-rc.2", "3.0.1-rc.10", -1},
+      {"3.0.1-rc.1", "3.0.1-rc", 1},
+      {"3.0.1-1", "3.0.1-alpha", -1},
       {"3.0.1+build.5", "3.0.1", 0},
   };
   for (const auto& c : cases) {
@@ -328,7 +341,8 @@ TEST(Versions, OrderFollowsReleaseNumbering) {
     const int order = compare_versions(*a, *b);
     EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a << " vs " << c.b;
   }
-  for (const char* bad : {"", "3", "3.0", "3.0.1.2", "v3.0.1", "03.0.1", "3.0.1-", "3.0.1-01", "3.0.1+", "3.0.-1", "3.0.1 "}) {
+  for (const char* bad :
+       {"", "3", "3.0", "3.0.1.2", "v3.0.1", "03.0.1", "3.0.1-", "3.0.1-01", "3.0.1+", "3.0.-1", "3.0.1 "}) {
     EXPECT_FALSE(parse_version(bad)) << bad;
   }
 }

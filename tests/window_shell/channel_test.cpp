@@ -13,7 +13,8 @@ const std::string kKey = generate_channel_key();
 struct Harness {
   std::vector<CommandRequest> routed;
   std::vector<HttpAnswer> answers;
-  CommandChannel channel{kKey, "vantrel://localhost", "main", [this](CommandRequest r) { routed.push_back(std::move(r)); }};
+  CommandChannel channel{kKey, "vantrel://localhost", "main",
+                         [this](CommandRequest r) { routed.push_back(std::move(r)); }};
 
   void send(ChannelRequest r) {
     channel.handle(std::move(r), [this](HttpAnswer a) { answers.push_back(std::move(a)); });
@@ -120,7 +121,8 @@ TEST(Channel, AFileAnswerGoesBesideTheChannelOnlyToAPageThatGaveAnId) {
   h.routed[0].answer(Answer::opened_file(std::make_shared<FileHandoff>(42, 7, "short", [&](int fd) { closed = fd; })));
   ASSERT_EQ(h.answers.size(), 1u);
   EXPECT_EQ(*h.answers[0].header("X-Vantrel-Answer"), "message");
-  EXPECT_EQ(Json::parse(std::string(h.answers[0].body.begin(), h.answers[0].body.end())), (Json{{"id", id}, {"size", 7}}));
+  EXPECT_EQ(Json::parse(std::string(h.answers[0].body.begin(), h.answers[0].body.end())),
+            (Json{{"id", id}, {"size", 7}}));
   ASSERT_TRUE(h.answers[0].handoff);
   EXPECT_EQ(h.answers[0].handoff_id, id);
   h.answers.clear();
@@ -169,7 +171,8 @@ TEST(Channel, ByteBuffersSentBesideTheJsonBecomeByteArguments) {
   EXPECT_EQ(h.routed[0].args.text("write_export_file", "token").value(), "t");
 
   // An attachment the body does not carry (a body that ended early, a forged index) is refused.
-  for (const char* body : {R"({"bytes":{"__vantrel_attachment__":1}})", R"({"a":{"__vantrel_attachment__":0},"b":{"__vantrel_attachment__":0}})"}) {
+  for (const char* body : {R"({"bytes":{"__vantrel_attachment__":1}})",
+                           R"({"a":{"__vantrel_attachment__":0},"b":{"__vantrel_attachment__":0}})"}) {
     Harness refused;
     auto bad = post("write_export_file", body);
     bad.attachments = {{1}};

@@ -47,14 +47,22 @@ TEST_P(CommandArgsErrors, AnswerTheArgumentSentence) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandArgsErrors,
     ::testing::Values(
-        BadValue{"{}", "token", "text", "invalid args `token` for command `cmd`: command cmd missing required key token"},
-        BadValue{R"({"token":5})", "token", "text", "invalid args `token` for command `cmd`: invalid type: integer `5`, expected a string"},
-        BadValue{R"({"enabled":"true"})", "enabled", "boolean", "invalid args `enabled` for command `cmd`: invalid type: string \"true\", expected a boolean"},
-        BadValue{R"({"bytes":{"0":1,"1":2}})", "bytes", "bytes", "invalid args `bytes` for command `cmd`: invalid type: map, expected a sequence"},
-        BadValue{R"({"bytes":[1,2,300]})", "bytes", "bytes", "invalid args `bytes` for command `cmd`: invalid value: integer `300`, expected u8"},
-        BadValue{R"({"bytes":[1,-1]})", "bytes", "bytes", "invalid args `bytes` for command `cmd`: invalid value: integer `-1`, expected u8"},
-        BadValue{R"({"bytes":[1,"a"]})", "bytes", "bytes", "invalid args `bytes` for command `cmd`: invalid type: string \"a\", expected u8"},
-        BadValue{R"({"bytes":[1,2],"token":[3]})", "token", "text", "invalid args `token` for command `cmd`: invalid type: sequence, expected a string"}));
+        BadValue{"{}", "token", "text",
+                 "invalid args `token` for command `cmd`: command cmd missing required key token"},
+        BadValue{R"({"token":5})", "token", "text",
+                 "invalid args `token` for command `cmd`: invalid type: integer `5`, expected a string"},
+        BadValue{R"({"enabled":"true"})", "enabled", "boolean",
+                 "invalid args `enabled` for command `cmd`: invalid type: string \"true\", expected a boolean"},
+        BadValue{R"({"bytes":{"0":1,"1":2}})", "bytes", "bytes",
+                 "invalid args `bytes` for command `cmd`: invalid type: map, expected a sequence"},
+        BadValue{R"({"bytes":[1,2,300]})", "bytes", "bytes",
+                 "invalid args `bytes` for command `cmd`: invalid value: integer `300`, expected u8"},
+        BadValue{R"({"bytes":[1,-1]})", "bytes", "bytes",
+                 "invalid args `bytes` for command `cmd`: invalid value: integer `-1`, expected u8"},
+        BadValue{R"({"bytes":[1,"a"]})", "bytes", "bytes",
+                 "invalid args `bytes` for command `cmd`: invalid type: string \"a\", expected u8"},
+        BadValue{R"({"bytes":[1,2],"token":[3]})", "token", "text",
+                 "invalid args `token` for command `cmd`: invalid type: sequence, expected a string"}));
 
 TEST(CommandArgs, BytesWithSpacesAndNumbersThatAreNotPlainBytes) {
   auto spaced = parse(" { \"bytes\" : [ 1 , 2 ,3 ] , \"k\" : \"v\" } ");
@@ -73,9 +81,9 @@ TEST(CommandArgs, BodiesThatAreNotObjects) {
   EXPECT_TRUE(CommandArgs::parse("").ok());
   using namespace std::string_view_literals;
   // Raw NUL bytes inside or after a value are data, not the end of the body.
-  for (std::string_view body : {"[1,2]"sv, "{\"a\":"sv, "{\"bytes\":[01]}"sv, "{\"a\":1} x"sv, "{\"a\" 1}"sv,
-                                "{\"a\":[1,2}"sv, "\"text\""sv, "{\"a\":1\0x}"sv, "{\"a\":\"b\0\"}"sv,
-                                "{\"a\":1}\0"sv, "{\"a\0\":1}"sv}) {
+  for (std::string_view body :
+       {"[1,2]"sv, "{\"a\":"sv, "{\"bytes\":[01]}"sv, "{\"a\":1} x"sv, "{\"a\" 1}"sv, "{\"a\":[1,2}"sv, "\"text\""sv,
+        "{\"a\":1\0x}"sv, "{\"a\":\"b\0\"}"sv, "{\"a\":1}\0"sv, "{\"a\0\":1}"sv}) {
     EXPECT_FALSE(CommandArgs::parse(body).ok()) << body;
   }
 }
@@ -85,5 +93,6 @@ TEST(CommandArgs, ByteArraysHeldAsJsonAreReadAsBytes) {
   auto args = CommandArgs::from_json(vantrel::Json{{"bytes", {0, 7, 255}}, {"bad", {1, 256}}});
   EXPECT_EQ(args.bytes("c", "bytes").value(), (std::vector<std::uint8_t>{0, 7, 255}));
   EXPECT_EQ(args.take_bytes("c", "bytes").value(), (std::vector<std::uint8_t>{0, 7, 255}));
-  EXPECT_EQ(args.bytes("c", "bad").error(), "invalid args `bad` for command `c`: invalid value: integer `256`, expected u8");
+  EXPECT_EQ(args.bytes("c", "bad").error(),
+            "invalid args `bad` for command `c`: invalid value: integer `256`, expected u8");
 }

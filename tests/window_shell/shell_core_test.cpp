@@ -74,7 +74,8 @@ TEST(Builder, ManagingATypeTwiceIsRefused) {
 TEST(Routing, PluginCommandsPassThePermissionTableFirst) {
   Builder b;
   b.plugin(std::make_unique<NamedPlugin>("granted", "g"));
-  FakeShellApp app(std::move(b), context_granting({"plugin:granted|known", "plugin:granted|unknown", "plugin:absent|x"}));
+  FakeShellApp app(std::move(b),
+                   context_granting({"plugin:granted|known", "plugin:granted|unknown", "plugin:absent|x"}));
   struct Case {
     std::string name, window;
     bool local;
@@ -95,8 +96,9 @@ TEST(Events, ListenUnlistenAndTheNameRule) {
   FakeShellApp app(Builder{}, context_granting({"plugin:event|listen", "plugin:event|unlisten"}));
   const std::string listen = "plugin:event|listen";
   EXPECT_EQ(error_of(app, listen, R"({"event":"vantrel-source-drop","target":{"kind":"Any"},"handler":7})"), "<1>");
-  EXPECT_EQ(error_of(app, listen, R"({"event":"a/b:c_d-1","target":{"kind":"WebviewWindow","label":"main"},"handler":8})"),
-            "<2>");
+  EXPECT_EQ(
+      error_of(app, listen, R"({"event":"a/b:c_d-1","target":{"kind":"WebviewWindow","label":"main"},"handler":8})"),
+      "<2>");
   for (const char* bad : {"has space", "dot.ted", "", "ünï"}) {
     Json body = {{"event", bad}, {"target", {{"kind", "Any"}}}, {"handler", 1}};
     EXPECT_EQ(error_of(app, listen, body.dump()), shell_text::invalid_event_name(bad)) << bad;
@@ -108,7 +110,7 @@ TEST(Events, ListenUnlistenAndTheNameRule) {
   ASSERT_EQ(to_main.size(), 1u);
   EXPECT_EQ(to_main[0].handler, 7u);
   EXPECT_EQ(app.core.listeners().matching("main", "a/b:c_d-1").size(), 1u);
-  EXPECT_EQ(app.core.listeners().matching("other", "a/b:c_d-1").size(), 0u);  // label target
+  EXPECT_EQ(app.core.listeners().matching("other", "a/b:c_d-1").size(), 0u);            // label target
   EXPECT_EQ(app.core.listeners().matching("other", "vantrel-source-drop").size(), 1u);  // Any
 
   EXPECT_EQ(error_of(app, "plugin:event|unlisten", R"({"event":"vantrel-source-drop","eventId":1})"), "<null>");
@@ -117,9 +119,10 @@ TEST(Events, ListenUnlistenAndTheNameRule) {
 
 TEST(Events, DeliveryScriptCallsThePageCallback) {
   Listener l{3, "vantrel-source-drop", {}, 42, "main"};
-  EXPECT_EQ(event_delivery_script(l, Json::array({{{"token", "t"}, {"name", "a\xff.mp4"}}})),
-            "window.__VANTREL_INTERNALS__ && window.__VANTREL_INTERNALS__.runCallback(42, "
-            "{\"event\":\"vantrel-source-drop\",\"id\":3,\"payload\":[{\"token\":\"t\",\"name\":\"a\xEF\xBF\xBD.mp4\"}]});");
+  EXPECT_EQ(
+      event_delivery_script(l, Json::array({{{"token", "t"}, {"name", "a\xff.mp4"}}})),
+      "window.__VANTREL_INTERNALS__ && window.__VANTREL_INTERNALS__.runCallback(42, "
+      "{\"event\":\"vantrel-source-drop\",\"id\":3,\"payload\":[{\"token\":\"t\",\"name\":\"a\xEF\xBF\xBD.mp4\"}]});");
 }
 
 TEST(Events, ANewPageForgetsTheListenersOfTheOldOne) {

@@ -17,7 +17,9 @@ describe("interface licences", () => {
       ],
       ["libwebp-bsd.txt", "LAME-LGPL-2.0.txt"],
     );
-    expect(text.indexOf("/codec-licenses/LAME-LGPL-2.0.txt")).toBeLessThan(text.indexOf("/codec-licenses/libwebp-bsd.txt"));
+    expect(text.indexOf("/codec-licenses/LAME-LGPL-2.0.txt")).toBeLessThan(
+      text.indexOf("/codec-licenses/libwebp-bsd.txt"),
+    );
     expect(text.indexOf("alpha 2.1.0 (ISC)")).toBeLessThan(text.indexOf("zeta 1.0.0 (MIT)"));
     expect(text).toContain("A text\n");
   });

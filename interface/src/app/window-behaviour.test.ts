@@ -8,7 +8,10 @@ function fakeWindow() {
   return {
     classes,
     listeners,
-    target: { addEventListener: (type: string, fn: (e: any) => void, options?: AddEventListenerOptions) => void listeners.push({ type, fn, options }) },
+    target: {
+      addEventListener: (type: string, fn: (e: any) => void, options?: AddEventListenerOptions) =>
+        void listeners.push({ type, fn, options }),
+    },
     root: { classList: { add: (name: string) => void classes.add(name) } },
     // True when some listener cancelled the event.
     dispatch(type: string, fields: Record<string, unknown> = {}) {
@@ -40,7 +43,8 @@ describe("installWindowBehaviour", () => {
       ["gesturechange", {}, true],
       ["contextmenu", {}, true],
     ];
-    for (const [type, fields, cancelled] of cases) expect([type, fields, w.dispatch(type, fields)]).toEqual([type, fields, cancelled]);
+    for (const [type, fields, cancelled] of cases)
+      expect([type, fields, w.dispatch(type, fields)]).toEqual([type, fields, cancelled]);
     for (const type of ["wheel", "touchmove", "gesturestart", "gesturechange"]) {
       expect(w.listeners.find((l) => l.type === type)?.options?.passive).toBe(false);
     }

@@ -77,7 +77,12 @@ const cases: Case[] = [
   ["png with a colour edit applies it", video, { format: "png", colorEdit }, "exportImage"],
   ["video gif", video, { format: "gif" }, "exportGif"],
   ["webm with a colour edit", video, { format: "webm", colorEdit }, { error: MSG.colorEditVideo }],
-  ["colour edit none converts", video, { format: "webm", colorEdit: { ...colorEdit, mode: "none" } }, "exportConversion"],
+  [
+    "colour edit none converts",
+    video,
+    { format: "webm", colorEdit: { ...colorEdit, mode: "none" } },
+    "exportConversion",
+  ],
   ["enabled text layer", video, { format: "mp4", layers: [textLayer] }, "exportLayered"],
   ["only disabled layers convert", video, { format: "mp4", layers: [disabledLayer] }, "exportConversion"],
   ["audio item with a layer", sound, { format: "wav", layers: [textLayer] }, "exportLayered"],
@@ -137,7 +142,12 @@ describe("exportItem rule order", () => {
         },
       });
       const format = { exportIcon: "ico", exportImage: "png", exportGif: "gif", exportConversion: "webm" }[road];
-      const run = createExportItem(roads)(video, { ...video.settings, format } as ItemSettings, undefined, controller.signal);
+      const run = createExportItem(roads)(
+        video,
+        { ...video.settings, format } as ItemSettings,
+        undefined,
+        controller.signal,
+      );
       await expect(run).rejects.toMatchObject({ name: "AbortError", message: "Cancelled" });
     },
   );

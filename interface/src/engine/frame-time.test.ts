@@ -12,7 +12,12 @@ describe("stillFrameTime", () => {
     ["without a cursor the start", { cursor: undefined }, { start: 1 }, 1],
     ["frame number over the frame rate", {}, { start: 0, framePosition: "number", frameNumber: 50 }, 2],
     ["frame number 0 by default", {}, { start: 0, framePosition: "number" }, 0],
-    ["unknown frame rate", { frameRate: undefined }, { start: 0, framePosition: "number", frameNumber: 1 }, MSG.frameNumberInvalid],
+    [
+      "unknown frame rate",
+      { frameRate: undefined },
+      { start: 0, framePosition: "number", frameNumber: 1 },
+      MSG.frameNumberInvalid,
+    ],
     ["fractional frame number", {}, { start: 0, framePosition: "number", frameNumber: 1.5 }, MSG.frameNumberInvalid],
     ["negative frame number", {}, { start: 0, framePosition: "number", frameNumber: -1 }, MSG.frameNumberInvalid],
     ["frame time equal to the duration", {}, { start: 0, framePosition: "time", frameTime: 10 }, MSG.frameTimeInvalid],

@@ -32,7 +32,9 @@ function importsOf(folder: string): { file: string; target: string }[] {
       .filter((specifier) => specifier.startsWith("."))
       .map((specifier) => ({
         file: relative(SRC, file).split(sep).join("/"),
-        target: relative(SRC, resolve(dirname(file), specifier)).split(sep).join("/"),
+        target: relative(SRC, resolve(dirname(file), specifier))
+          .split(sep)
+          .join("/"),
       })),
   );
 }
@@ -53,7 +55,9 @@ describe("import scanner", () => {
 
 describe("direction of imports", () => {
   it("no module under engine/ imports from workspace/", () => {
-    const offending = importsOf("engine").filter(({ target }) => target === "workspace" || target.startsWith("workspace/"));
+    const offending = importsOf("engine").filter(
+      ({ target }) => target === "workspace" || target.startsWith("workspace/"),
+    );
     expect(offending).toEqual([]);
   });
 
@@ -67,7 +71,8 @@ describe("direction of imports", () => {
     const offending = importsOf("engine").filter(({ file, target }) => {
       const from = folderOf(file);
       const to = folderOf(target);
-      if (to === undefined || to === from || file.includes("/testing/") || target.startsWith("engine/testing/")) return false;
+      if (to === undefined || to === from || file.includes("/testing/") || target.startsWith("engine/testing/"))
+        return false;
       return !/^engine\/[^/]+(\/index(\.ts)?)?$/.test(target);
     });
     expect(offending).toEqual([]);

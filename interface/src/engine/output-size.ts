@@ -38,8 +38,14 @@ const MODES = new Set(["original", "width", "height", "both"]);
 
 function limitsFor(item: SizeItem, format: string): { side: number; pixels: number; message: string } {
   const still = item.kind === "image" && (format === "png" || format === "jpg");
-  if (still && item.sourceId !== undefined) return { side: 20_000, pixels: 100_000_000, message: SIZE_MSG.nativePhotoDimensions };
-  if (still) return { side: SETTING_LIMITS.stillMaxSide, pixels: SETTING_LIMITS.stillMaxPixels, message: SIZE_MSG.stillDimensions };
+  if (still && item.sourceId !== undefined)
+    return { side: 20_000, pixels: 100_000_000, message: SIZE_MSG.nativePhotoDimensions };
+  if (still)
+    return {
+      side: SETTING_LIMITS.stillMaxSide,
+      pixels: SETTING_LIMITS.stillMaxPixels,
+      message: SIZE_MSG.stillDimensions,
+    };
   return { side: SETTING_LIMITS.maxSide, pixels: SETTING_LIMITS.maxPixels, message: SIZE_MSG.dimensions };
 }
 

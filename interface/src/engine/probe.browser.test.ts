@@ -19,21 +19,89 @@ const aac48 = { type: "audio", codec: "aac", decodable: true, sampleRate: 48000,
 // The fixtures come from tools/make-fixtures.sh.
 const fixtures: Array<[string, Expect]> = [
   ["h264-aac.mp4", { inputFormat: "MP4", duration: [2, 2], tracks: [{ ...avc160, width: 320, height: 180 }, aac48] }],
-  ["vp9-opus.webm", { inputFormat: "WebM", duration: [1, 1.02], tracks: [{ ...avc160, codec: "vp9" }, { ...aac48, codec: "opus" }] }],
-  ["h264-aac.mov", { inputFormat: "QuickTime File Format", duration: [1, 1], tracks: [{ ...avc160, frameRate: 24 }, { ...aac48, sampleRate: 44100 }] }],
+  [
+    "vp9-opus.webm",
+    {
+      inputFormat: "WebM",
+      duration: [1, 1.02],
+      tracks: [
+        { ...avc160, codec: "vp9" },
+        { ...aac48, codec: "opus" },
+      ],
+    },
+  ],
+  [
+    "h264-aac.mov",
+    {
+      inputFormat: "QuickTime File Format",
+      duration: [1, 1],
+      tracks: [
+        { ...avc160, frameRate: 24 },
+        { ...aac48, sampleRate: 44100 },
+      ],
+    },
+  ],
   ["h264-opus.mkv", { inputFormat: "Matroska", duration: [1, 1.02], tracks: [avc160, { ...aac48, codec: "opus" }] }],
   // ffmpeg's transport streams start at 1.4 s: the duration counts from time 0
   ["h264-aac.m2t", { inputFormat: "MPEG Transport Stream", duration: [2.4, 2.5], tracks: [avc160, aac48] }],
   ["video-only.mp4", { inputFormat: "MP4", duration: [1, 1], tracks: [avc160] }],
   ["rotated-90.mp4", { inputFormat: "MP4", duration: [1, 1], tracks: [{ ...avc160, width: 90, height: 160 }] }],
-  ["two-audio.mp4", { inputFormat: "MP4", duration: [1, 1], tracks: [avc160, { ...aac48, channels: 1 }, { ...aac48, channels: 1 }] }],
-  ["h264-ac3.mp4", { inputFormat: "MP4", duration: [1, 1.03], tracks: [avc160, { ...aac48, codec: "ac3", decodable: false }] }],
-  ["mono-44100.wav", { inputFormat: "WAVE", duration: [1, 1], tracks: [{ type: "audio", codec: "pcm-s16", decodable: true, sampleRate: 44100, channels: 1, bitrate: 705600 }] }],
-  ["stereo-48000.wav", { inputFormat: "WAVE", duration: [1, 1], tracks: [{ type: "audio", codec: "pcm-s16", sampleRate: 48000, channels: 2, bitrate: 1536000 }] }],
-  ["opus.ogg", { inputFormat: "Ogg", duration: [1, 1.02], tracks: [{ type: "audio", codec: "opus", sampleRate: 48000, channels: 2 }] }],
-  ["audio.flac", { inputFormat: "FLAC", duration: [1, 1], tracks: [{ type: "audio", codec: "flac", sampleRate: 44100, channels: 2 }] }],
-  ["audio.mp3", { inputFormat: "MP3", duration: [1, 1.05], tracks: [{ type: "audio", codec: "mp3", sampleRate: 44100, channels: 2 }] }],
-  ["audio.aac", { inputFormat: "ADTS", duration: [1, 1.05], tracks: [{ type: "audio", codec: "aac", sampleRate: 44100, channels: 2 }] }],
+  [
+    "two-audio.mp4",
+    { inputFormat: "MP4", duration: [1, 1], tracks: [avc160, { ...aac48, channels: 1 }, { ...aac48, channels: 1 }] },
+  ],
+  [
+    "h264-ac3.mp4",
+    { inputFormat: "MP4", duration: [1, 1.03], tracks: [avc160, { ...aac48, codec: "ac3", decodable: false }] },
+  ],
+  [
+    "mono-44100.wav",
+    {
+      inputFormat: "WAVE",
+      duration: [1, 1],
+      tracks: [{ type: "audio", codec: "pcm-s16", decodable: true, sampleRate: 44100, channels: 1, bitrate: 705600 }],
+    },
+  ],
+  [
+    "stereo-48000.wav",
+    {
+      inputFormat: "WAVE",
+      duration: [1, 1],
+      tracks: [{ type: "audio", codec: "pcm-s16", sampleRate: 48000, channels: 2, bitrate: 1536000 }],
+    },
+  ],
+  [
+    "opus.ogg",
+    {
+      inputFormat: "Ogg",
+      duration: [1, 1.02],
+      tracks: [{ type: "audio", codec: "opus", sampleRate: 48000, channels: 2 }],
+    },
+  ],
+  [
+    "audio.flac",
+    {
+      inputFormat: "FLAC",
+      duration: [1, 1],
+      tracks: [{ type: "audio", codec: "flac", sampleRate: 44100, channels: 2 }],
+    },
+  ],
+  [
+    "audio.mp3",
+    {
+      inputFormat: "MP3",
+      duration: [1, 1.05],
+      tracks: [{ type: "audio", codec: "mp3", sampleRate: 44100, channels: 2 }],
+    },
+  ],
+  [
+    "audio.aac",
+    {
+      inputFormat: "ADTS",
+      duration: [1, 1.05],
+      tracks: [{ type: "audio", codec: "aac", sampleRate: 44100, channels: 2 }],
+    },
+  ],
 ];
 
 describe("probeMedia", () => {
@@ -64,7 +132,11 @@ describe("probeMedia", () => {
     const outcome = await page.evaluate(async () => {
       const w = window as unknown as EngineWindow;
       const { probeMedia, verifyDecodes } = await w.load("/src/engine/probe.ts");
-      const failure = async (run: () => Promise<unknown>) => run().then(() => "passed", (e: Error) => e.message);
+      const failure = async (run: () => Promise<unknown>) =>
+        run().then(
+          () => "passed",
+          (e: Error) => e.message,
+        );
       return {
         text: await failure(() => probeMedia(new Blob(["hello, not media"]))),
         mp4: await verifyDecodes(await w.fixture("h264-aac.mp4")),

@@ -8,7 +8,15 @@ import { createGifRoad, defaultFrameEncoder, yieldToEvents } from "./gif/index.t
 import { createLayeredRoad, prepareLayers, validateLayers } from "./layers/index.ts";
 import { createIconRoad } from "./ico/index.ts";
 import { outputDimensions, videoBitrateFor } from "./output-size.ts";
-import { composeOutputFrame, exportImage, framePixels, NATIVE_PHOTO_LIMITS, openFrameReader, outputFrameHooks, renderOutputFrame } from "./still/index.ts";
+import {
+  composeOutputFrame,
+  exportImage,
+  framePixels,
+  NATIVE_PHOTO_LIMITS,
+  openFrameReader,
+  outputFrameHooks,
+  renderOutputFrame,
+} from "./still/index.ts";
 
 /** A road that is not part of this build yet. */
 export function roadNotBuilt(what: string): ExportRoad {
@@ -27,7 +35,12 @@ export function needsNativePhotoExport(item: MediaItem, settings: ItemSettings):
 }
 
 /** A single output frame draws its layers from a set prepared for it alone. */
-async function drawLayersOnce(canvas: HTMLCanvasElement, _item: unknown, settings: ItemSettings, time: number): Promise<void> {
+async function drawLayersOnce(
+  canvas: HTMLCanvasElement,
+  _item: unknown,
+  settings: ItemSettings,
+  time: number,
+): Promise<void> {
   const layers = await prepareLayers(settings.layers ?? []);
   try {
     layers.draw(canvas, time);

@@ -1,6 +1,14 @@
 // A generated three-second clip (moving colours, a counter and a 440 Hz tone) for trying the
 // program without a file of one's own.
-import { AudioSample, AudioSampleSource, BufferTarget, CanvasSource, Output, Quality, WebMOutputFormat } from "mediabunny";
+import {
+  AudioSample,
+  AudioSampleSource,
+  BufferTarget,
+  CanvasSource,
+  Output,
+  Quality,
+  WebMOutputFormat,
+} from "mediabunny";
 
 const WIDTH = 640;
 const HEIGHT = 360;
@@ -14,9 +22,14 @@ const SAMPLE_RATE = 48000;
  */
 const AUDIO_PIECE_FRAMES = 960;
 
-function makeCanvas(): { canvas: HTMLCanvasElement | OffscreenCanvas; context: OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D } {
+function makeCanvas(): {
+  canvas: HTMLCanvasElement | OffscreenCanvas;
+  context: OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D;
+} {
   const canvas: HTMLCanvasElement | OffscreenCanvas =
-    typeof OffscreenCanvas !== "undefined" ? new OffscreenCanvas(WIDTH, HEIGHT) : Object.assign(document.createElement("canvas"), { width: WIDTH, height: HEIGHT });
+    typeof OffscreenCanvas !== "undefined"
+      ? new OffscreenCanvas(WIDTH, HEIGHT)
+      : Object.assign(document.createElement("canvas"), { width: WIDTH, height: HEIGHT });
   const context = canvas.getContext("2d") as OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D | null;
   if (!context) throw new Error("Canvas drawing is not available.");
   return { canvas, context };
@@ -24,7 +37,7 @@ function makeCanvas(): { canvas: HTMLCanvasElement | OffscreenCanvas; context: O
 
 /** The mono 440 Hz sine at amplitude 0.15 over 3 s at 48 kHz. */
 export function syntheticTone(): Float32Array {
-  const samples = new Float32Array(FRAMES / FPS * SAMPLE_RATE);
+  const samples = new Float32Array((FRAMES / FPS) * SAMPLE_RATE);
   for (let n = 0; n < samples.length; n++) samples[n] = 0.15 * Math.sin((2 * Math.PI * 440 * n) / SAMPLE_RATE);
   return samples;
 }

@@ -17,8 +17,18 @@ describe("defaultSettings", () => {
 
   it("writes exactly the fields of a new item", () => {
     expect(defaultSettings(10, 1920)).toEqual({
-      format: "webm", start: 0, end: 10, width: 1080, resizeMode: "original", fit: "contain",
-      quality: 75, gifFps: 10, gifColors: 256, gifLoop: "forever", gifRepeat: 1, gifDither: true,
+      format: "webm",
+      start: 0,
+      end: 10,
+      width: 1080,
+      resizeMode: "original",
+      fit: "contain",
+      quality: 75,
+      gifFps: 10,
+      gifColors: 256,
+      gifLoop: "forever",
+      gifRepeat: 1,
+      gifDither: true,
       mute: false,
     });
   });

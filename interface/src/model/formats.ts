@@ -2,7 +2,18 @@
 // tests against.
 
 export const OUTPUT_FORMATS = [
-  "mp4", "webm", "gif", "png", "jpg", "webp", "avif", "ico", "wav", "mp3", "m4a", "ogg",
+  "mp4",
+  "webm",
+  "gif",
+  "png",
+  "jpg",
+  "webp",
+  "avif",
+  "ico",
+  "wav",
+  "mp3",
+  "m4a",
+  "ogg",
 ] as const;
 export type OutputFormat = (typeof OUTPUT_FORMATS)[number];
 

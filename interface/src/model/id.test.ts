@@ -11,7 +11,9 @@ describe("newId", () => {
 
   it("falls back to random bytes with the version and variant bits set", () => {
     for (const fill of [0x00, 0xff, 0x5a]) {
-      const id = uuidFromRandomBytes({ getRandomValues: <T extends ArrayBufferView>(a: T) => ((a as unknown as Uint8Array).fill(fill), a) });
+      const id = uuidFromRandomBytes({
+        getRandomValues: <T extends ArrayBufferView>(a: T) => ((a as unknown as Uint8Array).fill(fill), a),
+      });
       expect(id).toHaveLength(36);
       expect(id[14]).toBe("4");
       expect("89ab").toContain(id[19]);

@@ -7,7 +7,12 @@ export const imageDurationLimits = SETTING_LIMITS.sequenceSeconds;
 
 /** A finite number of seconds from 0.1 to 10 inclusive. */
 export function isValidImageDuration(seconds: unknown): seconds is number {
-  return typeof seconds === "number" && Number.isFinite(seconds) && seconds >= imageDurationLimits.min && seconds <= imageDurationLimits.max;
+  return (
+    typeof seconds === "number" &&
+    Number.isFinite(seconds) &&
+    seconds >= imageDurationLimits.min &&
+    seconds <= imageDurationLimits.max
+  );
 }
 
 /** The image's own `sequenceSeconds` when set, else the default. */

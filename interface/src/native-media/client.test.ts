@@ -16,7 +16,9 @@ const fakeFile = (size: number, name = "sample.wav") => ({ size, name }) as File
 describe("invokeNativeMedia", () => {
   it("addresses the plugin and wraps the arguments as payload, without empty fields", async () => {
     const invoke = vi.fn(async () => "ok");
-    await expect(invokeNativeMedia("thumbnail", { sourceId: "s", exportId: undefined, time: 0 }, invoke)).resolves.toBe("ok");
+    await expect(invokeNativeMedia("thumbnail", { sourceId: "s", exportId: undefined, time: 0 }, invoke)).resolves.toBe(
+      "ok",
+    );
     await invokeNativeMedia("cancel_export", undefined, invoke);
     expect(invoke.mock.calls).toEqual([
       ["plugin:native-media|thumbnail", { payload: { sourceId: "s", time: 0 } }],
@@ -48,10 +50,26 @@ describe("nativeMedia.platform", () => {
 describe("the workspace's native facts", () => {
   it.each<[string, () => Promise<NativePlatform>, { available: boolean; ios: boolean; m4a: boolean }]>([
     ["the desktop", async () => ({ available: false }), { available: false, ios: false, m4a: false }],
-    ["iOS with M4A", async () => ({ available: true, platform: "ios", audioFormats: ["m4a", "wav"] }), { available: true, ios: true, m4a: true }],
-    ["Android without a format list", async () => ({ available: true, platform: "android" }), { available: true, ios: false, m4a: false }],
-    ["a platform named ios but unavailable", async () => ({ available: false, platform: "ios" }), { available: false, ios: false, m4a: false }],
-    ["a failed query", () => Promise.reject("Command plugin:native-media|get_platform not allowed by ACL"), { available: false, ios: false, m4a: false }],
+    [
+      "iOS with M4A",
+      async () => ({ available: true, platform: "ios", audioFormats: ["m4a", "wav"] }),
+      { available: true, ios: true, m4a: true },
+    ],
+    [
+      "Android without a format list",
+      async () => ({ available: true, platform: "android" }),
+      { available: true, ios: false, m4a: false },
+    ],
+    [
+      "a platform named ios but unavailable",
+      async () => ({ available: false, platform: "ios" }),
+      { available: false, ios: false, m4a: false },
+    ],
+    [
+      "a failed query",
+      () => Promise.reject("Command plugin:native-media|get_platform not allowed by ACL"),
+      { available: false, ios: false, m4a: false },
+    ],
     ["a null answer", async () => null as unknown as NativePlatform, { available: false, ios: false, m4a: false }],
   ])("%s", async (_name, platform, facts) => {
     await expect(loadNativeFacts(platform)).resolves.toEqual(facts);
@@ -70,7 +88,9 @@ describe("nativeMedia.importSample", () => {
     const { invoke, readDataUrl, media } = shell(() => ({ sourceId: "n1" }));
     readDataUrl.mockResolvedValueOnce("data:audio/wav;base64,QUJD,REVG");
     await expect(media.importSample(fakeFile(SAMPLE_LIMIT, "tone.wav"))).resolves.toEqual({ sourceId: "n1" });
-    expect(invoke.mock.calls).toEqual([["plugin:native-media|load_fixture", { payload: { base64: "QUJD,REVG", name: "tone.wav" } }]]);
+    expect(invoke.mock.calls).toEqual([
+      ["plugin:native-media|load_fixture", { payload: { base64: "QUJD,REVG", name: "tone.wav" } }],
+    ]);
   });
 
   it("turns a failed read into its own sentence", async () => {
@@ -88,8 +108,18 @@ describe("nativeMedia operations", () => {
     ["pick", (m) => m.pick(), "pick_media", {}],
     ["fixture without a kind", (m) => m.fixture(), "load_fixture", {}],
     ["fixture photo", (m) => m.fixture("photo"), "load_fixture", { kind: "photo" }],
-    ["thumbnail without an export", (m) => m.thumbnail("s", undefined), "thumbnail", { sourceId: "s", time: 0, lossless: false }],
-    ["thumbnail of an export", (m) => m.thumbnail(undefined, "e", 2.5, 320, true), "thumbnail", { exportId: "e", time: 2.5, width: 320, lossless: true }],
+    [
+      "thumbnail without an export",
+      (m) => m.thumbnail("s", undefined),
+      "thumbnail",
+      { sourceId: "s", time: 0, lossless: false },
+    ],
+    [
+      "thumbnail of an export",
+      (m) => m.thumbnail(undefined, "e", 2.5, 320, true),
+      "thumbnail",
+      { exportId: "e", time: 2.5, width: 320, lossless: true },
+    ],
     ["read", (m) => m.read("s"), "read_media", { sourceId: "s" }],
     ["export", (m) => m.export(job), "export_clip", { ...job }],
     ["cancel", (m) => m.cancel(), "cancel_export", {}],
@@ -109,7 +139,16 @@ describe("nativeMedia operations", () => {
     const { invoke, media } = shell(() => ({ exportId: "x", bytes: "2048" }));
     await expect(media.export({ ...job, format: "mp4" })).rejects.toThrow(new Error(M.width));
     expect(invoke).not.toHaveBeenCalled();
-    const photo = { sourceId: "s", start: 0 as const, width: 17, height: 3, fit: "cover" as const, format: "png" as const, photoQuality: 0.9, photoLayers: [] };
+    const photo = {
+      sourceId: "s",
+      start: 0 as const,
+      width: 17,
+      height: 3,
+      fit: "cover" as const,
+      format: "png" as const,
+      photoQuality: 0.9,
+      photoLayers: [],
+    };
     await expect(media.exportPhoto(photo)).resolves.toEqual({ exportId: "x", bytes: 2048 });
   });
 });

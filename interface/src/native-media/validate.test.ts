@@ -42,7 +42,11 @@ describe("validateNativeExportJob", () => {
     ["an M4A job with the 640 it carries", { ...m4a, width: 640 }, undefined],
     ["no format, valid width", { sourceId: "a", start: 0, width: 16 }, undefined],
     ["the widest and tallest sizes", { ...mp4, width: 1920, height: 3840 }, undefined],
-    ["the smallest sizes and rates", { ...mp4, width: 16, height: 2, audioBitrate: 16_000, videoBitrate: 40_000 }, undefined],
+    [
+      "the smallest sizes and rates",
+      { ...mp4, width: 16, height: 2, audioBitrate: 16_000, videoBitrate: 40_000 },
+      undefined,
+    ],
     ["the largest rates", { ...mp4, audioBitrate: 320_000, videoBitrate: 20_000_000 }, undefined],
     ["no end", { ...mp4, end: undefined }, undefined],
 
@@ -78,7 +82,11 @@ describe("validateNativeExportJob", () => {
 
     // The first failing check wins.
     ["a bad fit and no source", { ...mp4, fit: "zoom", sourceId: undefined }, M.fit],
-    ["a bad format and everything else bad", { format: "mov", audioBitrate: 1, audioChannels: 9, fit: "x" }, M.unsupportedFormat],
+    [
+      "a bad format and everything else bad",
+      { format: "mov", audioBitrate: 1, audioChannels: 9, fit: "x" },
+      M.unsupportedFormat,
+    ],
     ["a bad sample rate and a bad height", { ...mp4, audioSampleRate: 8_000, height: 3 }, M.audioSampleRate],
     ["a bad video bitrate and a bad start", { ...mp4, videoBitrate: 1, start: -1 }, M.videoBitrate],
     ["no source and a bad width", { ...mp4, sourceId: undefined, width: 17 }, M.noSource],

@@ -24,7 +24,8 @@ function firstProblem(job: NativeExportJobInput): string | undefined {
   if (present(job.format) && !FORMATS.includes(job.format as string)) return M.unsupportedFormat;
   if (present(job.audioBitrate) && !integerIn(job.audioBitrate, 16_000, 320_000)) return M.audioBitrate;
   if (present(job.audioChannels) && job.audioChannels !== 1 && job.audioChannels !== 2) return M.audioChannels;
-  if (present(job.audioSampleRate) && !(AUDIO_SAMPLE_RATES as readonly unknown[]).includes(job.audioSampleRate)) return M.audioSampleRate;
+  if (present(job.audioSampleRate) && !(AUDIO_SAMPLE_RATES as readonly unknown[]).includes(job.audioSampleRate))
+    return M.audioSampleRate;
   if (present(job.height) && !evenIn(job.height, 2, 3_840)) return M.height;
   if (present(job.fit) && !isFit(job.fit)) return M.fit;
   if (present(job.videoBitrate) && !integerIn(job.videoBitrate, 40_000, 20_000_000)) return M.videoBitrate;

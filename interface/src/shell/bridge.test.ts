@@ -1,5 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { invokeAnyCommand, invokeCommand, isDesktopShell, listenEvent, toCallbackId, unlistenEvent, type ShellInternals } from "./bridge";
+import {
+  invokeAnyCommand,
+  invokeCommand,
+  isDesktopShell,
+  listenEvent,
+  toCallbackId,
+  unlistenEvent,
+  type ShellInternals,
+} from "./bridge";
 import { SHELL_MESSAGES } from "./messages";
 
 type Globals = { __VANTREL_SHELL__?: unknown; __VANTREL_INTERNALS__?: ShellInternals };
@@ -80,7 +88,11 @@ describe("inside the shell", () => {
     const once = toCallbackId((d) => seen.push(["once", d]), true);
     const always = toCallbackId((d) => seen.push(["always", d]));
     for (const id of [once, always, once, always]) fake.internals.runCallback(id, id);
-    expect(seen).toEqual([["once", once], ["always", always], ["always", always]]);
+    expect(seen).toEqual([
+      ["once", once],
+      ["always", always],
+      ["always", always],
+    ]);
   });
 
   it("listens to any target, delivers events and unsubscribes with the answered id", async () => {

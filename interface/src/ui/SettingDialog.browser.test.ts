@@ -21,7 +21,8 @@ async function openDialog(): Promise<Page> {
   return page;
 }
 
-const log = () => page.evaluate(() => (window as unknown as { __dialogLog: { closes: number; saves: number } }).__dialogLog);
+const log = () =>
+  page.evaluate(() => (window as unknown as { __dialogLog: { closes: number; saves: number } }).__dialogLog);
 const isOpen = () => page.evaluate(() => document.querySelector("dialog")?.open ?? false);
 
 afterEach(async () => {

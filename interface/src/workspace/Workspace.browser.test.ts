@@ -40,9 +40,13 @@ async function chooseDestination(choice: "folder" | "download", policy?: "keep-b
 
 async function exportAndWait(name: RegExp) {
   await page.getByRole("button", { name }).click();
-  await page.waitForFunction(() => /exports? complete/.test(document.querySelector(".message-line")?.textContent ?? ""), null, {
-    timeout: 90_000,
-  });
+  await page.waitForFunction(
+    () => /exports? complete/.test(document.querySelector(".message-line")?.textContent ?? ""),
+    null,
+    {
+      timeout: 90_000,
+    },
+  );
   await page.waitForFunction(() => !document.querySelector(".export-button")?.hasAttribute("disabled"));
 }
 
@@ -61,9 +65,11 @@ describe("workspace main road", () => {
     await page.waitForSelector(".queue-row >> nth=1", { timeout: 30_000 });
     expect(await page.locator(".queue-heading h2").innerText()).toBe("2 Files");
     expect(await page.locator("header h1[aria-current='page']").innerText()).toBe("Batch Editor");
-    const thumbs = await page.locator(".queue-thumb img").evaluateAll((images) =>
-      images.map((image) => [image.getAttribute("alt"), (image as HTMLImageElement).src.split(";")[0]]),
-    );
+    const thumbs = await page
+      .locator(".queue-thumb img")
+      .evaluateAll((images) =>
+        images.map((image) => [image.getAttribute("alt"), (image as HTMLImageElement).src.split(";")[0]]),
+      );
     expect(thumbs).toEqual([
       ["Preview of Harbour walk.webm", "data:image/jpeg"],
       ["Preview of Poster.png", "data:image/png"],
@@ -79,11 +85,17 @@ describe("workspace main road", () => {
 
     await page.getByRole("button", { name: "Export 2 files" }).click();
     await page.waitForFunction(() =>
-      [...document.querySelectorAll(".queue-status")].some((status) => /^Exporting \d+%$/.test(status.textContent ?? "")),
+      [...document.querySelectorAll(".queue-status")].some((status) =>
+        /^Exporting \d+%$/.test(status.textContent ?? ""),
+      ),
     );
-    await page.waitForFunction(() => /exports complete/.test(document.querySelector(".message-line")?.textContent ?? ""), null, {
-      timeout: 90_000,
-    });
+    await page.waitForFunction(
+      () => /exports complete/.test(document.querySelector(".message-line")?.textContent ?? ""),
+      null,
+      {
+        timeout: 90_000,
+      },
+    );
     // The save's message follows the run's summary once the folder writes are done.
     await page.waitForFunction(() => /Saved/.test(document.querySelector(".message-line")?.textContent ?? ""));
     expect(await message()).toBe(
@@ -118,7 +130,9 @@ describe("workspace main road", () => {
     await page.locator("dialog").getByRole("button", { name: "Save", exact: true }).click();
     await page.waitForSelector("dialog", { state: "detached" });
     expect(await names()).toEqual(["01-Harbour walk.webm", "02-Poster.png"]);
-    expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Rename output for Poster.png");
+    expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe(
+      "Rename output for Poster.png",
+    );
 
     // Cancel changes nothing; an empty pattern brings the default back.
     await rename.click();
@@ -145,7 +159,9 @@ describe("workspace main road", () => {
 
     // Clearing this file's own name shows the batch-pattern name before saving, and removes it.
     await rename.click();
-    await expect(page.getByRole("textbox", { name: "Name for Poster.png" }).inputValue()).resolves.toBe("cover {index}");
+    await expect(page.getByRole("textbox", { name: "Name for Poster.png" }).inputValue()).resolves.toBe(
+      "cover {index}",
+    );
     await page.getByRole("textbox", { name: "Name for Poster.png" }).fill("");
     await expect(page.locator("dialog .preview").innerText()).resolves.toBe("Preview: Poster-vantrel.png");
     await page.locator("dialog").getByRole("button", { name: "Save", exact: true }).click();
@@ -218,7 +234,9 @@ describe("save panel placement", () => {
     await page.waitForFunction(() => !document.querySelector(".save-panel")?.classList.contains("floating"));
     const docked = await placement();
     expect(docked).toMatchObject({ floating: false, sticky: false, visible: true, banner: "0px" });
-    expect(await page.getByRole("button", { name: "Float save panel" }).getAttribute("title")).toBe("Float while scrolling");
+    expect(await page.getByRole("button", { name: "Float save panel" }).getAttribute("title")).toBe(
+      "Float while scrolling",
+    );
 
     await page.getByRole("button", { name: "Float save panel" }).click();
     await page.evaluate(() => window.scrollTo(0, 0));
@@ -243,7 +261,9 @@ describe("destination dialog", () => {
       "Choose where Vantrel saves exports.",
     );
     const pressed = () =>
-      dialog.locator(".destination-options button").evaluateAll((buttons) => buttons.map((b) => b.getAttribute("aria-pressed")));
+      dialog
+        .locator(".destination-options button")
+        .evaluateAll((buttons) => buttons.map((b) => b.getAttribute("aria-pressed")));
     expect(await pressed()).toEqual(["true", "false"]);
 
     await dialog.getByRole("button", { name: "Choose folder…" }).click();
@@ -252,7 +272,9 @@ describe("destination dialog", () => {
     expect(await dialog.locator("[role=alert]").count()).toBe(0);
 
     await dialog.getByRole("button", { name: "Choose folder…" }).click();
-    await expect(dialog.locator("[role=alert]").innerText()).resolves.toBe("Could not open the folder picker. Try again.");
+    await expect(dialog.locator("[role=alert]").innerText()).resolves.toBe(
+      "Could not open the folder picker. Try again.",
+    );
     expect(await dialog.innerText()).not.toContain("Folder selection unavailable");
 
     await dialog.getByRole("button", { name: "Choose folder…" }).click();
@@ -262,13 +284,17 @@ describe("destination dialog", () => {
     await dialog.getByRole("button", { name: "Cancel", exact: true }).click();
     await page.waitForSelector("dialog", { state: "detached" });
     expect(await control.innerText()).toBe("Download a ZIP");
-    expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Destination: Download a ZIP");
+    expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe(
+      "Destination: Download a ZIP",
+    );
   });
 
   it("follows the reduced-motion preference", async () => {
     await page.emulateMedia({ reducedMotion: "reduce" });
     await page.waitForFunction(() => document.querySelector(".vantrel")?.classList.contains("reduced-motion"));
-    expect(await page.locator(".save-panel").evaluate((panel) => getComputedStyle(panel).transitionDuration)).toBe("0s");
+    expect(await page.locator(".save-panel").evaluate((panel) => getComputedStyle(panel).transitionDuration)).toBe(
+      "0s",
+    );
     await page.emulateMedia({ reducedMotion: "no-preference" });
     await page.waitForFunction(() => !document.querySelector(".vantrel")?.classList.contains("reduced-motion"));
   });

@@ -79,7 +79,11 @@ describe("workspace core", () => {
       state.queue.forEach((item) => withToken(item, `t-${item.id}`));
       const undo = vi.fn();
       state.deletions.push({
-        item: withToken(heldItem("gone"), "t-gone"), index: 2, enabled: true, deadline: 0, timeout: setTimeout(undo, 5_000),
+        item: withToken(heldItem("gone"), "t-gone"),
+        index: 2,
+        enabled: true,
+        deadline: 0,
+        timeout: setTimeout(undo, 5_000),
       });
       state.singleOutput = withToken(heldItem("joined"), "t-joined");
       await core.close();

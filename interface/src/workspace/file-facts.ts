@@ -9,7 +9,9 @@ function sizeText(bytes: number): string {
   return `${bytes} B`;
 }
 
-export function fileFacts(item: Pick<MediaItem, "inputFormat" | "kind" | "width" | "height" | "duration" | "file">): string {
+export function fileFacts(
+  item: Pick<MediaItem, "inputFormat" | "kind" | "width" | "height" | "duration" | "file">,
+): string {
   const parts = [item.inputFormat || item.kind];
   if (item.file) parts.push(sizeText(item.file.size));
   if (item.width > 0 && item.height > 0) parts.push(`${item.width} × ${item.height}`);

@@ -20,15 +20,28 @@ describe("formatClock", () => {
 describe("releaseItem", () => {
   function item(extra: Partial<MediaItem>): MediaItem {
     return newItem({
-      id: "i", name: "a.png", file: new File([], "a.png"), kind: "image", inputFormat: "PNG",
-      width: 1, height: 1, duration: 0, audio: false, settings: stillSettings("png", 1), ...extra,
+      id: "i",
+      name: "a.png",
+      file: new File([], "a.png"),
+      kind: "image",
+      inputFormat: "PNG",
+      width: 1,
+      height: 1,
+      duration: 0,
+      audio: false,
+      settings: stillSettings("png", 1),
+      ...extra,
     });
   }
 
   it("sends no command without a token and revokes only object URLs", async () => {
     const invoke = vi.fn();
     const revoke = vi.fn();
-    await releaseItem(item({ preview: "data:image/png;base64,", result: { blob: new Blob(), bytes: 0, url: "blob:r" } }), invoke, revoke);
+    await releaseItem(
+      item({ preview: "data:image/png;base64,", result: { blob: new Blob(), bytes: 0, url: "blob:r" } }),
+      invoke,
+      revoke,
+    );
     expect(invoke).not.toHaveBeenCalled();
     expect(revoke.mock.calls).toEqual([["blob:r"]]);
   });

@@ -3,8 +3,7 @@
 
 export const WORKSPACE_MSG = {
   // the source budget
-  budgetWithUndo:
-    "This session holds up to 100 MB including recently deleted files. Try again after Undo expires.",
+  budgetWithUndo: "This session holds up to 100 MB including recently deleted files. Try again after Undo expires.",
   budget: "This prototype supports up to 100 MB of source files per session.",
 
   // probing an added file

@@ -7,13 +7,35 @@ function workspace(ids: string[], fields: Partial<WorkspaceState> = {}): Workspa
   return { ...initialWorkspaceState(), queue: ids.map((id) => heldItem(id)), ...fields };
 }
 
-const view = (state: WorkspaceState) => ({ editing: state.editing, batchView: state.batchView, selection: state.selection });
+const view = (state: WorkspaceState) => ({
+  editing: state.editing,
+  batchView: state.batchView,
+  selection: state.selection,
+});
 
 describe("screen actions", () => {
   it.each([
-    ["back from the editor to the batch", backToBatch, ["a", "b"], { editing: "a" }, { editing: null, batchView: true, selection: [] }],
-    ["back with no files queued", backToBatch, [], { batchView: true }, { editing: null, batchView: false, selection: [] }],
-    ["no way back while an export runs", backToBatch, ["a"], { editing: "a", exporting: true }, { editing: "a", batchView: false, selection: [] }],
+    [
+      "back from the editor to the batch",
+      backToBatch,
+      ["a", "b"],
+      { editing: "a" },
+      { editing: null, batchView: true, selection: [] },
+    ],
+    [
+      "back with no files queued",
+      backToBatch,
+      [],
+      { batchView: true },
+      { editing: null, batchView: false, selection: [] },
+    ],
+    [
+      "no way back while an export runs",
+      backToBatch,
+      ["a"],
+      { editing: "a", exporting: true },
+      { editing: "a", batchView: false, selection: [] },
+    ],
   ] as const)("%s", (_, action, ids, fields, expected) => {
     const state = workspace([...ids], fields as Partial<WorkspaceState>);
     action(state);

@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { compactDetail, plannedFilenames, queueHeading, screenState, settingsTargets, statusLine } from "./screen-model";
+import {
+  compactDetail,
+  plannedFilenames,
+  queueHeading,
+  screenState,
+  settingsTargets,
+  statusLine,
+} from "./screen-model";
 import { initialWorkspaceState, type WorkspaceState } from "./state";
 import type { MediaItem } from "../model/media-item";
 import { heldItem } from "./test-support";
@@ -42,7 +49,12 @@ describe("statusLine", () => {
     ["exporting", { status: "Exporting", progress: 0.426 }, true, { text: "Exporting 43%", error: false }],
     ["complete", { status: "Complete", progress: 1 }, true, { text: "Complete", error: false }],
     ["an error", { status: "Failed", progress: 0, error: "Error: Boom." }, true, { text: "Error: Boom.", error: true }],
-    ["an error on a ready item", { status: "Ready", progress: 0, error: "Error: Old." }, true, { text: "Error: Old.", error: true }],
+    [
+      "an error on a ready item",
+      { status: "Ready", progress: 0, error: "Error: Old." },
+      true,
+      { text: "Error: Old.", error: true },
+    ],
   ] as const)("%s", (_, fields, selected, expected) => {
     expect(statusLine(fields as Pick<MediaItem, "status" | "progress" | "error">, selected)).toEqual(expected);
   });

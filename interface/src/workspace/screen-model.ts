@@ -43,10 +43,7 @@ export function statusLine(
 }
 
 /** The small line of the compact list: input format (else kind), duration, " · Disabled". */
-export function compactDetail(
-  item: Pick<MediaItem, "inputFormat" | "kind" | "duration">,
-  selected: boolean,
-): string {
+export function compactDetail(item: Pick<MediaItem, "inputFormat" | "kind" | "duration">, selected: boolean): string {
   let text = item.inputFormat || item.kind;
   if (item.duration > 0 && Number.isFinite(item.duration)) text += ` · ${formatClock(item.duration)}`;
   if (!selected) text += screenTexts.disabledMark;

@@ -6,16 +6,32 @@ import { sizedFile } from "./test-support";
 
 function video(width: number, height: number, settings: Partial<ItemSettings> = {}): MediaItem {
   return newItem({
-    id: `v${width}x${height}`, name: "clip.mp4", file: sizedFile("clip.mp4", 4), kind: "video", inputFormat: "MP4",
-    width, height, duration: 10, audio: true, frameRate: 25,
+    id: `v${width}x${height}`,
+    name: "clip.mp4",
+    file: sizedFile("clip.mp4", 4),
+    kind: "video",
+    inputFormat: "MP4",
+    width,
+    height,
+    duration: 10,
+    audio: true,
+    frameRate: 25,
     settings: { ...defaultSettings(10, width), format: "mp4", ...settings },
   });
 }
 
 function still(width: number, height: number, format: "png" | "mp4" = "png"): MediaItem {
   return newItem({
-    id: "s", name: "still.png", file: sizedFile("still.png", 4), kind: "image", inputFormat: "PNG",
-    width, height, duration: 0, audio: false, settings: { ...stillSettings("png", width), format },
+    id: "s",
+    name: "still.png",
+    file: sizedFile("still.png", 4),
+    kind: "image",
+    inputFormat: "PNG",
+    width,
+    height,
+    duration: 0,
+    audio: false,
+    settings: { ...stillSettings("png", width), format },
   });
 }
 
@@ -23,13 +39,38 @@ describe("patchSettings", () => {
   const locked = { resizeMode: "both", aspectLocked: true } as const;
   it.each<[string, MediaItem, SettingsPatch, Partial<ItemSettings>]>([
     ["a locked width of 1,000 on a 16:9 MP4", video(1920, 1080, locked), { width: 1000 }, { width: 1000, height: 562 }],
-    ["a locked width of 1,000 on a 16:9 PNG", video(1920, 1080, { ...locked, format: "png" }), { width: 1000 }, { width: 1000, height: 563 }],
-    ["a locked height gives the width", video(1920, 1080, { ...locked, aspectRatio: 2 }), { height: 301 }, { width: 602, height: 301 }],
-    ["both sizes given leave the lock alone", video(1920, 1080, locked), { width: 100, height: 100 }, { width: 100, height: 100 }],
+    [
+      "a locked width of 1,000 on a 16:9 PNG",
+      video(1920, 1080, { ...locked, format: "png" }),
+      { width: 1000 },
+      { width: 1000, height: 563 },
+    ],
+    [
+      "a locked height gives the width",
+      video(1920, 1080, { ...locked, aspectRatio: 2 }),
+      { height: 301 },
+      { width: 602, height: 301 },
+    ],
+    [
+      "both sizes given leave the lock alone",
+      video(1920, 1080, locked),
+      { width: 100, height: 100 },
+      { width: 100, height: 100 },
+    ],
     ["GIF for a 1,920 px video", video(1920, 1080), { format: "gif" }, { width: 640, resizeMode: "width", mute: true }],
     ["GIF keeps a narrower width", video(320, 240, { width: 320 }), { format: "gif" }, { width: 320 }],
-    ["GIF for a portrait 1080 × 1920 video stays within 960 high", video(1080, 1920), { format: "gif" }, { width: 540 }],
-    ["MP4 for a 1,001 × 500 still in original mode", still(1001, 500), { format: "mp4" }, { resizeMode: "width", width: 1000 }],
+    [
+      "GIF for a portrait 1080 × 1920 video stays within 960 high",
+      video(1080, 1920),
+      { format: "gif" },
+      { width: 540 },
+    ],
+    [
+      "MP4 for a 1,001 × 500 still in original mode",
+      still(1001, 500),
+      { format: "mp4" },
+      { resizeMode: "width", width: 1000 },
+    ],
     ["MP4 for an even still keeps original mode", still(1000, 500), { format: "mp4" }, { resizeMode: "original" }],
     ["ICO is always one still", video(640, 480, { imageMode: "sequence" }), { format: "ico" }, { imageMode: "single" }],
   ])("%s", (_name, item, patch, expected) => {
@@ -37,9 +78,27 @@ describe("patchSettings", () => {
   });
 
   it.each<[string, MediaItem, SettingsPatch, { width: number; height: number } | undefined, number]>([
-    ["locking stores the current output's ratio", video(1920, 1080, { resizeMode: "both", width: 800, height: 400 }), { aspectLocked: true }, undefined, 2],
-    ["locking takes the patch's sizes over the frame", video(1920, 1080, { resizeMode: "both" }), { aspectLocked: true, width: 300, height: 100 }, undefined, 3],
-    ["a given frame wins over the item's own size", video(1920, 1080, { aspectLocked: true }), { resizeMode: "both" }, { width: 400, height: 100 }, 4],
+    [
+      "locking stores the current output's ratio",
+      video(1920, 1080, { resizeMode: "both", width: 800, height: 400 }),
+      { aspectLocked: true },
+      undefined,
+      2,
+    ],
+    [
+      "locking takes the patch's sizes over the frame",
+      video(1920, 1080, { resizeMode: "both" }),
+      { aspectLocked: true, width: 300, height: 100 },
+      undefined,
+      3,
+    ],
+    [
+      "a given frame wins over the item's own size",
+      video(1920, 1080, { aspectLocked: true }),
+      { resizeMode: "both" },
+      { width: 400, height: 100 },
+      4,
+    ],
   ])("%s", (_name, item, patch, frame, ratio) => {
     expect(patchSettings(item, patch, frame).aspectRatio).toBeCloseTo(ratio, 6);
   });

@@ -15,7 +15,10 @@ export interface FrameSize {
   height: number;
 }
 
-type PatchItem = Pick<MediaItem, "kind" | "width" | "height" | "settings" | "sourceId" | "audioBitrate" | "videoBitrate">;
+type PatchItem = Pick<
+  MediaItem,
+  "kind" | "width" | "height" | "settings" | "sourceId" | "audioBitrate" | "videoBitrate"
+>;
 
 const isVideoFormat = (format: string) => format === "mp4" || format === "webm";
 const roundHalfUp = (x: number) => Math.floor(x + 0.5);
@@ -124,7 +127,11 @@ export interface ApplyOptions {
  * Lays the patch (or the replacement) over each target in order: its result, error and
  * estimate go, it is Ready again, and its preview position follows the new settings.
  */
-export function applySettingsPatch(patch: SettingsPatch, targets: readonly MediaItem[], options: ApplyOptions = {}): void {
+export function applySettingsPatch(
+  patch: SettingsPatch,
+  targets: readonly MediaItem[],
+  options: ApplyOptions = {},
+): void {
   for (const item of targets) {
     clearResult(item, options.revoke);
     delete item.error;

@@ -24,7 +24,9 @@ export function videoProbe(inputFormat = "MP4", withAudio = true): ProbeResult {
     duration: 3,
     tracks: [
       { type: "video", codec: "avc", decodable: true, bitrate: 900_000, frameRate: 30, width: 1920, height: 1080 },
-      ...(withAudio ? [{ type: "audio" as const, codec: "aac", decodable: true, bitrate: 128_000, sampleRate: 48_000, channels: 2 }] : []),
+      ...(withAudio
+        ? [{ type: "audio" as const, codec: "aac", decodable: true, bitrate: 128_000, sampleRate: 48_000, channels: 2 }]
+        : []),
     ],
   };
 }
@@ -52,7 +54,12 @@ export function fakeRoads(options: FakeRoadsOptions = {}) {
       if (!format) throw new Error("Choose a static PNG, JPEG, WebP, AVIF or HEIC image.");
       return format;
     },
-    loadImageInfo: async (): Promise<ImageInfo> => ({ width: 800, height: 600, thumbnail: "data:image/png;base64,T", preview: "blob:still" }),
+    loadImageInfo: async (): Promise<ImageInfo> => ({
+      width: 800,
+      height: 600,
+      thumbnail: "data:image/png;base64,T",
+      preview: "blob:still",
+    }),
     preferStereoAudio: async (file) => file,
     probeMedia: async (file) => {
       const probe = options.probes?.[file.name];
@@ -82,7 +89,15 @@ export function fakeRoads(options: FakeRoadsOptions = {}) {
 /** A ready image item holding `size` source bytes. */
 export function heldItem(id: string, size = 0): MediaItem {
   return newItem({
-    id, name: `${id}.png`, file: sizedFile(`${id}.png`, size, "image/png"), kind: "image", inputFormat: "PNG",
-    width: 10, height: 10, duration: 0, audio: false, settings: stillSettings("png", 10),
+    id,
+    name: `${id}.png`,
+    file: sizedFile(`${id}.png`, size, "image/png"),
+    kind: "image",
+    inputFormat: "PNG",
+    width: 10,
+    height: 10,
+    duration: 0,
+    audio: false,
+    settings: stillSettings("png", 10),
   });
 }

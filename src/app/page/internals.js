@@ -236,7 +236,14 @@
 
   Object.defineProperty(window, "__VANTREL_SHELL__", { value: true, enumerable: false });
   Object.defineProperty(window, "__VANTREL_INTERNALS__", {
-    value: Object.freeze({ invoke, transformCallback, unregisterCallback, runCallback, unregisterListener, receiveBytes }),
+    value: Object.freeze({
+      invoke,
+      transformCallback,
+      unregisterCallback,
+      runCallback,
+      unregisterListener,
+      receiveBytes,
+    }),
     enumerable: false,
   });
 })();

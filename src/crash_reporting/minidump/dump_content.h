@@ -48,7 +48,7 @@ struct Exception {
 struct SystemInfo {
   std::uint8_t processors = 0;
   std::uint32_t major = 0, minor = 0, build = 0;  // kernel release
-  std::string description;                         // uname's full text
+  std::string description;                        // uname's full text
 };
 
 struct DumpContent {

@@ -37,8 +37,8 @@ std::vector<std::uint8_t> build_id_in_notes(std::span<const std::uint8_t> notes)
 std::optional<std::vector<std::uint8_t>> elf_build_id(const ReadMemory& read, std::uint64_t base) {
   Elf64_Ehdr header;
   if (!read(base, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-      header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_phentsize != sizeof(Elf64_Phdr) ||
-      header.e_phnum == 0 || header.e_phnum > kMaxProgramHeaders || header.e_phoff > UINT32_MAX)
+      header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0 ||
+      header.e_phnum > kMaxProgramHeaders || header.e_phoff > UINT32_MAX)
     return std::nullopt;
   std::vector<Elf64_Phdr> headers(header.e_phnum);
   if (!read(base + header.e_phoff, headers.data(), headers.size() * sizeof(Elf64_Phdr))) return std::nullopt;

@@ -22,9 +22,9 @@ namespace vantrel::minidump {
 
 namespace {
 
-constexpr std::uint64_t kRedZone = 128;                  // below the stack pointer
-constexpr std::uint64_t kMaxStack = 256 * 1024;          // kept per thread
-constexpr std::uint64_t kOverflowReach = 64 * 1024;      // a pointer this far below a stack still names it
+constexpr std::uint64_t kRedZone = 128;              // below the stack pointer
+constexpr std::uint64_t kMaxStack = 256 * 1024;      // kept per thread
+constexpr std::uint64_t kOverflowReach = 64 * 1024;  // a pointer this far below a stack still names it
 
 std::vector<pid_t> list_threads(pid_t pid) {
   std::vector<pid_t> out;
@@ -144,7 +144,9 @@ std::optional<DumpContent> snapshot_process(pid_t pid, const Exception& crash, s
     dump.threads.push_back(std::move(t));
   }
 
-  auto read = [pid](std::uint64_t address, void* out, std::size_t size) { return read_memory(pid, address, out, size); };
+  auto read = [pid](std::uint64_t address, void* out, std::size_t size) {
+    return read_memory(pid, address, out, size);
+  };
   for (const auto& span : modules_from_maps(maps)) {
     auto build_id = elf_build_id(read, span.base);
     if (!build_id) continue;  // a mapped data file, not code

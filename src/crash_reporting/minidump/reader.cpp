@@ -120,9 +120,7 @@ void read_maps(Bytes stream, Minidump& dump) {
     if (m.executable && !m.path.empty()) dump.executable_files.push_back({m.start, m.end});
 }
 
-bool is_amd64(Bytes stream) {
-  return get<std::uint16_t>(stream, 0) == kArchitectureAmd64;
-}
+bool is_amd64(Bytes stream) { return get<std::uint16_t>(stream, 0) == kArchitectureAmd64; }
 
 }  // namespace
 
@@ -168,8 +166,7 @@ std::optional<Minidump> Minidump::parse(Bytes file) {
       case kBreakpadInfo:
         if (!breakpad) breakpad = stream;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   if (!seen_system || !seen_threads) return std::nullopt;

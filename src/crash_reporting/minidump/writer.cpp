@@ -170,8 +170,7 @@ Location write_breakpad_info(Buffer& out, const DumpContent& c) {
   auto at = out.reserve(kBreakpadInfoSize);
   std::uint32_t valid = 0;
   if (c.dump_thread_id) valid |= kDumpThreadValid, out.put<std::uint32_t>(at + 4, *c.dump_thread_id);
-  if (c.requesting_thread_id)
-    valid |= kRequestingThreadValid, out.put<std::uint32_t>(at + 8, *c.requesting_thread_id);
+  if (c.requesting_thread_id) valid |= kRequestingThreadValid, out.put<std::uint32_t>(at + 8, *c.requesting_thread_id);
   out.put<std::uint32_t>(at, valid);
   return {static_cast<std::uint32_t>(kBreakpadInfoSize), at};
 }

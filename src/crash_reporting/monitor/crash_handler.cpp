@@ -83,7 +83,8 @@ bool install_crash_handler(const std::string& socket_path) {
   g_address.sun_family = AF_UNIX;
   copy_bytes(g_address.sun_path, socket_path.c_str(), socket_path.size() + 1);
 
-  void* stack = mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  void* stack =
+      mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
   if (stack == MAP_FAILED) return false;
   stack_t alternate{};
   alternate.ss_sp = stack;

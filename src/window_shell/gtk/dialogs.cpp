@@ -29,8 +29,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
-std::vector<std::string> GtkDialogs::run_chooser(const std::string& title, GtkFileChooserAction action,
-                                                 bool multiple) {
+std::vector<std::string> GtkDialogs::run_chooser(const std::string& title, GtkFileChooserAction action, bool multiple) {
   // The dialog lives on the main loop; waiting for it there would stop the loop itself.
   if (shell_.on_main_thread()) return {};
   auto* chooser = new Chooser;

@@ -44,8 +44,9 @@ GtkWidget* add_item(GtkWidget* menu, MenuContext* ctx, GtkAccelGroup* accels, co
       gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), key, mods);
     }
   }
-  g_signal_connect_data(item, "activate", G_CALLBACK(on_activate), new ItemData{ctx, action},
-                        [](gpointer p, GClosure*) { delete static_cast<ItemData*>(p); }, GConnectFlags(0));
+  g_signal_connect_data(
+      item, "activate", G_CALLBACK(on_activate), new ItemData{ctx, action},
+      [](gpointer p, GClosure*) { delete static_cast<ItemData*>(p); }, GConnectFlags(0));
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
   return item;
 }
@@ -71,9 +72,12 @@ gboolean on_unhandled_key(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* m = static_cast<MenuContext*>(data);
   const auto mods = event->state & gtk_accelerator_get_default_mod_mask();
   if (event->keyval != GDK_KEY_z && event->keyval != GDK_KEY_Z) return FALSE;
-  if (mods == GDK_CONTROL_MASK) edit(*m, WEBKIT_EDITING_COMMAND_UNDO);
-  else if (mods == (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) edit(*m, WEBKIT_EDITING_COMMAND_REDO);
-  else return FALSE;
+  if (mods == GDK_CONTROL_MASK)
+    edit(*m, WEBKIT_EDITING_COMMAND_UNDO);
+  else if (mods == (GDK_CONTROL_MASK | GDK_SHIFT_MASK))
+    edit(*m, WEBKIT_EDITING_COMMAND_REDO);
+  else
+    return FALSE;
   return TRUE;
 }
 
@@ -90,7 +94,8 @@ const auto ctrl_shift = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
 
 GtkWidget* standard_menu_bar(GtkShell& shell, GtkWindow* window, GtkAccelGroup* accels) {
   auto* ctx = new MenuContext{&shell, window};
-  g_object_set_data_full(G_OBJECT(window), "vantrel-menu", ctx, [](gpointer p) { delete static_cast<MenuContext*>(p); });
+  g_object_set_data_full(G_OBJECT(window), "vantrel-menu", ctx,
+                         [](gpointer p) { delete static_cast<MenuContext*>(p); });
   g_signal_connect_after(window, "key-press-event", G_CALLBACK(on_unhandled_key), ctx);
   const std::string product = shell.core().context().identity.product_name;
   const std::string about_label = "_About " + product;
@@ -99,37 +104,55 @@ GtkWidget* standard_menu_bar(GtkShell& shell, GtkWindow* window, GtkAccelGroup* 
   GtkWidget* app = add_menu(bar, ("_" + product).c_str(), accels);
   add_item(app, ctx, accels, about_label.c_str(), about);
   add_separator(app);
-  add_item(app, ctx, accels, "_Quit", [](MenuContext&) { gtk_main_quit(); }, GDK_KEY_q, ctrl);
+  add_item(
+      app, ctx, accels, "_Quit", [](MenuContext&) { gtk_main_quit(); }, GDK_KEY_q, ctrl);
 
   GtkWidget* file = add_menu(bar, "_File", accels);
-  add_item(file, ctx, accels, "_Close Window", [](MenuContext& m) { gtk_widget_destroy(GTK_WIDGET(m.window)); },
-           GDK_KEY_w, ctrl);
+  add_item(
+      file, ctx, accels, "_Close Window", [](MenuContext& m) { gtk_widget_destroy(GTK_WIDGET(m.window)); }, GDK_KEY_w,
+      ctrl);
 
   GtkWidget* edit_menu = add_menu(bar, "_Edit", accels);
-  add_item(edit_menu, ctx, accels, "_Undo", [](MenuContext& m) { edit(m, WEBKIT_EDITING_COMMAND_UNDO); }, GDK_KEY_z,
-           ctrl, false);
-  add_item(edit_menu, ctx, accels, "_Redo", [](MenuContext& m) { edit(m, WEBKIT_EDITING_COMMAND_REDO); }, GDK_KEY_z,
-           ctrl_shift, false);
+  add_item(
+      edit_menu, ctx, accels, "_Undo", [](MenuContext& m) { edit(m, WEBKIT_EDITING_COMMAND_UNDO); }, GDK_KEY_z, ctrl,
+      false);
+  add_item(
+      edit_menu, ctx, accels, "_Redo", [](MenuContext& m) { edit(m, WEBKIT_EDITING_COMMAND_REDO); }, GDK_KEY_z,
+      ctrl_shift, false);
   add_separator(edit_menu);
-  add_item(edit_menu, ctx, accels, "Cu_t", [](MenuContext& m) { edit(m, WEBKIT_EDITING_COMMAND_CUT); }, GDK_KEY_x, ctrl,
-           false);
-  add_item(edit_menu, ctx, accels, "_Copy", [](MenuContext& m) { edit(m, WEBKIT_EDITING_COMMAND_COPY); }, GDK_KEY_c,
-           ctrl, false);
-  add_item(edit_menu, ctx, accels, "_Paste", [](MenuContext& m) { edit(m, WEBKIT_EDITING_COMMAND_PASTE); }, GDK_KEY_v,
-           ctrl, false);
-  add_item(edit_menu, ctx, accels, "Select _All", [](MenuContext& m) { edit(m, WEBKIT_EDITING_COMMAND_SELECT_ALL); },
-           GDK_KEY_a, ctrl, false);
+  add_item(
+      edit_menu, ctx, accels, "Cu_t", [](MenuContext& m) { edit(m, WEBKIT_EDITING_COMMAND_CUT); }, GDK_KEY_x, ctrl,
+      false);
+  add_item(
+      edit_menu, ctx, accels, "_Copy", [](MenuContext& m) { edit(m, WEBKIT_EDITING_COMMAND_COPY); }, GDK_KEY_c, ctrl,
+      false);
+  add_item(
+      edit_menu, ctx, accels, "_Paste", [](MenuContext& m) { edit(m, WEBKIT_EDITING_COMMAND_PASTE); }, GDK_KEY_v, ctrl,
+      false);
+  add_item(
+      edit_menu, ctx, accels, "Select _All", [](MenuContext& m) { edit(m, WEBKIT_EDITING_COMMAND_SELECT_ALL); },
+      GDK_KEY_a, ctrl, false);
 
   GtkWidget* view = add_menu(bar, "_View", accels);
-  add_item(view, ctx, accels, "Toggle _Full Screen", [](MenuContext& m) {
-    m.fullscreen = !m.fullscreen;
-    if (m.fullscreen) gtk_window_fullscreen(m.window); else gtk_window_unfullscreen(m.window);
-  }, GDK_KEY_F11);
+  add_item(
+      view, ctx, accels, "Toggle _Full Screen",
+      [](MenuContext& m) {
+        m.fullscreen = !m.fullscreen;
+        if (m.fullscreen)
+          gtk_window_fullscreen(m.window);
+        else
+          gtk_window_unfullscreen(m.window);
+      },
+      GDK_KEY_F11);
 
   GtkWidget* win = add_menu(bar, "_Window", accels);
-  add_item(win, ctx, accels, "_Minimize", [](MenuContext& m) { gtk_window_iconify(m.window); }, GDK_KEY_m, ctrl);
+  add_item(
+      win, ctx, accels, "_Minimize", [](MenuContext& m) { gtk_window_iconify(m.window); }, GDK_KEY_m, ctrl);
   add_item(win, ctx, accels, "_Zoom", [](MenuContext& m) {
-    if (gtk_window_is_maximized(m.window)) gtk_window_unmaximize(m.window); else gtk_window_maximize(m.window);
+    if (gtk_window_is_maximized(m.window))
+      gtk_window_unmaximize(m.window);
+    else
+      gtk_window_maximize(m.window);
   });
   add_separator(win);
   add_item(win, ctx, accels, "_Close Window", [](MenuContext& m) { gtk_widget_destroy(GTK_WIDGET(m.window)); });

@@ -111,9 +111,8 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
   GVariantBuilder uris;
   g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
   g_variant_builder_add(&uris, "s", (*pending)->file_uri.c_str());
-  g_dbus_connection_call(bus, kBusName, kObjectPath, kBusName, "ShowItems", g_variant_new("(ass)", &uris, ""),
-                         nullptr, G_DBUS_CALL_FLAGS_NONE, kShowItemsTimeoutMs, nullptr, on_show_items_done,
-                         pending.release());
+  g_dbus_connection_call(bus, kBusName, kObjectPath, kBusName, "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, kShowItemsTimeoutMs, nullptr, on_show_items_done, pending.release());
   g_object_unref(bus);
 }
 

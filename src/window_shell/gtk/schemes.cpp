@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -80,7 +80,8 @@ void collect_header(const char* name, const char* value, gpointer data) {
 
 // Holds the engine's request until it is answered or given up; always released on the main thread.
 struct PendingRequest {
-  PendingRequest(GtkShell& s, WebKitURISchemeRequest* r) : shell(s), request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(r))) {}
+  PendingRequest(GtkShell& s, WebKitURISchemeRequest* r)
+      : shell(s), request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(r))) {}
   ~PendingRequest() {
     WebKitURISchemeRequest* r = request;
     if (shell.on_main_thread()) {

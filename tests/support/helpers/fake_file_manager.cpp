@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
   log_path = argv[1];
   node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  g_bus_own_name(G_BUS_TYPE_SESSION, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_REPLACE, on_bus,
-                 on_name, on_lost, loop, nullptr);
+  g_bus_own_name(G_BUS_TYPE_SESSION, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_REPLACE, on_bus, on_name,
+                 on_lost, loop, nullptr);
   g_main_loop_run(loop);
   return 1;
 }

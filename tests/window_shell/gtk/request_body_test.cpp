@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gio/gunixinputstream.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 

@@ -175,8 +175,8 @@ namespace {
   }
   std::FILE* log = std::fopen((dir.path() / "xdg-open.log").c_str(), "r");
   char line[512] = {0};
-  const bool opened = log && std::fgets(line, sizeof line, log) &&
-                      std::string(line) == "file://" + dir.path().string() + "\n";
+  const bool opened =
+      log && std::fgets(line, sizeof line, log) && std::string(line) == "file://" + dir.path().string() + "\n";
   _exit(opened ? 0 : 3);
 }
 

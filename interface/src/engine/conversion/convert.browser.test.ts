@@ -30,7 +30,12 @@ async function convert(fixture: string, job: Partial<ConversionJob>): Promise<Ou
       const w = window as unknown as EngineWindow;
       const { convertWithToolkit } = await w.load("/src/engine/conversion/convert.ts");
       try {
-        const { blob, report } = await convertWithToolkit(await w.fixture(fixture), { start: 0, rotate: 0, mute: false, ...job });
+        const { blob, report } = await convertWithToolkit(await w.fixture(fixture), {
+          start: 0,
+          rotate: 0,
+          mute: false,
+          ...job,
+        });
         return { report, type: blob.type, size: blob.size };
       } catch (error) {
         return { error: (error as Error).message, name: (error as Error).name };
@@ -41,7 +46,13 @@ async function convert(fixture: string, job: Partial<ConversionJob>): Promise<Ou
 }
 
 const AUDIO_ONLY = new Set(["wav", "m4a", "ogg"]);
-const MIME: Record<string, string> = { mp4: "video/mp4", webm: "video/webm", m4a: "audio/mp4", ogg: "audio/ogg", wav: "audio/wav" };
+const MIME: Record<string, string> = {
+  mp4: "video/mp4",
+  webm: "video/webm",
+  m4a: "audio/mp4",
+  ogg: "audio/ogg",
+  wav: "audio/wav",
+};
 const VIDEO_CODEC: Record<string, "avc" | "vp9" | undefined> = { mp4: "avc", webm: "vp9" };
 const AUDIO_CODEC: Record<string, "aac" | "opus" | undefined> = { mp4: "aac", m4a: "aac", webm: "opus", ogg: "opus" };
 
@@ -53,8 +64,16 @@ const sound = { video: false, audio: true };
 const rows: Row[] = [
   ["h264-aac.mp4", av, { format: "webm", audioBitrate: 64000, audioSampleRate: 48000, audioChannels: 2 }],
   ["h264-aac.mp4", av, { format: "webm", start: 0.5, end: 1.5, width: 160, height: 90, fit: "contain", mute: true }],
-  ["h264-aac.mp4", av, { format: "webm", width: 160, height: 160, fit: "cover", audioChannels: 1, audioSampleRate: 48000 }],
-  ["h264-aac.mp4", av, { format: "webm", start: 1, end: 2.03, width: 96, height: 160, fit: "fill", videoBitrate: 200000 }],
+  [
+    "h264-aac.mp4",
+    av,
+    { format: "webm", width: 160, height: 160, fit: "cover", audioChannels: 1, audioSampleRate: 48000 },
+  ],
+  [
+    "h264-aac.mp4",
+    av,
+    { format: "webm", start: 1, end: 2.03, width: 96, height: 160, fit: "fill", videoBitrate: 200000 },
+  ],
   ["h264-aac.mp4", av, { format: "mp4", end: 1, width: 160, height: 90, fit: "contain", audioBitrate: 96000 }],
   ["h264-aac.mp4", av, { format: "mp4", mute: true, width: 240, height: 136, fit: "contain", videoBitrate: 300000 }],
   ["h264-aac.mp4", av, { format: "wav", start: 0.4, end: 1.2, audioChannels: 1 }],
@@ -79,14 +98,17 @@ const rows: Row[] = [
 ];
 
 describe("convertWithToolkit conversion table", () => {
-  const labelled = rows.map(([fixture, source, job]) => [`${fixture} → ${JSON.stringify(job)}`, fixture, source, job] as const);
+  const labelled = rows.map(
+    ([fixture, source, job]) => [`${fixture} → ${JSON.stringify(job)}`, fixture, source, job] as const,
+  );
   it.each(labelled)("%s", async (_label, fixture, source, job) => {
     const audioOnly = AUDIO_ONLY.has(job.format);
     const keepsVideo = !audioOnly && source.video;
     const keepsAudio = source.audio && (audioOnly || !job.mute);
     const videoCodec = VIDEO_CODEC[job.format];
     const audioCodec = AUDIO_CODEC[job.format];
-    const missing = (keepsVideo && videoCodec && !encodable[videoCodec]) || (keepsAudio && audioCodec && !encodable[audioCodec]);
+    const missing =
+      (keepsVideo && videoCodec && !encodable[videoCodec]) || (keepsAudio && audioCodec && !encodable[audioCodec]);
     const outcome = await convert(fixture, job);
 
     if (missing) {
@@ -128,7 +150,13 @@ describe("convertWithToolkit conversion table", () => {
       const { convertWithToolkit } = await w.load("/src/engine/conversion/convert.ts");
       const mb = await w.load("/src/engine/testing/toolkit.ts");
       const { blob } = await convertWithToolkit(await w.fixture("video-only.mp4"), {
-        format: "webm", start: 0, rotate: 0, mute: false, width: 160, height: 160, fit: "contain",
+        format: "webm",
+        start: 0,
+        rotate: 0,
+        mute: false,
+        width: 160,
+        height: 160,
+        fit: "contain",
       });
       const input = new mb.Input({ source: new mb.BlobSource(blob), formats: mb.ALL_FORMATS });
       const track = await input.getPrimaryVideoTrack();
@@ -159,7 +187,12 @@ describe("convertWithToolkit refusals", () => {
     ["video from a sound file", "mono-44100.wav", { format: "webm" }, MSG.needsVideoTrack],
     ["start at the source's end", "mono-44100.wav", { format: "wav", start: 1 }, MSG.trimBeyondSource],
     ["end 0.06 s past the source", "mono-44100.wav", { format: "wav", end: 1.06 }, MSG.trimBeyondSource],
-    ["undecodable AC-3 audio", "h264-ac3.mp4", { format: "webm" }, `${MSG.cannotExportTracksPrefix}undecodable_source_codec`],
+    [
+      "undecodable AC-3 audio",
+      "h264-ac3.mp4",
+      { format: "webm" },
+      `${MSG.cannotExportTracksPrefix}undecodable_source_codec`,
+    ],
     ["invalid job before opening", "not-there.bin", { format: "wav", audioChannels: 6 }, MSG.monoOrStereo],
   ];
   it.each(refusals)("%s", async (_name, fixture, job, message) => {
@@ -195,9 +228,20 @@ describe("exportItem conversions and cancellation", () => {
       const probe = await probeMedia(file);
       const video = probe.tracks.find((t: { type: string }) => t.type === "video");
       const item = {
-        id: "i", name: file.name, file, kind: "video", inputFormat: probe.inputFormat, width: video.width,
-        height: video.height, duration: probe.duration, audio: true, cursor: 0, status: "Ready", progress: 0,
-        frameRate: video.frameRate, videoBitrate: video.bitrate,
+        id: "i",
+        name: file.name,
+        file,
+        kind: "video",
+        inputFormat: probe.inputFormat,
+        width: video.width,
+        height: video.height,
+        duration: probe.duration,
+        audio: true,
+        cursor: 0,
+        status: "Ready",
+        progress: 0,
+        frameRate: video.frameRate,
+        videoBitrate: video.bitrate,
         settings: { format: "webm", start: 0, end: probe.duration, width: 160, resizeMode: "width", fit: "contain" },
       };
       const body = new Function("engine", "item", `return (async () => { ${script} })();`);
@@ -219,7 +263,15 @@ describe("exportItem conversions and cancellation", () => {
                rising: seen.every((p, i) => i === 0 || p >= seen[i - 1]) };
     `);
     expect(outcome.error).toBeUndefined();
-    const value = outcome.value as { bytes: number; size: number; type: string; probe: { tracks: Array<Record<string, unknown>> }; first: number; last: number; rising: boolean };
+    const value = outcome.value as {
+      bytes: number;
+      size: number;
+      type: string;
+      probe: { tracks: Array<Record<string, unknown>> };
+      first: number;
+      last: number;
+      rising: boolean;
+    };
     expect(value.bytes).toBe(value.size);
     expect(value.type).toBe("video/webm");
     expect(value.probe.tracks).toMatchObject([{ width: 160, height: 90 }, { sampleRate: 48000 }]);

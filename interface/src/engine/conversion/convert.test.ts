@@ -3,13 +3,32 @@ import { checkOutput, expectedDuration } from "./convert.ts";
 import { CONVERSION_MESSAGES as MSG, durationMismatch } from "./messages.ts";
 import type { ConversionJob, ProbeResult } from "../../model/records.ts";
 
-const job: ConversionJob = { format: "webm", start: 1, end: 3, rotate: 0, mute: false, width: 640, height: 360, audioChannels: 1, audioSampleRate: 48000 };
-const probe = (duration: number, patch: { channels?: number; sampleRate?: number; width?: number; height?: number } = {}): ProbeResult => ({
+const job: ConversionJob = {
+  format: "webm",
+  start: 1,
+  end: 3,
+  rotate: 0,
+  mute: false,
+  width: 640,
+  height: 360,
+  audioChannels: 1,
+  audioSampleRate: 48000,
+};
+const probe = (
+  duration: number,
+  patch: { channels?: number; sampleRate?: number; width?: number; height?: number } = {},
+): ProbeResult => ({
   inputFormat: "WebM",
   duration,
   tracks: [
     { type: "video", codec: "vp9", decodable: true, width: patch.width ?? 640, height: patch.height ?? 360 },
-    { type: "audio", codec: "opus", decodable: true, sampleRate: patch.sampleRate ?? 48000, channels: patch.channels ?? 1 },
+    {
+      type: "audio",
+      codec: "opus",
+      decodable: true,
+      sampleRate: patch.sampleRate ?? 48000,
+      channels: patch.channels ?? 1,
+    },
   ],
 });
 
@@ -24,7 +43,9 @@ describe("output verification", () => {
   it("checks channels, rate, width and height before the duration, in that order", () => {
     const wrongEverything = probe(9, { channels: 2, sampleRate: 44100, width: 320, height: 180 });
     expect(() => checkOutput(job, wrongEverything, 2)).toThrow(MSG.channelMismatch);
-    expect(() => checkOutput(job, probe(9, { sampleRate: 44100, width: 320, height: 180 }), 2)).toThrow(MSG.sampleRateMismatch);
+    expect(() => checkOutput(job, probe(9, { sampleRate: 44100, width: 320, height: 180 }), 2)).toThrow(
+      MSG.sampleRateMismatch,
+    );
     expect(() => checkOutput(job, probe(9, { width: 320, height: 180 }), 2)).toThrow(MSG.widthMismatch);
     expect(() => checkOutput(job, probe(9, { height: 180 }), 2)).toThrow(MSG.heightMismatch);
     // a mono job whose encoder wrote stereo fails even with the right duration

@@ -66,7 +66,8 @@ function audioOptions(job: ConversionJob, audioOnly: boolean): ConversionAudioOp
   if (job.mute && !audioOnly) return { discard: true };
   const codec = CONVERSION_FORMATS[job.format].audioCodec;
   const options: ConversionAudioOptions = { codec, forceTranscode: true };
-  if (codec !== "pcm-s16" && job.audioBitrate !== undefined) options.quality = new Quality({ bitrate: job.audioBitrate });
+  if (codec !== "pcm-s16" && job.audioBitrate !== undefined)
+    options.quality = new Quality({ bitrate: job.audioBitrate });
   if (job.audioSampleRate !== undefined) options.sampleRate = job.audioSampleRate;
   if (job.audioChannels !== undefined) options.numberOfChannels = job.audioChannels;
   return options;
@@ -150,7 +151,12 @@ export async function convertWithToolkit(
     if (!audioOnly && videoTracks[0] && (await scalesInEncoder(videoTracks[0], job))) {
       // The encoder scales the decoded frames itself (see encoder-scaling.ts).
       const source = { width: await videoTracks[0].getCodedWidth(), height: await videoTracks[0].getCodedHeight() };
-      const withdraw = scaleNextEncoder({ fromWidth: source.width, fromHeight: source.height, width: job.width!, height: job.height! });
+      const withdraw = scaleNextEncoder({
+        fromWidth: source.width,
+        fromHeight: source.height,
+        width: job.width!,
+        height: job.height!,
+      });
       if (withdraw) {
         withdrawScale = withdraw;
         delete video.width;

@@ -13,7 +13,10 @@ function isEvenDimension(value: number): boolean {
 export function validateConversionJob(job: ConversionJob): void {
   const { audioBitrate, audioSampleRate, audioChannels, start, end, height, fit, width } = job;
   const bitrate = CONVERSION_LIMITS.audioBitrate;
-  if (audioBitrate !== undefined && !(Number.isInteger(audioBitrate) && audioBitrate >= bitrate.min && audioBitrate <= bitrate.max)) {
+  if (
+    audioBitrate !== undefined &&
+    !(Number.isInteger(audioBitrate) && audioBitrate >= bitrate.min && audioBitrate <= bitrate.max)
+  ) {
     throw new Error(M.audioBitrateRange);
   }
   if (audioSampleRate !== undefined && !CONVERSION_LIMITS.sampleRates.includes(audioSampleRate)) {

@@ -8,4 +8,3 @@ export const CONVERSION_LIMITS = {
   /** Every rate a job may ask for: those a new item offers, and 8,000. */
   sampleRates: [8_000, ...AUDIO_SAMPLE_RATES] as readonly number[],
 } as const;
-

@@ -53,7 +53,15 @@ describe("conversionJobFor", () => {
     expect(wav.width).toBeUndefined();
     expect(wav.videoBitrate).toBe(8_000_000);
     const fromSound = conversionJobFor(sound, { ...sound.settings, format: "ogg" });
-    expect(fromSound).toEqual({ format: "ogg", start: 0, end: 10, rotate: 0, mute: false, audioBitrate: 96_000, audioSampleRate: 48_000 });
+    expect(fromSound).toEqual({
+      format: "ogg",
+      start: 0,
+      end: 10,
+      rotate: 0,
+      mute: false,
+      audioBitrate: 96_000,
+      audioSampleRate: 48_000,
+    });
   });
 });
 

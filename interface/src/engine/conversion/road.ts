@@ -18,7 +18,11 @@ export interface ConversionSizing {
 const defaultSizing: ConversionSizing = { outputDimensions, videoBitrateFor, audioBitrateFor };
 
 /** The conversion job that an item and its settings ask for. */
-export function conversionJobFor(item: MediaItem, settings: ItemSettings, sizing: ConversionSizing = defaultSizing): ConversionJob {
+export function conversionJobFor(
+  item: MediaItem,
+  settings: ItemSettings,
+  sizing: ConversionSizing = defaultSizing,
+): ConversionJob {
   const format = settings.format as ConversionFormat;
   const job: ConversionJob = { format, start: settings.start, rotate: 0, mute: settings.mute ?? false };
   if (settings.end !== undefined) job.end = settings.end;
@@ -38,7 +42,10 @@ export function conversionJobFor(item: MediaItem, settings: ItemSettings, sizing
 }
 
 /** Connects an abort signal to a running conversion, also when it was aborted already. */
-export function cancelOnAbort(signal: AbortSignal | undefined, conversion: Pick<Conversion, "cancel" | "state">): () => void {
+export function cancelOnAbort(
+  signal: AbortSignal | undefined,
+  conversion: Pick<Conversion, "cancel" | "state">,
+): () => void {
   if (!signal) return () => {};
   const cancel = () => {
     if (conversion.state === "idle" || conversion.state === "executing") void conversion.cancel();
@@ -51,7 +58,10 @@ export function cancelOnAbort(signal: AbortSignal | undefined, conversion: Pick<
   return () => signal.removeEventListener("abort", cancel);
 }
 
-export function makeConversionRoad(convert: typeof convertWithToolkit = convertWithToolkit, sizing: ConversionSizing = defaultSizing) {
+export function makeConversionRoad(
+  convert: typeof convertWithToolkit = convertWithToolkit,
+  sizing: ConversionSizing = defaultSizing,
+) {
   return async function exportConversion(
     item: MediaItem,
     settings: ItemSettings,

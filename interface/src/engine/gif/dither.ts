@@ -21,7 +21,8 @@ function levelTable(bits: number, shift: number, offset: number[]): Uint8Array {
   const steps = 2 ** bits - 1;
   const table = new Uint8Array(16 * 256);
   for (let m = 0; m < 16; m++) {
-    for (let v = 0; v < 256; v++) table[m * 256 + v] = clamp(Math.round((v * steps) / 255 + offset[m]!), steps) << shift;
+    for (let v = 0; v < 256; v++)
+      table[m * 256 + v] = clamp(Math.round((v * steps) / 255 + offset[m]!), steps) << shift;
   }
   return table;
 }
@@ -30,7 +31,13 @@ function levelTable(bits: number, shift: number, offset: number[]): Uint8Array {
  * The index image of the pixels: one palette index per pixel, rows top to bottom. Rounding takes
  * halves towards +∞ (JavaScript's Math.round). The alpha channel is ignored.
  */
-export function ditherToPalette(rgba: ArrayLike<number>, width: number, height: number, colors = 256, dither = true): Uint8Array {
+export function ditherToPalette(
+  rgba: ArrayLike<number>,
+  width: number,
+  height: number,
+  colors = 256,
+  dither = true,
+): Uint8Array {
   const indices = new Uint8Array(width * height);
   const offset = offsets(dither);
   if (colors <= GREY_RAMP_MAX) {

@@ -51,7 +51,9 @@ export function workerFrameEncoder(count: number, create: () => FrameWorker = cr
   return {
     depth: count * 2,
     encode(job) {
-      const entry = workers.reduce((best, candidate) => (candidate.waiting.size < best.waiting.size ? candidate : best));
+      const entry = workers.reduce((best, candidate) =>
+        candidate.waiting.size < best.waiting.size ? candidate : best,
+      );
       const id = next++;
       return new Promise((resolve, reject) => {
         entry.waiting.set(id, { resolve, reject });

@@ -26,7 +26,16 @@ describe("GIF sources in the web engine", () => {
       const canvas = document.createElement("canvas");
       const read = (c: HTMLCanvasElement) => [...c.getContext("2d")!.getImageData(0, 0, 2, 2).data];
       const at = async (t: number) => read(await player.draw(canvas, t));
-      const item = { kind: "video", inputFormat: "GIF", file, width: 2, height: 2, duration: player.duration, cursor: 0.45, audio: false };
+      const item = {
+        kind: "video",
+        inputFormat: "GIF",
+        file,
+        width: 2,
+        height: 2,
+        duration: player.duration,
+        cursor: 0.45,
+        audio: false,
+      };
       const png = await exportItem(item, { format: "png", start: 0, end: player.duration, resizeMode: "original" });
       const t0 = await at(0);
       const t3 = await at(0.3);

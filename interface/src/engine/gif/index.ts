@@ -8,11 +8,11 @@ export { gifPalette, colorBits } from "./palette";
 export { ditherToPalette, reserveTransparentIndex, BAYER_4X4 } from "./dither";
 export { GifOutput, encodeGifFrame, type GifFrameOptions } from "./writer";
 export type { GifFrameJob } from "./frame-job";
-export { defaultFrameEncoder, inPageFrameEncoder, workerFrameEncoder, type FrameEncoder, type FrameWorker } from "./frame-encoder";
 export {
-  createGifRoad,
-  FramePipeline,
-  yieldToEvents,
-  type GifRoadDeps,
-  type PreparedLayers,
-} from "./road";
+  defaultFrameEncoder,
+  inPageFrameEncoder,
+  workerFrameEncoder,
+  type FrameEncoder,
+  type FrameWorker,
+} from "./frame-encoder";
+export { createGifRoad, FramePipeline, yieldToEvents, type GifRoadDeps, type PreparedLayers } from "./road";

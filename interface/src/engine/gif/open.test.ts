@@ -11,7 +11,20 @@ const hex = (text: string) => Uint8Array.from(text.match(/../g)!.map((h) => pars
 /** Full-screen frames without pixel data (a clear code, then the end code), each disposed to the background. */
 function emptyFrames(width: number, height: number, count: number): Uint8Array {
   const le = (n: number) => [n & 255, n >> 8];
-  const bytes = [...new TextEncoder().encode("GIF89a"), ...le(width), ...le(height), 0x80, 0, 0, 0, 0, 0, 255, 255, 255];
+  const bytes = [
+    ...new TextEncoder().encode("GIF89a"),
+    ...le(width),
+    ...le(height),
+    0x80,
+    0,
+    0,
+    0,
+    0,
+    0,
+    255,
+    255,
+    255,
+  ];
   for (let i = 0; i < count; i++) {
     bytes.push(0x21, 0xf9, 4, 2 << 2, 10, 0, 0, 0);
     bytes.push(0x2c, 0, 0, 0, 0, ...le(width), ...le(height), 0, 2, 1, 0x2c, 0);
@@ -57,7 +70,13 @@ describe("openGif", () => {
 
   it("keeps a failure cached and ends the worker of a file it cannot open", async () => {
     const workers = inProcessGifWorkers();
-    const source = blob(makeGif(1, 1, Array.from({ length: 601 }, () => frame())));
+    const source = blob(
+      makeGif(
+        1,
+        1,
+        Array.from({ length: 601 }, () => frame()),
+      ),
+    );
     const failed = openGif(source, false, workers);
     await expect(failed).rejects.toThrow(M.limits);
     expect(openGif(source, false, workers)).toBe(failed);
@@ -95,7 +114,11 @@ describe("openGif", () => {
 
 describe("draw", () => {
   it("resizes the canvas, puts the frame, and skips a repeated draw of the same frame", async () => {
-    const p = await openGif(blob(makeGif(2, 1, [frame({ width: 2, pixels: [1, 1] }), frame({ pixels: [2] })])), false, inProcessGifWorkers());
+    const p = await openGif(
+      blob(makeGif(2, 1, [frame({ width: 2, pixels: [1, 1] }), frame({ pixels: [2] })])),
+      false,
+      inProcessGifWorkers(),
+    );
     const c = canvas();
     expect(await p.draw(c, 0)).toBe(c);
     expect([c.width, c.height]).toEqual([2, 1]);
@@ -107,7 +130,11 @@ describe("draw", () => {
   });
 
   it("each canvas remembers its own frame while they share one player", async () => {
-    const p = await openGif(blob(makeGif(1, 1, [frame({ pixels: [1] }), frame({ pixels: [2] })])), false, inProcessGifWorkers());
+    const p = await openGif(
+      blob(makeGif(1, 1, [frame({ pixels: [1] }), frame({ pixels: [2] })])),
+      false,
+      inProcessGifWorkers(),
+    );
     const a = canvas();
     const b = canvas();
     await p.draw(a, 0.15);

@@ -18,8 +18,25 @@ describe("GIF output in the web engine", () => {
       const { renderOutputFrame } = await w.load("/src/engine/still/output-frame.ts");
       const { readGif } = await w.load("/src/workers/gif/shared/test-gif.ts");
       const file = await w.fixture("vp9-opus.webm");
-      const item = { kind: "video", inputFormat: "WebM", file, width: 160, height: 90, duration: 1.008, cursor: 0, audio: true };
-      const settings = { format: "gif", start: 0.2, end: 0.8, resizeMode: "width", width: 80, gifFps: 10, gifDither: false };
+      const item = {
+        kind: "video",
+        inputFormat: "WebM",
+        file,
+        width: 160,
+        height: 90,
+        duration: 1.008,
+        cursor: 0,
+        audio: true,
+      };
+      const settings = {
+        format: "gif",
+        start: 0.2,
+        end: 0.8,
+        resizeMode: "width",
+        width: 80,
+        gifFps: 10,
+        gifDither: false,
+      };
       const progress: number[] = [];
       const result = await exportItem(item, settings, (p: number) => progress.push(p));
       const gif: ReadGif = await readGif(result.blob);
@@ -27,8 +44,16 @@ describe("GIF output in the web engine", () => {
       const pixels = gif.pixels(3);
       const drawn = (await renderOutputFrame(item, settings, 0.5)).getContext("2d").getImageData(0, 0, 80, 45).data;
       let worst = 0;
-      for (let i = 0; i < pixels.length; i += 4) for (let c = 0; c < 3; c++) worst = Math.max(worst, Math.abs(pixels[i + c] - drawn[i + c]));
-      return { type: result.blob.type, size: [gif.width, gif.height], delays: gif.frames.map((f) => f.delay), loop: gif.loop, worst, progress: progress.at(-1) };
+      for (let i = 0; i < pixels.length; i += 4)
+        for (let c = 0; c < 3; c++) worst = Math.max(worst, Math.abs(pixels[i + c] - drawn[i + c]));
+      return {
+        type: result.blob.type,
+        size: [gif.width, gif.height],
+        delays: gif.frames.map((f) => f.delay),
+        loop: gif.loop,
+        worst,
+        progress: progress.at(-1),
+      };
     });
     expect(r.type).toBe("image/gif");
     expect(r.size).toEqual([80, 45]);
@@ -45,12 +70,35 @@ describe("GIF output in the web engine", () => {
       const { exportItem } = await w.load("/src/engine/export-item.ts");
       const { readGif } = await w.load("/src/workers/gif/shared/test-gif.ts");
       // red 0.2 s, green 0.2 s, blue 0.2 s
-      const source = makeGif(4, 4, [1, 2, 3].map((colour) => ({ width: 4, height: 4, delay: 20, pixels: Array(16).fill(colour) })));
+      const source = makeGif(
+        4,
+        4,
+        [1, 2, 3].map((colour) => ({ width: 4, height: 4, delay: 20, pixels: Array(16).fill(colour) })),
+      );
       const file = new File([source], "t.gif", { type: "image/gif" });
-      const item = { kind: "video", inputFormat: "GIF", file, width: 4, height: 4, duration: 0.6, cursor: 0, audio: false };
-      const result = await exportItem(item, { format: "gif", start: 0, end: 0.6, resizeMode: "original", gifFps: 5, gifDither: false });
+      const item = {
+        kind: "video",
+        inputFormat: "GIF",
+        file,
+        width: 4,
+        height: 4,
+        duration: 0.6,
+        cursor: 0,
+        audio: false,
+      };
+      const result = await exportItem(item, {
+        format: "gif",
+        start: 0,
+        end: 0.6,
+        resizeMode: "original",
+        gifFps: 5,
+        gifDither: false,
+      });
       const gif: ReadGif = await readGif(result.blob);
-      return { colours: gif.frames.map((_, i) => [...gif.pixels(i).slice(0, 3)]), delays: gif.frames.map((f) => f.delay) };
+      return {
+        colours: gif.frames.map((_, i) => [...gif.pixels(i).slice(0, 3)]),
+        delays: gif.frames.map((f) => f.delay),
+      };
     });
     // 0, 0.2, 0.4 s
     expect(r.colours).toEqual([
@@ -79,11 +127,38 @@ describe("image slideshows in the web engine", () => {
         const blob: Blob = await new Promise((resolve) => canvas.toBlob((b) => resolve(b!), "image/png"));
         const file = new File([blob], `${colour}.png`, { type: "image/png" });
         const info = await loadImageInfo(file);
-        return { kind: "image", inputFormat: "PNG", file, width, height, duration: 0, cursor: 0, audio: false, preview: info.preview, settings: { format: "png", start: 0, end: 0 } };
+        return {
+          kind: "image",
+          inputFormat: "PNG",
+          file,
+          width,
+          height,
+          duration: 0,
+          cursor: 0,
+          audio: false,
+          preview: info.preview,
+          settings: { format: "png", start: 0, end: 0 },
+        };
       };
       // a wide red, a tall green and a square blue image into a 20 × 10 canvas on grey
-      const items = [await png("#ff0000", 40, 10), { ...(await png("#00ff00", 10, 40)), sequenceSeconds: 0.5 }, await png("#0000ff", 30, 30)];
-      const options = { format: "gif", seconds: 1.5, width: 20, height: 10, fit: "contain", fps: 10, quality: 75, loop: true, background: "#ffffff", transparent: false, dither: false };
+      const items = [
+        await png("#ff0000", 40, 10),
+        { ...(await png("#00ff00", 10, 40)), sequenceSeconds: 0.5 },
+        await png("#0000ff", 30, 30),
+      ];
+      const options = {
+        format: "gif",
+        seconds: 1.5,
+        width: 20,
+        height: 10,
+        fit: "contain",
+        fps: 10,
+        quality: 75,
+        loop: true,
+        background: "#ffffff",
+        transparent: false,
+        dither: false,
+      };
       const result = await combineImages(items, options);
       const gif: ReadGif = await readGif(result.blob);
       const frames = gif.frames.map((frame, i) => {

@@ -32,19 +32,36 @@ type FakeCanvas = { width: number; height: number; time: number };
 
 /** Road over fakes: frame i of the reader is grey level 10·i; every call is recorded. */
 function fakeRoad(overrides: Partial<GifRoadDeps> = {}) {
-  const calls = { opened: [] as number[][], underlays: [] as (string | undefined)[], drawn: [] as number[], closed: 0, readerClosed: 0, encoderClosed: 0 };
+  const calls = {
+    opened: [] as number[][],
+    underlays: [] as (string | undefined)[],
+    drawn: [] as number[],
+    closed: 0,
+    readerClosed: 0,
+    encoderClosed: 0,
+  };
   let index = 0;
   const deps: GifRoadDeps = {
     outputDimensions,
     openFrames: async (_item, times) => {
       calls.opened.push([...times]);
       return {
-        next: async () => ({ width: 640, height: 360, draw: () => undefined, release: () => undefined, index: index++ }),
+        next: async () => ({
+          width: 640,
+          height: 360,
+          draw: () => undefined,
+          release: () => undefined,
+          index: index++,
+        }),
         close: async () => void calls.readerClosed++,
       };
     },
     compose: (_item, _settings, picture, size) =>
-      ({ width: size.width, height: size.height, time: (picture as unknown as { index: number }).index }) as unknown as HTMLCanvasElement,
+      ({
+        width: size.width,
+        height: size.height,
+        time: (picture as unknown as { index: number }).index,
+      }) as unknown as HTMLCanvasElement,
     prepareLayers: async () => ({
       draw: (canvas, time) => {
         calls.drawn.push(time);
@@ -91,7 +108,12 @@ describe("checks of a GIF export, in order", () => {
     ["1 px high", clip, { width: 600, height: 1 }, M.size],
     ["15 s at 21 fps", clip, { end: 15, gifFps: 21 }, M.frames],
     ["3 colours", clip, { gifColors: 3 }, M.colors],
-    ["transparent with 2 colours", clip, { gifColors: 2, outputBackground: { color: "#000000", transparent: true } }, M.transparentColors],
+    [
+      "transparent with 2 colours",
+      clip,
+      { gifColors: 2, outputBackground: { color: "#000000", transparent: true } },
+      M.transparentColors,
+    ],
     ["a repeat count of 0", clip, { gifLoop: "repeat", gifRepeat: 0 }, M.repeatCount],
   ])("%s", async (_name, item, settings, message) => {
     const { road, calls } = fakeRoad();
@@ -118,7 +140,9 @@ describe("the written GIF", () => {
   it("has one frame per 1/fps, delays of rounded cumulative times, and the last frame cut at the end", async () => {
     const { road, calls } = fakeRoad();
     const progress: number[] = [];
-    const { frames, reader } = await decoded(await road.encodeAnimatedGif(clip, { ...base, start: 2, end: 3.01 }, (p) => progress.push(p)));
+    const { frames, reader } = await decoded(
+      await road.encodeAnimatedGif(clip, { ...base, start: 2, end: 3.01 }, (p) => progress.push(p)),
+    );
     expect(frames.map((f) => f.delay)).toEqual([...Array(10).fill(10), 1]);
     expect(calls.opened).toHaveLength(1); // one reader for the whole export
     expect(calls.opened[0]!.map((t) => +t.toFixed(6))).toEqual([2, 2.1, 2.2, 2.3, 2.4, 2.5, 2.6, 2.7, 2.8, 2.9, 3]);
@@ -155,7 +179,9 @@ describe("the written GIF", () => {
 
   it("transparent: index 0 transparent and disposal 2 on every frame, pixels read as they are", async () => {
     const { road, calls } = fakeRoad();
-    const { frames, tableSize } = await decoded(await road.encodeAnimatedGif(clip, { ...base, outputBackground: { color: "#ffffff", transparent: true } }));
+    const { frames, tableSize } = await decoded(
+      await road.encodeAnimatedGif(clip, { ...base, outputBackground: { color: "#ffffff", transparent: true } }),
+    );
     expect(new Set(calls.underlays)).toEqual(new Set([undefined]));
     expect(frames.every((f) => f.transparent_index === 0 && f.disposal === 2)).toBe(true);
     expect(tableSize).toBe(256);
@@ -194,7 +220,9 @@ describe("layers, reader and encoder are closed on every path", () => {
   });
 
   it("after the reader cannot open", async () => {
-    const { road, calls } = fakeRoad({ openFrames: async () => Promise.reject(new Error("No video frame in this file.")) });
+    const { road, calls } = fakeRoad({
+      openFrames: async () => Promise.reject(new Error("No video frame in this file.")),
+    });
     await expect(road.encodeAnimatedGif(clip, base)).rejects.toThrow("No video frame in this file.");
     expect(calls.closed).toBe(1);
   });

@@ -71,7 +71,8 @@ function planGif(item: MediaItem, settings: ItemSettings, outputDimensions: GifR
     throw new Error(MSG.trim);
   }
   const { width, height } = size;
-  if (width < GIF_MIN_SIDE || width > gifLimits.width || height < GIF_MIN_SIDE || height > gifLimits.height) throw new Error(MSG.size);
+  if (width < GIF_MIN_SIDE || width > gifLimits.width || height < GIF_MIN_SIDE || height > gifLimits.height)
+    throw new Error(MSG.size);
   const count = Math.max(1, Math.ceil(length * fps - GIF_TRIM_TOLERANCE.length));
   if (count > gifLimits.frames) throw new Error(MSG.frames);
   const colors = settings.gifColors ?? SETTING_DEFAULTS.gifColors;
@@ -117,7 +118,12 @@ export class FramePipeline {
 
 export function createGifRoad(deps: GifRoadDeps) {
   /** The animated GIF of the item's kept range. */
-  async function encodeAnimatedGif(item: MediaItem, settings: ItemSettings, onProgress: Progress = () => undefined, signal?: AbortSignal): Promise<Blob> {
+  async function encodeAnimatedGif(
+    item: MediaItem,
+    settings: ItemSettings,
+    onProgress: Progress = () => undefined,
+    signal?: AbortSignal,
+  ): Promise<Blob> {
     const plan = planGif(item, settings, deps.outputDimensions);
     const { size, times, fps, length, colors, transparent, output } = plan;
     const dither = settings.gifDither ?? SETTING_DEFAULTS.gifDither;
@@ -158,7 +164,10 @@ export function createGifRoad(deps: GifRoadDeps) {
         await pipeline.drain();
       } finally {
         encoder.close();
-        await upcoming?.then((picture) => picture.release(), () => undefined);
+        await upcoming?.then(
+          (picture) => picture.release(),
+          () => undefined,
+        );
         await reader.close();
       }
     } finally {
@@ -168,7 +177,12 @@ export function createGifRoad(deps: GifRoadDeps) {
   }
 
   /** The dispatcher's road: the GIF with its size. */
-  async function exportGif(item: MediaItem, settings: ItemSettings, progress: Progress, signal?: AbortSignal): Promise<ExportResult> {
+  async function exportGif(
+    item: MediaItem,
+    settings: ItemSettings,
+    progress: Progress,
+    signal?: AbortSignal,
+  ): Promise<ExportResult> {
     const blob = await encodeAnimatedGif(item, settings, progress, signal);
     return { blob, bytes: blob.size };
   }

@@ -36,7 +36,8 @@ describe("frame rate and loop value", () => {
 });
 
 describe("frame delays", () => {
-  const delays = (count: number, fps: number, length: number) => Array.from({ length: count }, (_, i) => gifFrameDelay(i, fps, length));
+  const delays = (count: number, fps: number, length: number) =>
+    Array.from({ length: count }, (_, i) => gifFrameDelay(i, fps, length));
 
   it("are differences of rounded cumulative times", () => {
     expect(delays(10, 10, 1)).toEqual(Array(10).fill(10));
@@ -80,7 +81,20 @@ describe("palettes", () => {
     [4, true, { 0: [0, 0, 0], 1: [0, 0, 0], 2: [170, 170, 170], 3: [255, 255, 255] }],
     [8, false, { 0: [0, 0, 0], 1: [0, 0, 255], 4: [255, 0, 0], 7: [255, 255, 255] }],
     [16, false, { 1: [0, 0, 255], 2: [0, 255, 0], 4: [85, 0, 0], 15: [255, 255, 255] }],
-    [256, false, { 0: [0, 0, 0], 1: [0, 0, 85], 3: [0, 0, 255], 4: [0, 36, 0], 28: [0, 255, 0], 32: [36, 0, 0], 224: [255, 0, 0], 255: [255, 255, 255] }],
+    [
+      256,
+      false,
+      {
+        0: [0, 0, 0],
+        1: [0, 0, 85],
+        3: [0, 0, 255],
+        4: [0, 36, 0],
+        28: [0, 255, 0],
+        32: [36, 0, 0],
+        224: [255, 0, 0],
+        255: [255, 255, 255],
+      },
+    ],
     [256, true, { 0: [0, 0, 0], 1: [0, 0, 0], 2: [0, 0, 170], 255: [255, 255, 255] }],
   ])("%i colours, transparent %s", (colors, transparent, entries) => {
     const palette = gifPalette(colors, transparent);
@@ -139,8 +153,11 @@ describe("ordered dithering", () => {
   it("takes the matrix by row y mod 4 and column x mod 4", () => {
     const grey = Array.from({ length: 8 * 8 }, () => [128, 128, 128, 255]).flat();
     const levels = ditherToPalette(grey, 8, 8, 2, true); // L = 128 → 0.502 + offset
-    const expected = [0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5].map((entry) => (0.502 + (entry - 7.5) / 16 >= 0.5 ? 1 : 0));
-    for (let y = 0; y < 8; y++) for (let x = 0; x < 8; x++) expect(levels[y * 8 + x]).toBe(expected[(y % 4) * 4 + (x % 4)]);
+    const expected = [0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5].map((entry) =>
+      0.502 + (entry - 7.5) / 16 >= 0.5 ? 1 : 0,
+    );
+    for (let y = 0; y < 8; y++)
+      for (let x = 0; x < 8; x++) expect(levels[y * 8 + x]).toBe(expected[(y % 4) * 4 + (x % 4)]);
   });
 
   it("ignores alpha", () => {

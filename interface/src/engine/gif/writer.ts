@@ -26,7 +26,13 @@ function frameBound(pixels: number): number {
 }
 
 /** One full-size frame at (0, 0), as the bytes the writer gives it. */
-export function encodeGifFrame(indices: Uint8Array, width: number, height: number, palette: number[], options: GifFrameOptions): Uint8Array {
+export function encodeGifFrame(
+  indices: Uint8Array,
+  width: number,
+  height: number,
+  palette: number[],
+  options: GifFrameOptions,
+): Uint8Array {
   const scratch = new Uint8Array(headerBound(palette) + frameBound(width * height));
   const writer = new GifWriter(scratch, width, height, { palette });
   const start = writer.getOutputBufferPosition();

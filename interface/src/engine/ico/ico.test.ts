@@ -23,8 +23,14 @@ async function icoOf(sizes: number[]) {
 describe("iconSizesOf", () => {
   it.each([
     [undefined, [16, 32, 48, 256]],
-    [[48, 16, 16], [16, 48]],
-    [[256, 24, 128, 64, 32], [24, 32, 64, 128, 256]],
+    [
+      [48, 16, 16],
+      [16, 48],
+    ],
+    [
+      [256, 24, 128, 64, 32],
+      [24, 32, 64, 128, 256],
+    ],
   ])("%j gives %j", (iconSizes, expected) => {
     expect(iconSizesOf({ iconSizes })).toEqual(expected);
   });
@@ -49,7 +55,16 @@ describe("writeIco", () => {
     const view = new DataView(bytes.buffer);
     const entries = [0, 1, 2, 3].map((i) => {
       const e = 6 + 16 * i;
-      return [bytes[e], bytes[e + 1], bytes[e + 2], bytes[e + 3], view.getUint16(e + 4, true), view.getUint16(e + 6, true), view.getUint32(e + 8, true), view.getUint32(e + 12, true)];
+      return [
+        bytes[e],
+        bytes[e + 1],
+        bytes[e + 2],
+        bytes[e + 3],
+        view.getUint16(e + 4, true),
+        view.getUint16(e + 6, true),
+        view.getUint32(e + 8, true),
+        view.getUint32(e + 12, true),
+      ];
     });
     expect(entries).toEqual([
       [16, 16, 0, 0, 1, 32, 7, 70],
@@ -62,7 +77,11 @@ describe("writeIco", () => {
   });
 
   it("fails when a size cannot be encoded", async () => {
-    const broken = { width: 16, height: 16, convertToBlob: async () => Promise.reject(new Error("no")) } as unknown as OffscreenCanvas;
+    const broken = {
+      width: 16,
+      height: 16,
+      convertToBlob: async () => Promise.reject(new Error("no")),
+    } as unknown as OffscreenCanvas;
     await expect(writeIco([16], () => broken)).rejects.toThrow(M.encodeFailed);
   });
 });
@@ -95,6 +114,8 @@ describe("readIcoImage", () => {
 
   it("refuses a truncated payload", async () => {
     const { bytes } = await icoOf([16, 32]);
-    await expect(readIcoImage(new Blob([bytes.slice(0, bytes.length - 1) as BlobPart]))).rejects.toThrow(M.invalidPayload);
+    await expect(readIcoImage(new Blob([bytes.slice(0, bytes.length - 1) as BlobPart]))).rejects.toThrow(
+      M.invalidPayload,
+    );
   });
 });

@@ -10,7 +10,10 @@ async function pngOf(canvas: Surface): Promise<Blob | null> {
 }
 
 /** Renders each size (in the given order), encodes it as PNG and packs the icon file. */
-export async function writeIco(sizes: readonly number[], render: (size: number) => Promise<Surface> | Surface): Promise<Blob> {
+export async function writeIco(
+  sizes: readonly number[],
+  render: (size: number) => Promise<Surface> | Surface,
+): Promise<Blob> {
   const images: IcoImage[] = [];
   for (const size of sizes) {
     const canvas = await render(size);

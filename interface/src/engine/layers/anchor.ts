@@ -12,8 +12,10 @@ export function anchorPosition(
   const [vertical, horizontal] = anchor.split("-");
   const mx = (frameWidth * padding) / 100;
   const my = (frameHeight * padding) / 100;
-  const x = horizontal === "left" ? mx : horizontal === "right" ? frameWidth - mx - boxWidth : (frameWidth - boxWidth) / 2;
-  const y = vertical === "top" ? my : vertical === "bottom" ? frameHeight - my - boxHeight : (frameHeight - boxHeight) / 2;
+  const x =
+    horizontal === "left" ? mx : horizontal === "right" ? frameWidth - mx - boxWidth : (frameWidth - boxWidth) / 2;
+  const y =
+    vertical === "top" ? my : vertical === "bottom" ? frameHeight - my - boxHeight : (frameHeight - boxHeight) / 2;
   return { x, y };
 }
 

@@ -14,7 +14,13 @@ export function inWindow(layer: { start: number; end: number }, t: number): bool
 }
 
 /** The rectangle an image layer takes in a frame; anchored images shrink to the padded frame, never grow. */
-export function imageRect(layer: ImageLayer, frameWidth: number, frameHeight: number, imageWidth: number, imageHeight: number) {
+export function imageRect(
+  layer: ImageLayer,
+  frameWidth: number,
+  frameHeight: number,
+  imageWidth: number,
+  imageHeight: number,
+) {
   const w = (frameWidth * layer.width) / 100;
   const h = (w * imageHeight) / imageWidth;
   if (layer.anchor === undefined) {
@@ -34,7 +40,13 @@ export function layerText(layer: TextLayer | SubtitleLayer, t: number): string {
   return lines.join("\n");
 }
 
-export function drawText(context: Context, layer: TextLayer | SubtitleLayer, text: string, frameWidth: number, frameHeight: number): void {
+export function drawText(
+  context: Context,
+  layer: TextLayer | SubtitleLayer,
+  text: string,
+  frameWidth: number,
+  frameHeight: number,
+): void {
   if (text === "") return;
   const d = (frameHeight * layer.size) / 100;
   const pitch = LAYER_LIMITS.linePitch * d;
@@ -58,13 +70,19 @@ export function drawText(context: Context, layer: TextLayer | SubtitleLayer, tex
     const cx = (frameWidth * layer.x) / 100;
     const cy = (frameHeight * layer.y) / 100;
     const k = lines.length;
-    lines.forEach((line, i) => paint(line, cx, cy + (i - (k - 1) / 2) * pitch, frameWidth * LAYER_LIMITS.freeLineWidth));
+    lines.forEach((line, i) =>
+      paint(line, cx, cy + (i - (k - 1) / 2) * pitch, frameWidth * LAYER_LIMITS.freeLineWidth),
+    );
     return;
   }
   const p = paddingOf(layer);
   const inner = 1 - (2 * p) / 100;
   const g = Math.max(...lines.map((line) => context.measureText(line).width));
-  const v = Math.min(1, (frameWidth * inner) / Math.max(1, g), (frameHeight * inner) / Math.max(1, lines.length * pitch));
+  const v = Math.min(
+    1,
+    (frameWidth * inner) / Math.max(1, g),
+    (frameHeight * inner) / Math.max(1, lines.length * pitch),
+  );
   const corner = anchorPosition(layer.anchor, p, frameWidth, frameHeight, g * v, lines.length * pitch * v);
   const align = anchorAlign(layer.anchor);
   context.translate(corner.x, corner.y);

@@ -21,7 +21,9 @@ async function drawn(layers: object[], time: number, logo?: { width: number; hei
         c.fillRect(0, 0, logo.width, logo.height);
         file = new File([await source.convertToBlob({ type: "image/png" })], "logo.png", { type: "image/png" });
       }
-      const prepared = await prepareLayers(layers.map((layer) => (layer as { kind: string }).kind === "image" ? { ...layer, file } : layer));
+      const prepared = await prepareLayers(
+        layers.map((layer) => ((layer as { kind: string }).kind === "image" ? { ...layer, file } : layer)),
+      );
       const canvas = document.createElement("canvas");
       canvas.width = 400;
       canvas.height = 200;
@@ -34,13 +36,20 @@ async function drawn(layers: object[], time: number, logo?: { width: number; hei
         prepared.close();
       }
       const data = context.getImageData(0, 0, 400, 200).data;
-      let left = 400, top = 200, right = -1, bottom = -1, brightest = 0;
+      let left = 400,
+        top = 200,
+        right = -1,
+        bottom = -1,
+        brightest = 0;
       for (let y = 0; y < 200; y++) {
         for (let x = 0; x < 400; x++) {
           const red = data[(y * 400 + x) * 4];
           brightest = Math.max(brightest, red);
           if (red < 128) continue;
-          left = Math.min(left, x); right = Math.max(right, x); top = Math.min(top, y); bottom = Math.max(bottom, y);
+          left = Math.min(left, x);
+          right = Math.max(right, x);
+          top = Math.min(top, y);
+          bottom = Math.max(bottom, y);
         }
       }
       return right < 0 ? { box: null, brightest } : { box: { left, top, right, bottom }, brightest };
@@ -50,8 +59,20 @@ async function drawn(layers: object[], time: number, logo?: { width: number; hei
 }
 
 const base = { id: "l", enabled: true, start: 1, end: 3, name: "layer", x: 50, y: 50, opacity: 1 };
-const text = { ...base, kind: "text", text: "Hello", size: 10, color: "#ffffff", shadow: false, outline: false, memeCaption: false };
-const cues = [{ start: 1, end: 2.5, text: "First" }, { start: 2, end: 3, text: "Second" }];
+const text = {
+  ...base,
+  kind: "text",
+  text: "Hello",
+  size: 10,
+  color: "#ffffff",
+  shadow: false,
+  outline: false,
+  memeCaption: false,
+};
+const cues = [
+  { start: 1, end: 2.5, text: "First" },
+  { start: 2, end: 3, text: "Second" },
+];
 const subtitles = { ...base, start: 0, end: 10, kind: "subtitles", cues, size: 10, color: "#ffffff", shadow: false };
 const image = { ...base, kind: "image", width: 25 };
 
@@ -90,7 +111,9 @@ describe("layers drawn in the web engine", () => {
 
   it("a disabled layer draws nothing, and an overlay over 16 megapixels is refused", async () => {
     expect((await drawn([{ ...text, enabled: false }], 2)).box).toBeNull();
-    await expect(drawn([image], 2, { width: 4001, height: 4000 })).rejects.toThrow("Overlay images must be at most 16 megapixels.");
+    await expect(drawn([image], 2, { width: 4001, height: 4000 })).rejects.toThrow(
+      "Overlay images must be at most 16 megapixels.",
+    );
   });
 });
 

@@ -3,16 +3,49 @@ import type { ImageLayer, Layer, SubtitleLayer, TextLayer } from "../../model/la
 import { anchorPosition, imageRect, inWindow, LAYER_MESSAGES as M, layerText, validateLayers } from "./index";
 
 const text = (extra: Partial<TextLayer> = {}): TextLayer => ({
-  id: "t", enabled: true, start: 0, end: 5, name: "Text", kind: "text", x: 50, y: 90, opacity: 1,
-  text: "Hi", size: 6, color: "#ffffff", shadow: true, outline: false, memeCaption: false, ...extra,
+  id: "t",
+  enabled: true,
+  start: 0,
+  end: 5,
+  name: "Text",
+  kind: "text",
+  x: 50,
+  y: 90,
+  opacity: 1,
+  text: "Hi",
+  size: 6,
+  color: "#ffffff",
+  shadow: true,
+  outline: false,
+  memeCaption: false,
+  ...extra,
 });
 const image = (extra: Partial<ImageLayer> = {}): ImageLayer => ({
-  id: "i", enabled: true, start: 0, end: 5, name: "logo.png", kind: "image", x: 50, y: 50, opacity: 1,
-  file: new File([], "logo.png"), width: 25, ...extra,
+  id: "i",
+  enabled: true,
+  start: 0,
+  end: 5,
+  name: "logo.png",
+  kind: "image",
+  x: 50,
+  y: 50,
+  opacity: 1,
+  file: new File([], "logo.png"),
+  width: 25,
+  ...extra,
 });
 const audio = (extra: object = {}): Layer => ({
-  id: "a", enabled: true, start: 0, end: 5, name: "music.wav", kind: "audio",
-  file: new File([], "music.wav"), gain: 0.5, mode: "mix", offset: 0, ...extra,
+  id: "a",
+  enabled: true,
+  start: 0,
+  end: 5,
+  name: "music.wav",
+  kind: "audio",
+  file: new File([], "music.wav"),
+  gain: 0.5,
+  mode: "mix",
+  offset: 0,
+  ...extra,
 });
 
 describe("layer list check", () => {
@@ -53,9 +86,27 @@ describe("placement", () => {
   });
 
   it.each([
-    ["a wide anchored image takes 90 % of the width", { anchor: "top-left" as const }, 400, 100, { x: 100, y: 50, width: 1800, height: 450 }],
-    ["a tall anchored image shrinks to 90 % of the height", { anchor: "top-left" as const }, 100, 100, { x: 100, y: 50, width: 900, height: 900 }],
-    ["without an anchor it spans the frame and runs past the edges", { x: 50, y: 50 }, 100, 100, { x: 0, y: -500, width: 2000, height: 2000 }],
+    [
+      "a wide anchored image takes 90 % of the width",
+      { anchor: "top-left" as const },
+      400,
+      100,
+      { x: 100, y: 50, width: 1800, height: 450 },
+    ],
+    [
+      "a tall anchored image shrinks to 90 % of the height",
+      { anchor: "top-left" as const },
+      100,
+      100,
+      { x: 100, y: 50, width: 900, height: 900 },
+    ],
+    [
+      "without an anchor it spans the frame and runs past the edges",
+      { x: 50, y: 50 },
+      100,
+      100,
+      { x: 0, y: -500, width: 2000, height: 2000 },
+    ],
   ])("%s", (_, place, w, h, rect) => {
     expect(imageRect(image({ width: 100, ...place }), 2000, 1000, w, h)).toEqual(rect);
   });
@@ -67,8 +118,12 @@ describe("placement", () => {
 
   it("a subtitle layer shows its active cues in file order, one per line", () => {
     const subtitles: SubtitleLayer = {
-      ...text(), kind: "subtitles",
-      cues: [{ start: 1, end: 4, text: "first" }, { start: 0, end: 2, text: "second" }],
+      ...text(),
+      kind: "subtitles",
+      cues: [
+        { start: 1, end: 4, text: "first" },
+        { start: 0, end: 2, text: "second" },
+      ],
     };
     expect([0.5, 1.5, 3, 4].map((t) => layerText(subtitles, t))).toEqual(["second", "first\nsecond", "first", ""]);
   });

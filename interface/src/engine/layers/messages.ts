@@ -21,7 +21,8 @@ export const LAYER_MESSAGES = {
 
   oneAudioTrack: "Audio layers require exactly one decodable audio track.",
   surround: "Surround audio mixing is not implemented; use mono or stereo sources.",
-  nativeLayered: "Layered native video/audio export is not implemented yet. Use the desktop or web app with a local file.",
+  nativeLayered:
+    "Layered native video/audio export is not implemented yet. Use the desktop or web app with a local file.",
   oneTrackEach: "Layered export supports one source video and one source audio track.",
   tooLong: "Layered exports currently support selections up to 60 seconds.",
   visualNeedsPicture: "Visual layers require a video or image output.",
@@ -31,6 +32,7 @@ export const LAYER_MESSAGES = {
   duration: "Layered output duration does not match the selected range.",
 } as const;
 
-export const mixTooLong = (seconds: number) => `Audio layer exports currently support selections up to ${seconds} seconds.`;
+export const mixTooLong = (seconds: number) =>
+  `Audio layer exports currently support selections up to ${seconds} seconds.`;
 
 export const invalidTimestamp = (text: string) => LAYER_MESSAGES.subtitleTimestamp + text;

@@ -3,13 +3,24 @@ import type { AudioLayer } from "../../model/layer";
 import { addBlock, clampMix, createMix, sourceWindow, type MixSource } from "./mix-core";
 
 const layer = (extra: Partial<AudioLayer> = {}): AudioLayer => ({
-  id: "a", enabled: true, start: 0, end: 10, name: "music.wav", kind: "audio",
-  file: new File([], "music.wav"), gain: 1, mode: "mix", offset: 0, ...extra,
+  id: "a",
+  enabled: true,
+  start: 0,
+  end: 10,
+  name: "music.wav",
+  kind: "audio",
+  file: new File([], "music.wav"),
+  gain: 1,
+  mode: "mix",
+  offset: 0,
+  ...extra,
 });
 const item = (replacing: AudioLayer[] = []): MixSource => ({ kind: "item", replacing });
 /** A block of `frames` frames whose sample i is `value(i)` on every channel given. */
 const block = (timestamp: number, sampleRate: number, frames: number, ...values: ((i: number) => number)[]) => ({
-  timestamp, sampleRate, planes: values.map((value) => Float32Array.from({ length: frames }, (_, i) => value(i))),
+  timestamp,
+  sampleRate,
+  planes: values.map((value) => Float32Array.from({ length: frames }, (_, i) => value(i))),
 });
 const ones = () => 1;
 
@@ -20,8 +31,20 @@ describe("mixing blocks", () => {
 
   it.each([
     ["the item's own sound is the selection", item(), 2, 5, { from: 2, to: 5 }],
-    ["a layer with offset 3 at start 10 plays its file from 3 s", { kind: "layer", layer: layer({ start: 10, end: 20, offset: 3 }) }, 0, 15, { from: 3, to: 8 }],
-    ["a selection starting inside the layer skips into its file", { kind: "layer", layer: layer({ start: 10, end: 20, offset: 3 }) }, 12, 30, { from: 5, to: 13 }],
+    [
+      "a layer with offset 3 at start 10 plays its file from 3 s",
+      { kind: "layer", layer: layer({ start: 10, end: 20, offset: 3 }) },
+      0,
+      15,
+      { from: 3, to: 8 },
+    ],
+    [
+      "a selection starting inside the layer skips into its file",
+      { kind: "layer", layer: layer({ start: 10, end: 20, offset: 3 }) },
+      12,
+      30,
+      { from: 5, to: 13 },
+    ],
     ["a layer after the selection adds nothing", { kind: "layer", layer: layer({ start: 10, end: 20 }) }, 0, 8, null],
   ] as const)("%s", (_, source, start, end, expected) => {
     expect(sourceWindow(source as MixSource, start, end)).toEqual(expected);
@@ -29,15 +52,27 @@ describe("mixing blocks", () => {
 
   it("a layer with offset 3 at start 10 lands its file's third second on timeline 10 s", () => {
     const mix = createMix(4, 10, 1, 8); // timeline 8 s to 12 s at 10 Hz
-    addBlock(mix, { kind: "layer", layer: layer({ start: 10, end: 20, offset: 3 }) }, block(3, 10, 20, (i) => (i + 1) / 100));
+    addBlock(
+      mix,
+      { kind: "layer", layer: layer({ start: 10, end: 20, offset: 3 }) },
+      block(3, 10, 20, (i) => (i + 1) / 100),
+    );
     expect(Array.from(mix.planes[0].slice(18, 24), (v) => +v.toFixed(2))).toEqual([0, 0, 0.01, 0.02, 0.03, 0.04]);
   });
 
   it("a replace window silences the item's own sound exactly there while the layer plays at its gain", () => {
     const replace = layer({ start: 2, end: 4, mode: "replace", gain: 0.5 });
     const mix = createMix(6, 1, 1, 0);
-    addBlock(mix, item([replace]), block(0, 1, 6, () => 0.2));
-    addBlock(mix, { kind: "layer", layer: replace }, block(0, 1, 2, () => 0.8));
+    addBlock(
+      mix,
+      item([replace]),
+      block(0, 1, 6, () => 0.2),
+    );
+    addBlock(
+      mix,
+      { kind: "layer", layer: replace },
+      block(0, 1, 2, () => 0.8),
+    );
     expect(Array.from(mix.planes[0], (v) => +v.toFixed(2))).toEqual([0.2, 0.2, 0.4, 0.4, 0.2, 0.2]);
   });
 
@@ -53,7 +88,11 @@ describe("mixing blocks", () => {
 
   it("a source of another rate is held sample by sample, no interpolation", () => {
     const mix = createMix(1, 8, 1, 0);
-    addBlock(mix, item(), block(0, 4, 4, (i) => i / 10));
+    addBlock(
+      mix,
+      item(),
+      block(0, 4, 4, (i) => i / 10),
+    );
     expect(Array.from(mix.planes[0], (v) => +v.toFixed(2))).toEqual([0, 0, 0.1, 0.1, 0.2, 0.2, 0.3, 0.3]);
   });
 
@@ -76,8 +115,16 @@ describe("mixing blocks", () => {
 
   it("two loud sources are clamped to ±1, not scaled", () => {
     const mix = createMix(2, 1, 1, 0);
-    addBlock(mix, item(), block(0, 1, 2, (i) => (i ? -0.8 : 0.8)));
-    addBlock(mix, { kind: "layer", layer: layer({ gain: 2 }) }, block(0, 1, 2, (i) => (i ? -0.5 : 0.1)));
+    addBlock(
+      mix,
+      item(),
+      block(0, 1, 2, (i) => (i ? -0.8 : 0.8)),
+    );
+    addBlock(
+      mix,
+      { kind: "layer", layer: layer({ gain: 2 }) },
+      block(0, 1, 2, (i) => (i ? -0.5 : 0.1)),
+    );
     clampMix(mix);
     expect(Array.from(mix.planes[0], (v) => +v.toFixed(2))).toEqual([1, -1]);
   });

@@ -33,7 +33,11 @@ export function createMix(seconds: number, rate: number, channels: number, start
 }
 
 /** The stretch of a source file to decode for the selection, or null when nothing of it plays. */
-export function sourceWindow(source: MixSource, selectionStart: number, selectionEnd: number): { from: number; to: number } | null {
+export function sourceWindow(
+  source: MixSource,
+  selectionStart: number,
+  selectionEnd: number,
+): { from: number; to: number } | null {
   if (source.kind === "item") return { from: selectionStart, to: selectionEnd };
   const { layer } = source;
   const from = layer.offset + Math.max(0, selectionStart - layer.start);
@@ -55,7 +59,8 @@ export function addBlock(mix: MixPlanes, source: MixSource, block: SampleBlock):
   const sourceChannels = block.planes.length;
   for (let k = first; k < last; k++) {
     const T = start + k / rate;
-    if (source.kind === "layer" ? !inWindow(source.layer, T) : source.replacing.some((layer) => inWindow(layer, T))) continue;
+    if (source.kind === "layer" ? !inWindow(source.layer, T) : source.replacing.some((layer) => inWindow(layer, T)))
+      continue;
     const index = Math.min(count - 1, Math.max(0, floorFrames(T - S, block.sampleRate)));
     for (let c = 0; c < planes.length; c++) {
       const value =

@@ -40,7 +40,12 @@ async function openSource(source: MixSource, file: Blob, opened: OpenedSource[])
   }
 }
 
-async function mixSource(mix: MixPlanes, { source, track }: OpenedSource, end: number, signal?: AbortSignal): Promise<void> {
+async function mixSource(
+  mix: MixPlanes,
+  { source, track }: OpenedSource,
+  end: number,
+  signal?: AbortSignal,
+): Promise<void> {
   const window = sourceWindow(source, mix.start, end);
   if (!window) return;
   const sink = new AudioSampleSink(track);

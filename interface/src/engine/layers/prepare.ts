@@ -16,7 +16,10 @@ export type ImageDecoder = (file: Blob) => Promise<ImageBitmap>;
 
 const decodeBitmap: ImageDecoder = (file) => createImageBitmap(file);
 
-export async function prepareLayers(layers: readonly Layer[], decode: ImageDecoder = decodeBitmap): Promise<PreparedLayerSet> {
+export async function prepareLayers(
+  layers: readonly Layer[],
+  decode: ImageDecoder = decodeBitmap,
+): Promise<PreparedLayerSet> {
   validateLayers(layers);
   const bitmaps = new Map<ImageLayer, ImageBitmap>();
   const releaseAll = () => {

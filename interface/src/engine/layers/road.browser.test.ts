@@ -38,17 +38,29 @@ beforeAll(async () => {
   `);
 });
 
-type Outcome = { error: string } | { type: string; tracks: string[]; duration: number; channels?: number; levels?: number[][] };
+type Outcome =
+  { error: string } | { type: string; tracks: string[]; duration: number; channels?: number; levels?: number[][] };
 
 /** Exports an item through exportItem; `layers` may name `tone` files by their levels. */
 async function exported(spec: {
-  item: { wav?: [number, number, number[]]; fixture?: string; kind: string; width?: number; height?: number; duration: number; audioChannels?: number };
+  item: {
+    wav?: [number, number, number[]];
+    fixture?: string;
+    kind: string;
+    width?: number;
+    height?: number;
+    duration: number;
+    audioChannels?: number;
+  };
   settings: object;
   layers?: object[];
   sampleAt?: number[];
 }): Promise<Outcome> {
   return page.evaluate(async (spec) => {
-    const w = window as unknown as EngineWindow & { wav(...a: unknown[]): File; readWav(b: Blob): Promise<{ channels: number; rate: number; planes: number[][] }> };
+    const w = window as unknown as EngineWindow & {
+      wav(...a: unknown[]): File;
+      readWav(b: Blob): Promise<{ channels: number; rate: number; planes: number[][] }>;
+    };
     const { exportItem } = await w.load("/src/engine/export-item.ts");
     const { probeMedia } = await w.load("/src/engine/probe.ts");
     const file = spec.item.fixture ? await w.fixture(spec.item.fixture) : w.wav(...spec.item.wav!);
@@ -59,14 +71,26 @@ async function exported(spec: {
     });
     try {
       const fixtureLayers = await Promise.all(
-        layers.map(async (layer) => ((layer as { fixture?: string }).fixture ? { ...layer, file: await w.fixture((layer as { fixture: string }).fixture) } : layer)),
+        layers.map(async (layer) =>
+          (layer as { fixture?: string }).fixture
+            ? { ...layer, file: await w.fixture((layer as { fixture: string }).fixture) }
+            : layer,
+        ),
       );
       const result = await exportItem(item, { start: 0, end: item.duration, ...spec.settings, layers: fixtureLayers });
       const probed = await probeMedia(result.blob);
-      const outcome = { type: result.blob.type, tracks: probed.tracks.map((t: { type: string }) => t.type), duration: probed.duration };
+      const outcome = {
+        type: result.blob.type,
+        tracks: probed.tracks.map((t: { type: string }) => t.type),
+        duration: probed.duration,
+      };
       if (result.blob.type !== "audio/wav") return outcome;
       const { channels, rate, planes } = await w.readWav(result.blob);
-      return { ...outcome, channels, levels: planes.map((plane) => (spec.sampleAt ?? []).map((t) => plane[Math.floor(t * rate)])) };
+      return {
+        ...outcome,
+        channels,
+        levels: planes.map((plane) => (spec.sampleAt ?? []).map((t) => plane[Math.floor(t * rate)])),
+      };
     } catch (error) {
       return { error: (error as Error).message };
     }
@@ -74,55 +98,148 @@ async function exported(spec: {
 }
 
 const layerBase = { id: "l", enabled: true, name: "layer", start: 0, end: 1 };
-const text = { ...layerBase, kind: "text", x: 50, y: 50, opacity: 1, text: "Hi", size: 10, color: "#ffffff", shadow: false, outline: false, memeCaption: false };
-const tone = (levels: number[], extra: object = {}) => ({ ...layerBase, kind: "audio", gain: 1, mode: "mix", offset: 0, tone: [8000, 4, levels], ...extra });
-const sound = (levels: number[], seconds = 4) => ({ kind: "audio", duration: seconds, wav: [8000, seconds, levels] as [number, number, number[]] });
+const text = {
+  ...layerBase,
+  kind: "text",
+  x: 50,
+  y: 50,
+  opacity: 1,
+  text: "Hi",
+  size: 10,
+  color: "#ffffff",
+  shadow: false,
+  outline: false,
+  memeCaption: false,
+};
+const tone = (levels: number[], extra: object = {}) => ({
+  ...layerBase,
+  kind: "audio",
+  gain: 1,
+  mode: "mix",
+  offset: 0,
+  tone: [8000, 4, levels],
+  ...extra,
+});
+const sound = (levels: number[], seconds = 4) => ({
+  kind: "audio",
+  duration: seconds,
+  wav: [8000, seconds, levels] as [number, number, number[]],
+});
 
 describe("layered export in the web engine", () => {
   it.each<[string, Parameters<typeof exported>[0], Outcome | { levels: number[][]; channels: number }]>([
     [
       "a replace window silences the item's sound there while the layer plays at its gain",
-      { item: sound([0.2]), settings: { format: "wav" }, layers: [tone([0.8], { start: 2, end: 3, mode: "replace", gain: 0.5 })], sampleAt: [1, 2.5, 3.5] },
+      {
+        item: sound([0.2]),
+        settings: { format: "wav" },
+        layers: [tone([0.8], { start: 2, end: 3, mode: "replace", gain: 0.5 })],
+        sampleAt: [1, 2.5, 3.5],
+      },
       { levels: [[0.2, 0.4, 0.2]], channels: 1 },
     ],
     [
       "a disabled replace layer silences nothing",
-      { item: sound([0.2]), settings: { format: "wav" }, layers: [tone([0.8], { start: 2, end: 3, mode: "replace", enabled: false })], sampleAt: [2.5] },
+      {
+        item: sound([0.2]),
+        settings: { format: "wav" },
+        layers: [tone([0.8], { start: 2, end: 3, mode: "replace", enabled: false })],
+        sampleAt: [2.5],
+      },
       { levels: [[0.2]], channels: 1 },
     ],
     [
       "a stereo output: the mono item on both channels, the stereo layer's channels apart, only in its window",
-      { item: sound([0.1]), settings: { format: "wav", audioChannels: 2 }, layers: [tone([0.3, -0.3], { start: 1, end: 2, offset: 3 })], sampleAt: [0.5, 1.5] },
-      { levels: [[0.1, 0.4], [0.1, -0.2]], channels: 2 },
+      {
+        item: sound([0.1]),
+        settings: { format: "wav", audioChannels: 2 },
+        layers: [tone([0.3, -0.3], { start: 1, end: 2, offset: 3 })],
+        sampleAt: [0.5, 1.5],
+      },
+      {
+        levels: [
+          [0.1, 0.4],
+          [0.1, -0.2],
+        ],
+        channels: 2,
+      },
     ],
     [
       "two loud sources clamp to full scale",
-      { item: sound([0.9]), settings: { format: "wav" }, layers: [tone([0.9], { start: 0, end: 4, gain: 2 })], sampleAt: [1] },
+      {
+        item: sound([0.9]),
+        settings: { format: "wav" },
+        layers: [tone([0.9], { start: 0, end: 4, gain: 2 })],
+        sampleAt: [1],
+      },
       { levels: [[1]], channels: 1 },
     ],
-    ["60.0 s exports", { item: sound([0.1], 61), settings: { format: "wav", end: 60 }, layers: [tone([0.2])], sampleAt: [0.5, 59.5] }, { levels: [[0.3, 0.1]], channels: 1 }],
-    ["60.01 s fails before any decoding", { item: sound([0.1], 61), settings: { format: "wav", end: 60.01 }, layers: [tone([0.2])] }, { error: M.tooLong }],
-    ["a 5.1 layer is refused", { item: sound([0.1]), settings: { format: "wav" }, layers: [{ ...tone([0.1, 0.1, 0.1, 0.1, 0.1, 0.1]) }] }, { error: M.surround }],
-    ["a two-track source is refused", { item: { kind: "video", fixture: "two-audio.mp4", width: 160, height: 90, duration: 1 }, settings: { format: "webm", resizeMode: "original" }, layers: [text] }, { error: M.oneTrackEach }],
-    ["a two-track layer file is refused", { item: sound([0.1], 1), settings: { format: "wav" }, layers: [{ ...tone([0.1]), tone: undefined, fixture: "two-audio.mp4" }] }, { error: M.oneAudioTrack }],
+    [
+      "60.0 s exports",
+      { item: sound([0.1], 61), settings: { format: "wav", end: 60 }, layers: [tone([0.2])], sampleAt: [0.5, 59.5] },
+      { levels: [[0.3, 0.1]], channels: 1 },
+    ],
+    [
+      "60.01 s fails before any decoding",
+      { item: sound([0.1], 61), settings: { format: "wav", end: 60.01 }, layers: [tone([0.2])] },
+      { error: M.tooLong },
+    ],
+    [
+      "a 5.1 layer is refused",
+      { item: sound([0.1]), settings: { format: "wav" }, layers: [{ ...tone([0.1, 0.1, 0.1, 0.1, 0.1, 0.1]) }] },
+      { error: M.surround },
+    ],
+    [
+      "a two-track source is refused",
+      {
+        item: { kind: "video", fixture: "two-audio.mp4", width: 160, height: 90, duration: 1 },
+        settings: { format: "webm", resizeMode: "original" },
+        layers: [text],
+      },
+      { error: M.oneTrackEach },
+    ],
+    [
+      "a two-track layer file is refused",
+      {
+        item: sound([0.1], 1),
+        settings: { format: "wav" },
+        layers: [{ ...tone([0.1]), tone: undefined, fixture: "two-audio.mp4" }],
+      },
+      { error: M.oneAudioTrack },
+    ],
     [
       "a muted 5.1 item with a stereo layer mixes the layer in stereo",
-      { item: { ...sound([0.1, 0.1, 0.1, 0.1, 0.1, 0.1], 2), audioChannels: 6 }, settings: { format: "wav", mute: true }, layers: [tone([0.2, 0.3], { start: 0, end: 2 })], sampleAt: [0.5] },
+      {
+        item: { ...sound([0.1, 0.1, 0.1, 0.1, 0.1, 0.1], 2), audioChannels: 6 },
+        settings: { format: "wav", mute: true },
+        layers: [tone([0.2, 0.3], { start: 0, end: 2 })],
+        sampleAt: [0.5],
+      },
       { levels: [[0.2], [0.3]], channels: 2 },
     ],
-    ["WAV with a text layer", { item: sound([0.1]), settings: { format: "wav" }, layers: [text] }, { error: M.visualNeedsPicture }],
+    [
+      "WAV with a text layer",
+      { item: sound([0.1]), settings: { format: "wav" }, layers: [text] },
+      { error: M.visualNeedsPicture },
+    ],
   ])("%s", async (_, spec, expected) => {
     const outcome = await exported(spec);
     expect(outcome).toMatchObject(expected);
   });
 
   it("a WAV with its text layer disabled, and an audio selection over the maximum of the mix", async () => {
-    expect(await exported({ item: sound([0.1]), settings: { format: "wav" }, layers: [{ ...text, enabled: false }] })).toMatchObject({ tracks: ["audio"] });
+    expect(
+      await exported({ item: sound([0.1]), settings: { format: "wav" }, layers: [{ ...text, enabled: false }] }),
+    ).toMatchObject({ tracks: ["audio"] });
     expect(mixTooLong(120)).toBe("Audio layer exports currently support selections up to 120 seconds.");
   });
 
   it("a muted video with a text layer gets no audio track, and the check expects none", async () => {
-    const outcome = await exported({ item: { kind: "video", fixture: "vp9-opus.webm", width: 160, height: 90, duration: 1.008 }, settings: { format: "webm", resizeMode: "original", mute: true, end: 1 }, layers: [text] });
+    const outcome = await exported({
+      item: { kind: "video", fixture: "vp9-opus.webm", width: 160, height: 90, duration: 1.008 },
+      settings: { format: "webm", resizeMode: "original", mute: true, end: 1 },
+      layers: [text],
+    });
     expect(outcome).toMatchObject({ type: "video/webm", tracks: ["video"] });
     expect(Math.abs((outcome as { duration: number }).duration - 1)).toBeLessThan(0.15);
   });

@@ -31,7 +31,20 @@ import { validateLayers } from "./validate";
 
 export type FrameRenderer = (time: number) => Promise<HTMLCanvasElement>;
 
-export type LayeredItem = Pick<MediaItem, "kind" | "file" | "audio" | "audioRate" | "audioChannels" | "audioBitrate" | "sourceId" | "width" | "height" | "duration" | "videoBitrate">;
+export type LayeredItem = Pick<
+  MediaItem,
+  | "kind"
+  | "file"
+  | "audio"
+  | "audioRate"
+  | "audioChannels"
+  | "audioBitrate"
+  | "sourceId"
+  | "width"
+  | "height"
+  | "duration"
+  | "videoBitrate"
+>;
 
 interface Container {
   format: () => Mp4OutputFormat | WebMOutputFormat | OggOutputFormat | WavOutputFormat;
@@ -59,7 +72,11 @@ async function checkSourceTracks(file: Blob): Promise<void> {
 }
 
 function toAudioBuffer(mix: MixPlanes): AudioBuffer {
-  const buffer = new AudioBuffer({ length: Math.max(1, mix.planes[0].length), numberOfChannels: mix.planes.length, sampleRate: mix.rate });
+  const buffer = new AudioBuffer({
+    length: Math.max(1, mix.planes[0].length),
+    numberOfChannels: mix.planes.length,
+    sampleRate: mix.rate,
+  });
   mix.planes.forEach((plane, channel) => buffer.copyToChannel(plane as Float32Array<ArrayBuffer>, channel));
   return buffer;
 }
@@ -73,7 +90,8 @@ async function checkLayered(item: LayeredItem, settings: ItemSettings, layers: r
   if (!(length > 0) || length > LAYERED_OUTPUT.maxSeconds) throw new Error(M.tooLong);
   const container = CONTAINERS[settings.format];
   const soundOnly = settings.format === "wav" || settings.format === "m4a" || settings.format === "ogg";
-  if (soundOnly && layers.some((layer) => layer.enabled && layer.kind !== "audio")) throw new Error(M.visualNeedsPicture);
+  if (soundOnly && layers.some((layer) => layer.enabled && layer.kind !== "audio"))
+    throw new Error(M.visualNeedsPicture);
   if (!container) throw new Error(M.container);
   return container;
 }
@@ -106,7 +124,8 @@ export async function exportLayered(
     }
     let audio: AudioBufferSource | undefined;
     if ((item.audio && !settings.mute) || enabledAudioLayers(layers).length > 0) {
-      const bitrate = container.audio === "pcm-s16" ? {} : { bitrate: new Quality({ bitrate: audioBitrateFor(item, settings) }) };
+      const bitrate =
+        container.audio === "pcm-s16" ? {} : { bitrate: new Quality({ bitrate: audioBitrateFor(item, settings) }) };
       audio = new AudioBufferSource({ codec: container.audio, ...bitrate });
       output.addAudioTrack(audio);
     }
@@ -158,10 +177,20 @@ export async function exportLayered(
 
 /** The dispatcher's road: the output frame without layers, at the item's video bitrate. */
 export function createLayeredRoad(deps: {
-  renderOutputFrame(item: MediaItem, settings: ItemSettings, time: number, withLayers: boolean): Promise<HTMLCanvasElement>;
+  renderOutputFrame(
+    item: MediaItem,
+    settings: ItemSettings,
+    time: number,
+    withLayers: boolean,
+  ): Promise<HTMLCanvasElement>;
   videoBitrateFor(item: MediaItem, settings: ItemSettings): number;
 }) {
-  return async (item: MediaItem, settings: ItemSettings, progress: ProgressCallback, signal?: AbortSignal): Promise<ExportResult> => {
+  return async (
+    item: MediaItem,
+    settings: ItemSettings,
+    progress: ProgressCallback,
+    signal?: AbortSignal,
+  ): Promise<ExportResult> => {
     const blob = await exportLayered(
       item,
       settings,

@@ -34,16 +34,30 @@ describe("subtitle files", () => {
     [
       "overlapping cues keep the file's order",
       "2\n00:02.000 --> 00:05.000\nB\n\n1\n00:00.000 --> 00:03.000\nA\n",
-      [{ start: 2, end: 5, text: "B" }, { start: 0, end: 3, text: "A" }],
+      [
+        { start: 2, end: 5, text: "B" },
+        { start: 0, end: 3, text: "A" },
+      ],
     ],
-    ["blank lines holding spaces split blocks", "00:00.000 --> 00:01.000\nA\n  \n00:01.000 --> 00:02.000\nB", [{ start: 0, end: 1, text: "A" }, { start: 1, end: 2, text: "B" }]],
+    [
+      "blank lines holding spaces split blocks",
+      "00:00.000 --> 00:01.000\nA\n  \n00:01.000 --> 00:02.000\nB",
+      [
+        { start: 0, end: 1, text: "A" },
+        { start: 1, end: 2, text: "B" },
+      ],
+    ],
   ])("%s", (_, file, expected) => {
     if (typeof expected === "string") expect(() => parseSubtitles(file)).toThrow(new Error(expected));
     else expect(parseSubtitles(file)).toEqual(expected);
   });
 
   const cues = (count: number) =>
-    Array.from({ length: count }, (_, k) => `${k + 1}\n00:${String(Math.floor(k / 100) % 60).padStart(2, "0")}:00.000 --> 00:59:59.999\nLine ${k}\n`).join("\n");
+    Array.from(
+      { length: count },
+      (_, k) =>
+        `${k + 1}\n00:${String(Math.floor(k / 100) % 60).padStart(2, "0")}:00.000 --> 00:59:59.999\nLine ${k}\n`,
+    ).join("\n");
 
   it("5,000 cues parse well under a second; 5,001 fail", () => {
     const began = performance.now();
@@ -53,7 +67,9 @@ describe("subtitle files", () => {
   });
 
   it("a text over a million characters fails before parsing", () => {
-    expect(() => parseSubtitles(srt("00:00.000 --> 00:01.000", "x".repeat(1_000_000)))).toThrow(new Error(M.subtitleBytes));
+    expect(() => parseSubtitles(srt("00:00.000 --> 00:01.000", "x".repeat(1_000_000)))).toThrow(
+      new Error(M.subtitleBytes),
+    );
   });
 
   it("any damaged file ends in cues or one of the sentences", () => {
@@ -73,7 +89,13 @@ describe("subtitle files", () => {
       } catch (error) {
         const message = (error as Error).message;
         if (message.startsWith(M.subtitleTimestamp) && (error as Error).constructor === Error) continue;
-        expectOnly(fixed, () => { throw error; }, input);
+        expectOnly(
+          fixed,
+          () => {
+            throw error;
+          },
+          input,
+        );
       }
     }
   });

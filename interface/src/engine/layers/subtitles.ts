@@ -22,7 +22,10 @@ function isPlain(text: string): boolean {
 
 export function parseSubtitles(fileText: string): SubtitleCue[] {
   if (fileText.length > LAYER_LIMITS.maxSubtitleChars) throw new Error(M.subtitleBytes);
-  let text = fileText.replace(/^\uFEFF/, "").replace(/\r\n?/g, "\n").trim();
+  let text = fileText
+    .replace(/^\uFEFF/, "")
+    .replace(/\r\n?/g, "\n")
+    .trim();
   if (text.startsWith("WEBVTT")) {
     const lineEnd = text.indexOf("\n");
     text = (lineEnd < 0 ? "" : text.slice(lineEnd + 1)).trim();

@@ -22,6 +22,7 @@ export function validateLayers(layers: readonly Layer[]): void {
       throw new Error(M.position);
     }
     if (layer.kind === "image" && !within(layer.width, 1, 100)) throw new Error(M.imageWidth);
-    if ((layer.kind === "text" || layer.kind === "subtitles") && !within(layer.size, 1, 30)) throw new Error(M.textSize);
+    if ((layer.kind === "text" || layer.kind === "subtitles") && !within(layer.size, 1, 30))
+      throw new Error(M.textSize);
   }
 }

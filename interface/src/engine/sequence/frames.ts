@@ -14,7 +14,12 @@ export function isImageSequence(item: { kind: string }, settings: { format: stri
 /** The source times of an image sequence: `start` + k/rate, at most 60 of them. */
 export function sequenceFrameTimes(item: FrameItem, settings: FrameSettings): number[] {
   const rate = settings.sequenceFps ?? SETTING_DEFAULTS.sequenceFps;
-  if (typeof rate !== "number" || !Number.isFinite(rate) || rate < SETTING_LIMITS.sequenceFps.min || rate > SETTING_LIMITS.sequenceFps.max) {
+  if (
+    typeof rate !== "number" ||
+    !Number.isFinite(rate) ||
+    rate < SETTING_LIMITS.sequenceFps.min ||
+    rate > SETTING_LIMITS.sequenceFps.max
+  ) {
     throw new Error(MSG.sequenceRate);
   }
   const { start } = settings;

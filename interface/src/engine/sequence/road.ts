@@ -14,7 +14,13 @@ type Surface = HTMLCanvasElement;
 /** The drawing and encoding of each still, handed in by the still-image road. */
 export interface SequenceRoadDeps {
   render(item: MediaItem, settings: ItemSettings, time: number): Promise<Surface>;
-  encode(canvas: Surface, format: CanvasFormat, quality: number, lossless: boolean, signal?: AbortSignal): Promise<Blob>;
+  encode(
+    canvas: Surface,
+    format: CanvasFormat,
+    quality: number,
+    lossless: boolean,
+    signal?: AbortSignal,
+  ): Promise<Blob>;
   release(canvas: Surface): void;
   quality(settings: ItemSettings): number;
 }

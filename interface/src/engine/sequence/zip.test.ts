@@ -35,7 +35,10 @@ describe("writeStoredZip", () => {
     try {
       const path = join(dir, "names.zip");
       writeFileSync(path, writeStoredZip(names.map((name) => ({ name, data: new TextEncoder().encode(name) }))));
-      const listing = execFileSync("unzip", ["-l", path], { encoding: "utf8", env: { ...process.env, LC_ALL: "C.UTF-8" } });
+      const listing = execFileSync("unzip", ["-l", path], {
+        encoding: "utf8",
+        env: { ...process.env, LC_ALL: "C.UTF-8" },
+      });
       for (const name of names) expect(listing).toContain(name);
       const zip = new Uint8Array(readFileSync(path));
       const view = new DataView(zip.buffer, zip.byteOffset, zip.byteLength);

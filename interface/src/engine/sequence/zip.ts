@@ -20,7 +20,8 @@ const REGULAR_FILE_RW_R_R = 0o100644;
 export function writeStoredZip(entries: readonly ZipEntry[], now: Date = new Date()): Uint8Array {
   const files: Zippable = {};
   for (const entry of entries) {
-    if (Object.prototype.hasOwnProperty.call(files, entry.name)) throw new Error(`Duplicate archive entry ${entry.name}.`);
+    if (Object.prototype.hasOwnProperty.call(files, entry.name))
+      throw new Error(`Duplicate archive entry ${entry.name}.`);
     files[entry.name] = [entry.data, { level: 0, mtime: now, os: UNIX_SYSTEM, attrs: REGULAR_FILE_RW_R_R << 16 }];
   }
   return zipSync(files, { level: 0 });

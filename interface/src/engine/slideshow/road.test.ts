@@ -22,7 +22,18 @@ const image = (extra: Partial<MediaItem> = {}): MediaItem => ({
   ...extra,
 });
 const images = (n: number, extra: Partial<MediaItem> = {}) => Array.from({ length: n }, () => image(extra));
-const options: SlideOptions = { format: "gif", seconds: 1, width: 4, height: 2, fit: "contain", fps: 10, quality: 75, loop: true, background: "#ffffff", transparent: false };
+const options: SlideOptions = {
+  format: "gif",
+  seconds: 1,
+  width: 4,
+  height: 2,
+  fit: "contain",
+  fps: 10,
+  quality: 75,
+  loop: true,
+  background: "#ffffff",
+  transparent: false,
+};
 
 function fakeSlideshow(overrides: Partial<SlideshowDeps> = {}) {
   const calls = { settings: [] as unknown[], underlays: [] as (string | undefined)[] };
@@ -63,7 +74,12 @@ describe("slideshow checks, in order", () => {
     ["quality 101", images(2), { quality: 101 }, M.settings],
     ["an unknown fit", images(2), { fit: "stretch" as SlideOptions["fit"] }, M.settings],
     ["a video format", images(2), { format: "mp4" as "gif" }, M.settings],
-    ["an enabled audio layer", [image(), image({ settings: { format: "png", start: 0, end: 0, layers: [audio] as never } })], {}, M.audioLayers],
+    [
+      "an enabled audio layer",
+      [image(), image({ settings: { format: "png", start: 0, end: 0, layers: [audio] as never } })],
+      {},
+      M.audioLayers,
+    ],
     ["1920 × 1080", images(2), { width: 1_920, height: 1_080 }, M.gifSize],
     ["a repeat of 101", images(2), { repeat: 101 }, GIF_MESSAGES.repeatCount],
     ["2 colours, transparent", images(2), { colors: 2, transparent: true }, GIF_MESSAGES.transparentColors],
@@ -77,7 +93,14 @@ describe("slideshow checks, in order", () => {
     ["thirty images of 2 s (60 s)", images(30), { seconds: 2 }],
     ["640 × 960", images(2), { width: 640, height: 960 }],
     ["a mixed-case background", images(2), { background: "#aBc12F" }],
-    ["a disabled audio layer", [image(), image({ settings: { format: "png", start: 0, end: 0, layers: [{ ...audio, enabled: false }] as never } })], {}],
+    [
+      "a disabled audio layer",
+      [
+        image(),
+        image({ settings: { format: "png", start: 0, end: 0, layers: [{ ...audio, enabled: false }] as never } }),
+      ],
+      {},
+    ],
   ])("%s passes", async (_name, items, changes) => {
     const { combineImages } = fakeSlideshow();
     const result = await combineImages(items, { ...options, ...changes });
@@ -99,7 +122,15 @@ describe("the slideshow GIF", () => {
     expect(result.blob.type).toBe("image/gif");
     expect(progress).toEqual([1 / 3, 2 / 3, 1]);
     expect(calls.underlays).toEqual(["#ffffff", "#ffffff", "#ffffff"]);
-    expect(calls.settings[0]).toMatchObject({ format: "png", resizeMode: "both", width: 4, height: 2, fit: "contain", outputBackground: undefined, preventUpscale: false });
+    expect(calls.settings[0]).toMatchObject({
+      format: "png",
+      resizeMode: "both",
+      width: 4,
+      height: 2,
+      fit: "contain",
+      outputBackground: undefined,
+      preventUpscale: false,
+    });
   });
 
   it("a transparent slideshow keeps the frames as they are and marks index 0 transparent", async () => {
@@ -115,7 +146,9 @@ describe("the slideshow GIF", () => {
     ["neither", { loop: false }, null],
   ])("loop value: %s", async (_name, changes, loop) => {
     const { combineImages } = fakeSlideshow();
-    expect((await read((await combineImages(images(2), { ...options, ...changes })).blob)).reader.loopCount()).toBe(loop);
+    expect((await read((await combineImages(images(2), { ...options, ...changes })).blob)).reader.loopCount()).toBe(
+      loop,
+    );
   });
 
   it("fails with the buffer sentence instead of handing back a cut GIF", async () => {
@@ -133,7 +166,10 @@ describe("the slideshow GIF", () => {
         return { width: 4, height: 2 } as HTMLCanvasElement;
       },
     });
-    await expect(combineImages(images(3), options, undefined, controller.signal)).rejects.toMatchObject({ name: "AbortError", message: "Aborted" });
+    await expect(combineImages(images(3), options, undefined, controller.signal)).rejects.toMatchObject({
+      name: "AbortError",
+      message: "Aborted",
+    });
     expect(calls.settings).toHaveLength(1);
   });
 });

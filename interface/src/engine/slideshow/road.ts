@@ -44,7 +44,19 @@ export interface SlideshowResult {
 }
 
 type Progress = (fraction: number) => void;
-type SlideItem = Pick<MediaItem, "kind" | "inputFormat" | "file" | "width" | "height" | "duration" | "sourceId" | "preview" | "settings" | "sequenceSeconds">;
+type SlideItem = Pick<
+  MediaItem,
+  | "kind"
+  | "inputFormat"
+  | "file"
+  | "width"
+  | "height"
+  | "duration"
+  | "sourceId"
+  | "preview"
+  | "settings"
+  | "sequenceSeconds"
+>;
 
 export interface SlideshowDeps {
   /** An image's output frame at time 0, its own colour edit and layers applied. */
@@ -59,7 +71,8 @@ const FITS = new Set(["contain", "cover", "fill"]);
 
 const inRange = (value: unknown, range: { min: number; max: number }) =>
   typeof value === "number" && Number.isFinite(value) && value >= range.min && value <= range.max;
-const integerIn = (value: unknown, range: { min: number; max: number }) => Number.isInteger(value) && inRange(value, range);
+const integerIn = (value: unknown, range: { min: number; max: number }) =>
+  Number.isInteger(value) && inRange(value, range);
 
 function hasEnabledAudioLayer(settings: ItemSettings): boolean {
   return (settings.layers ?? []).some((layer) => {
@@ -70,14 +83,20 @@ function hasEnabledAudioLayer(settings: ItemSettings): boolean {
 
 /** The checks in their order; gives each image's duration in seconds. */
 function checkSlideshow(items: readonly SlideItem[], options: SlideOptions): number[] {
-  if (items.length < LIMITS.images.min || items.length > LIMITS.images.max || items.some((item) => item.kind !== "image")) {
+  if (
+    items.length < LIMITS.images.min ||
+    items.length > LIMITS.images.max ||
+    items.some((item) => item.kind !== "image")
+  ) {
     throw new Error(MSG.images);
   }
   const durations = items.map((item) => imageSecondsOf(item, options.seconds));
   const total = durations.reduce((sum, seconds) => sum + seconds, 0);
-  if (!durations.every(isValidImageDuration) || !(total <= LIMITS.totalSeconds + LIMITS.totalTolerance)) throw new Error(MSG.durations);
+  if (!durations.every(isValidImageDuration) || !(total <= LIMITS.totalSeconds + LIMITS.totalTolerance))
+    throw new Error(MSG.durations);
   const { width, height } = options;
-  if (!integerIn(width, LIMITS.side) || !integerIn(height, LIMITS.side) || width * height > LIMITS.pixels) throw new Error(MSG.dimensions);
+  if (!integerIn(width, LIMITS.side) || !integerIn(height, LIMITS.side) || width * height > LIMITS.pixels)
+    throw new Error(MSG.dimensions);
   if (
     options.format !== "gif" ||
     !integerIn(options.fps, LIMITS.fps) ||

@@ -45,7 +45,12 @@ export function exceedsImageLimits(width: number, height: number): boolean {
 }
 
 /** A new canvas of that size with the picture stretched over it, optionally on white. */
-export function scaleToCanvas(picture: Picture, width: number, height: number, whiteBackground = false): HTMLCanvasElement {
+export function scaleToCanvas(
+  picture: Picture,
+  width: number,
+  height: number,
+  whiteBackground = false,
+): HTMLCanvasElement {
   if (!fitsImageLimits(width, height)) throw new Error(STILL_MESSAGES.scaleLimits);
   const canvas = createCanvas(width, height);
   const context = context2d(canvas);

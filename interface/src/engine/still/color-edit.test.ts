@@ -27,7 +27,9 @@ describe("colour-edit weight", () => {
 describe("colorEditPixels", () => {
   it("with tolerance 0 and feather 0 changes only the exact source colour", () => {
     const edit = { mode: "transparent", source: "#FF0000", tolerance: 0, feather: 0 };
-    expect(edited(edit, [255, 0, 0, 255], [254, 0, 0, 255], [255, 0, 0, 0])).toEqual([255, 0, 0, 0, 254, 0, 0, 255, 255, 0, 0, 0]);
+    expect(edited(edit, [255, 0, 0, 255], [254, 0, 0, 255], [255, 0, 0, 0])).toEqual([
+      255, 0, 0, 0, 254, 0, 0, 255, 255, 0, 0, 0,
+    ]);
   });
 
   it("replaces with rounding, keeping alpha, and fades over the feather", () => {
@@ -38,7 +40,9 @@ describe("colorEditPixels", () => {
   });
 
   it("fades alpha with the weight in transparent mode", () => {
-    expect(edited({ mode: "transparent", source: "#000000", tolerance: 0, feather: 50 }, [100, 0, 0, 255])).toEqual([100, 0, 0, 115]);
+    expect(edited({ mode: "transparent", source: "#000000", tolerance: 0, feather: 50 }, [100, 0, 0, 255])).toEqual([
+      100, 0, 0, 115,
+    ]);
   });
 
   it("does nothing without an edit or with mode none", () => {
@@ -60,7 +64,9 @@ describe("colorEditPixels", () => {
   });
 
   it("checks the source colour before the replacement and the ranges", () => {
-    expect(() => colorEditPixels(pixel(0, 0, 0), { mode: "replace", source: "x", replacement: "y", tolerance: 500 })).toThrow(M.invalidColor);
+    expect(() =>
+      colorEditPixels(pixel(0, 0, 0), { mode: "replace", source: "x", replacement: "y", tolerance: 500 }),
+    ).toThrow(M.invalidColor);
   });
 
   it("an unknown mode passes over fully transparent pixels", () => {

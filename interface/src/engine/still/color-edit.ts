@@ -60,7 +60,10 @@ export function colorEditPixels(pixels: Uint8ClampedArray | Uint8Array, edit: Co
 }
 
 /** Edits a canvas in place with the settings' colour edit. */
-export function applyColorEdit(canvas: HTMLCanvasElement | OffscreenCanvas, settings: { colorEdit?: ColorEditInput }): void {
+export function applyColorEdit(
+  canvas: HTMLCanvasElement | OffscreenCanvas,
+  settings: { colorEdit?: ColorEditInput },
+): void {
   const edit = settings.colorEdit;
   if (!edit || edit.mode === "none") return;
   // Validate before touching the pixels so a bad edit never costs a read-back.
@@ -69,9 +72,7 @@ export function applyColorEdit(canvas: HTMLCanvasElement | OffscreenCanvas, sett
   percent(edit.tolerance ?? 8);
   percent(edit.feather ?? 0);
   const context = canvas.getContext("2d", { willReadFrequently: true }) as
-    | CanvasRenderingContext2D
-    | OffscreenCanvasRenderingContext2D
-    | null;
+    CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null;
   if (!context || canvas.width === 0 || canvas.height === 0) return;
   const image = context.getImageData(0, 0, canvas.width, canvas.height);
   colorEditPixels(image.data, edit);

@@ -61,7 +61,12 @@ export function pictureOf(image: Decoded): SourcePicture {
  * The output frame of a source picture at the output size, without layers: placed by fit and
  * GIF zoom, colour-edited and laid on the format's background.
  */
-export function composeOutputFrame(item: FrameItem, settings: ItemSettings, picture: SourcePicture, size: OutputSize): HTMLCanvasElement {
+export function composeOutputFrame(
+  item: FrameItem,
+  settings: ItemSettings,
+  picture: SourcePicture,
+  size: OutputSize,
+): HTMLCanvasElement {
   const { width: W, height: H, fit } = size;
   const canvas = createCanvas(W, H);
   const context = context2d(canvas, true) as CanvasRenderingContext2D;
@@ -97,7 +102,11 @@ export async function renderOutputFrame(
   if (!hooks.outputDimensions) throw new Error(roadUnavailable("image frames"));
   const size = hooks.outputDimensions(item, settings);
   const { width: W, height: H } = size;
-  if (item.sourceId && item.kind === "image" && (W > NATIVE_PHOTO_LIMITS.maxSide || H > NATIVE_PHOTO_LIMITS.maxSide || W * H > NATIVE_PHOTO_LIMITS.maxPixels)) {
+  if (
+    item.sourceId &&
+    item.kind === "image" &&
+    (W > NATIVE_PHOTO_LIMITS.maxSide || H > NATIVE_PHOTO_LIMITS.maxSide || W * H > NATIVE_PHOTO_LIMITS.maxPixels)
+  ) {
     throw new Error(STILL_MESSAGES.nativePhotoTooLarge);
   }
   const layers = withLayers ? enabledLayers(settings) : [];

@@ -42,7 +42,12 @@ function isOpaque(rgba: Uint8Array | Uint8ClampedArray): boolean {
 }
 
 /** The filtered scanlines: each row is a filter byte followed by its bytes minus the row above. */
-export function filteredRows(rgba: Uint8Array | Uint8ClampedArray, width: number, height: number, channels: 3 | 4): Uint8Array {
+export function filteredRows(
+  rgba: Uint8Array | Uint8ClampedArray,
+  width: number,
+  height: number,
+  channels: 3 | 4,
+): Uint8Array {
   const stride = width * channels;
   const out = new Uint8Array((stride + 1) * height);
   for (let y = 0; y < height; y++) {

@@ -14,8 +14,25 @@ describe("image outputs through exportItem", () => {
       const { exportItem } = await w.load("/src/engine/export-item.ts");
       const { zipEntries } = await w.load("/src/engine/still/testing/round-trips.ts");
       const file = await w.fixture("vp9-opus.webm");
-      const item = { kind: "video", inputFormat: "WebM", file, width: 160, height: 90, duration: 1.008, cursor: 0, frameRate: 25, audio: true };
-      const settings = { format: "png", start: 0, end: 1, imageMode: "sequence", sequenceFps: 4, resizeMode: "original" };
+      const item = {
+        kind: "video",
+        inputFormat: "WebM",
+        file,
+        width: 160,
+        height: 90,
+        duration: 1.008,
+        cursor: 0,
+        frameRate: 25,
+        audio: true,
+      };
+      const settings = {
+        format: "png",
+        start: 0,
+        end: 1,
+        imageMode: "sequence",
+        sequenceFps: 4,
+        resizeMode: "original",
+      };
       const progress: number[] = [];
       const result = await exportItem(item, settings, (p: number) => progress.push(p));
       const bytes = new Uint8Array(await result.blob.arrayBuffer());
@@ -55,11 +72,27 @@ describe("image outputs through exportItem", () => {
       const centre = (canvas: HTMLCanvasElement) => canvas.getContext("2d")!.getImageData(50, 50, 1, 1).data[3];
       const png = await renderOutputFrame(item, { ...base, format: "png" }, 0.5);
       const webm = await renderOutputFrame(item, { ...base, format: "webm" }, 0.5);
-      const gif = await renderOutputFrame(item, { ...base, format: "gif", outputBackground: { color: "#ff0000", transparent: true } }, 0.5);
-      return { png: corner(png), webm: corner(webm), gif: corner(gif), gifCentre: centre(gif), size: [png.width, png.height] };
+      const gif = await renderOutputFrame(
+        item,
+        { ...base, format: "gif", outputBackground: { color: "#ff0000", transparent: true } },
+        0.5,
+      );
+      return {
+        png: corner(png),
+        webm: corner(webm),
+        gif: corner(gif),
+        gifCentre: centre(gif),
+        size: [png.width, png.height],
+      };
     });
     // A video's default background for images is opaque black.
-    expect(r).toEqual({ png: [0, 0, 0, 255], webm: [0, 0, 0, 255], gif: [0, 0, 0, 0], gifCentre: 255, size: [100, 100] });
+    expect(r).toEqual({
+      png: [0, 0, 0, 255],
+      webm: [0, 0, 0, 255],
+      gif: [0, 0, 0, 0],
+      gifCentre: 255,
+      size: [100, 100],
+    });
   });
 
   it("a still with transparency: PNG keeps it, JPEG paints the background colour even when marked transparent", async () => {
@@ -71,18 +104,43 @@ describe("image outputs through exportItem", () => {
       const { exportItem } = await w.load("/src/engine/export-item.ts");
       const png = await encodeCanvas(testPicture(64, 48), "png");
       const info = await loadImageInfo(png);
-      const item = { kind: "image", inputFormat: "PNG", file: new File([png], "t.png", { type: "image/png" }), width: 64, height: 48, duration: 0, cursor: 0, preview: info.preview };
+      const item = {
+        kind: "image",
+        inputFormat: "PNG",
+        file: new File([png], "t.png", { type: "image/png" }),
+        width: 64,
+        height: 48,
+        duration: 0,
+        cursor: 0,
+        preview: info.preview,
+      };
       const base = { start: 0, end: 0, resizeMode: "original" };
-      const pixel = async (blob: Blob, x = 0, y = 0) => [...(await decodeToCanvas(blob)).getContext("2d")!.getImageData(x, y, 1, 1).data];
+      const pixel = async (blob: Blob, x = 0, y = 0) => [
+        ...(await decodeToCanvas(blob)).getContext("2d")!.getImageData(x, y, 1, 1).data,
+      ];
       const corner = (blob: Blob) => pixel(blob);
       const red = { color: "#ff0000", transparent: true };
       return {
         png: await corner((await exportItem(item, { ...base, format: "png" })).blob),
-        pngRed: await corner((await exportItem(item, { ...base, format: "png", outputBackground: { color: "#ff0000", transparent: false } })).blob),
-        jpgRed: await corner((await exportItem(item, { ...base, format: "jpg", quality: 100, outputBackground: red })).blob),
+        pngRed: await corner(
+          (
+            await exportItem(item, {
+              ...base,
+              format: "png",
+              outputBackground: { color: "#ff0000", transparent: false },
+            })
+          ).blob,
+        ),
+        jpgRed: await corner(
+          (await exportItem(item, { ...base, format: "jpg", quality: 100, outputBackground: red })).blob,
+        ),
         // Pixel (16, 12) of the test picture is #403cc8; its neighbour (17, 12) is #443cc8.
         keyed: await (async () => {
-          const { blob } = await exportItem(item, { ...base, format: "png", colorEdit: { mode: "replace", source: "#403CC8", replacement: "#00ff00", tolerance: 0, feather: 0 } });
+          const { blob } = await exportItem(item, {
+            ...base,
+            format: "png",
+            colorEdit: { mode: "replace", source: "#403CC8", replacement: "#00ff00", tolerance: 0, feather: 0 },
+          });
           return [await pixel(blob, 16, 12), await pixel(blob, 17, 12)];
         })(),
       };
@@ -106,10 +164,24 @@ describe("image outputs through exportItem", () => {
       const { exportItem } = await w.load("/src/engine/export-item.ts");
       const png = await encodeCanvas(testPicture(64, 48), "png");
       const info = await loadImageInfo(png);
-      const item = { kind: "image", inputFormat: "PNG", file: png, width: 64, height: 48, duration: 0, cursor: 0, preview: info.preview };
+      const item = {
+        kind: "image",
+        inputFormat: "PNG",
+        file: png,
+        width: 64,
+        height: 48,
+        duration: 0,
+        cursor: 0,
+        preview: info.preview,
+      };
       const result = await exportItem(item, { format: "ico", start: 0, end: 0 });
       const bytes = new Uint8Array(await result.blob.arrayBuffer());
-      return { type: result.blob.type, count: bytes[4], widths: [0, 1, 2, 3].map((i) => bytes[6 + 16 * i]), firstOffset: new DataView(bytes.buffer).getUint32(6 + 12, true) };
+      return {
+        type: result.blob.type,
+        count: bytes[4],
+        widths: [0, 1, 2, 3].map((i) => bytes[6 + 16 * i]),
+        firstOffset: new DataView(bytes.buffer).getUint32(6 + 12, true),
+      };
     });
     expect(r).toEqual({ type: "image/vnd.microsoft.icon", count: 4, widths: [16, 32, 48, 0], firstOffset: 70 });
   });

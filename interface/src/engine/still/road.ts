@@ -27,18 +27,33 @@ export function createStillRoad(deps: StillRoadDeps = { render: renderOutputFram
     quality: encoderQuality,
   });
 
-  async function exportSingleImage(item: MediaItem, settings: ItemSettings, signal?: AbortSignal): Promise<ExportResult> {
+  async function exportSingleImage(
+    item: MediaItem,
+    settings: ItemSettings,
+    signal?: AbortSignal,
+  ): Promise<ExportResult> {
     const time = outputFrameTime(item, settings);
     const canvas = await deps.render(item, settings, time);
     throwIfCancelled(signal);
-    const blob = await deps.encode(canvas, settings.format as CanvasFormat, encoderQuality(settings), settings.webpLossless ?? false, signal);
+    const blob = await deps.encode(
+      canvas,
+      settings.format as CanvasFormat,
+      encoderQuality(settings),
+      settings.webpLossless ?? false,
+      signal,
+    );
     releaseCanvas(canvas);
     throwIfCancelled(signal);
     return { blob, bytes: blob.size };
   }
 
   /** PNG, JPEG, WebP or AVIF: an image sequence as a ZIP, or one still. */
-  return async function exportImage(item: MediaItem, settings: ItemSettings, progress: Progress, signal?: AbortSignal): Promise<ExportResult> {
+  return async function exportImage(
+    item: MediaItem,
+    settings: ItemSettings,
+    progress: Progress,
+    signal?: AbortSignal,
+  ): Promise<ExportResult> {
     if (isImageSequence(item, settings)) return exportImageSequence(item, settings, progress, signal);
     return exportSingleImage(item, settings, signal);
   };

@@ -12,7 +12,11 @@ const cases: [string, Uint8Array, string][] = [
   ["APNG with acTL before IDAT", png(4, 4, actl, idat), M.animatedPng],
   ["PNG with acTL after IDAT", png(4, 4, idat, actl), "png"],
   // An early text chunk pushes acTL past the first 64 bytes; the walk must still see it.
-  ["APNG with acTL after a long early chunk", png(4, 4, pngChunk("tEXt", new Uint8Array(300)), actl, idat), M.animatedPng],
+  [
+    "APNG with acTL after a long early chunk",
+    png(4, 4, pngChunk("tEXt", new Uint8Array(300)), actl, idat),
+    M.animatedPng,
+  ],
   ["still WebP (VP8)", riff("VP8 ", new Array(10).fill(0)), "webp"],
   ["WebP with VP8X, animation bit clear", vp8x(0x10, 4, 4), "webp"],
   ["animated WebP", vp8x(0x12, 4, 4), M.animatedWebp],

@@ -6,7 +6,10 @@ import { decodeToCanvas } from "./decode";
 import { proportionalHeight } from "./geometry";
 import { STILL_MESSAGES } from "./messages";
 
-export type SourceItem = Pick<MediaItem, "kind" | "inputFormat" | "file" | "width" | "height" | "duration" | "sourceId">;
+export type SourceItem = Pick<
+  MediaItem,
+  "kind" | "inputFormat" | "file" | "width" | "height" | "duration" | "sourceId"
+>;
 
 /** How a phone build's native engine hands over a lossless frame as a data URL. */
 export type NativeThumbnail = (sourceId: string, time: number, width: number) => Promise<string>;
@@ -35,7 +38,12 @@ async function videoFrame(file: Blob, time: number): Promise<HTMLCanvasElement> 
   }
 }
 
-async function sourcePicture(item: SourceItem, time: number, width: number | undefined, exactGifTiming: boolean): Promise<HTMLCanvasElement> {
+async function sourcePicture(
+  item: SourceItem,
+  time: number,
+  width: number | undefined,
+  exactGifTiming: boolean,
+): Promise<HTMLCanvasElement> {
   if (item.sourceId) {
     const nativeThumbnail = sourceFrameHooks.nativeThumbnail;
     if (!nativeThumbnail) throw new Error("Native media is not available.");
@@ -50,7 +58,12 @@ async function sourcePicture(item: SourceItem, time: number, width: number | und
 }
 
 /** The source picture of any item at a time, optionally scaled to a width. */
-export async function renderSourceFrame(item: SourceItem, time: number, width?: number, exactGifTiming = false): Promise<HTMLCanvasElement> {
+export async function renderSourceFrame(
+  item: SourceItem,
+  time: number,
+  width?: number,
+  exactGifTiming = false,
+): Promise<HTMLCanvasElement> {
   const picture = await sourcePicture(item, time, width, exactGifTiming);
   if (width === undefined) return picture;
   const canvas = scaleToCanvas(picture, width, proportionalHeight(width, item.width, item.height));

@@ -24,7 +24,14 @@ function trip(format: string, quality: number, lossless = false, viaWorker = fal
 describe("encode and decode round trips", () => {
   it("PNG keeps every pixel, transparency included", async () => {
     const r = await trip("png", 0.9);
-    expect(r).toMatchObject({ type: "image/png", sniffed: "png", width: 64, height: 48, identical: true, corner: [0, 0, 0, 0] });
+    expect(r).toMatchObject({
+      type: "image/png",
+      sniffed: "png",
+      width: 64,
+      height: 48,
+      identical: true,
+      corner: [0, 0, 0, 0],
+    });
   });
 
   it("JPEG flattens transparent areas onto white", async () => {
@@ -44,9 +51,19 @@ describe("encode and decode round trips", () => {
 
   it("lossy WebP stays close to the source, and the engine and the worker decode it to the same pixels", async () => {
     const r = await trip("webp", 0.75, false, true);
-    expect(r).toMatchObject({ type: "image/webp", sniffed: "webp", width: 64, height: 48, identical: false, corner: [0, 0, 0, 0] });
+    expect(r).toMatchObject({
+      type: "image/webp",
+      sniffed: "webp",
+      width: 64,
+      height: 48,
+      identical: false,
+      corner: [0, 0, 0, 0],
+    });
     expect(r.meanDiff).toBeLessThan(6);
-    const decoders = await page.evaluate(async (path) => (await (window as unknown as EngineWindow).load(path)).lossyWebpDecoders(), TRIPS);
+    const decoders = await page.evaluate(
+      async (path) => (await (window as unknown as EngineWindow).load(path)).lossyWebpDecoders(),
+      TRIPS,
+    );
     expect(decoders).toMatchObject({ identical: true, width: 64, height: 48 });
   });
 
@@ -84,8 +101,17 @@ describe("codec worker limits", () => {
 
 describe("icons", () => {
   it("an icon of the default sizes reads back its 256-pixel image", async () => {
-    const r = await page.evaluate(async (path) => (await (window as unknown as EngineWindow).load(path)).icoRoundTrip(), TRIPS);
-    expect(r).toMatchObject({ type: "image/vnd.microsoft.icon", pngType: "image/png", width: 256, height: 256, identical: true });
+    const r = await page.evaluate(
+      async (path) => (await (window as unknown as EngineWindow).load(path)).icoRoundTrip(),
+      TRIPS,
+    );
+    expect(r).toMatchObject({
+      type: "image/vnd.microsoft.icon",
+      pngType: "image/png",
+      width: 256,
+      height: 256,
+      identical: true,
+    });
   });
 });
 
@@ -100,7 +126,12 @@ describe("loading stills", () => {
       const thumb = new Image();
       thumb.src = info.thumbnail;
       await thumb.decode();
-      return { width: info.width, height: info.height, thumb: [thumb.naturalWidth, thumb.naturalHeight], preview: info.preview.slice(0, 5) };
+      return {
+        width: info.width,
+        height: info.height,
+        thumb: [thumb.naturalWidth, thumb.naturalHeight],
+        preview: info.preview.slice(0, 5),
+      };
     }, TRIPS);
     expect(r).toEqual({ width: 320, height: 200, thumb: [160, 100], preview: "blob:" });
   });
@@ -115,15 +146,20 @@ describe("loading stills", () => {
     [30, 0, false],
     [16_384, 3_906, false],
   ])("a small file declaring %i × %i is refused by its header: %s", async (width, height, refusedByHeader) => {
-    const message = await page.evaluate(async ([width, height]) => {
-      const { loadImageInfo } = await (window as unknown as EngineWindow).load("/src/engine/still/decode.ts");
-      const { png, pngChunk } = await (window as unknown as EngineWindow).load("/src/workers/image-codec/shared/test-bytes.ts");
-      const bytes = png(width, height, pngChunk("IDAT", [0]), pngChunk("IEND"));
-      return loadImageInfo(new Blob([bytes], { type: "image/png" })).then(
-        () => "loaded",
-        (error: Error) => error.message,
-      );
-    }, [width, height]);
+    const message = await page.evaluate(
+      async ([width, height]) => {
+        const { loadImageInfo } = await (window as unknown as EngineWindow).load("/src/engine/still/decode.ts");
+        const { png, pngChunk } = await (window as unknown as EngineWindow).load(
+          "/src/workers/image-codec/shared/test-bytes.ts",
+        );
+        const bytes = png(width, height, pngChunk("IDAT", [0]), pngChunk("IEND"));
+        return loadImageInfo(new Blob([bytes], { type: "image/png" })).then(
+          () => "loaded",
+          (error: Error) => error.message,
+        );
+      },
+      [width, height],
+    );
     expect(message).not.toBe("loaded");
     expect(message === imageTooLargeMessage(width, height)).toBe(refusedByHeader);
   });
@@ -140,10 +176,15 @@ describe("loading stills", () => {
         const avif = await encodeCanvas(testPicture(), "avif", 0.8);
         // Stand in for an engine without a WebP or AVIF decoder.
         HTMLImageElement.prototype.decode = function () {
-          return this.src.startsWith("blob:") ? Promise.reject(new DOMException("The source image cannot be decoded.", "EncodingError")) : Promise.resolve();
+          return this.src.startsWith("blob:")
+            ? Promise.reject(new DOMException("The source image cannot be decoded.", "EncodingError"))
+            : Promise.resolve();
         };
         const out: Record<string, unknown> = {};
-        for (const [name, blob] of [["webp", webp], ["avif", avif]] as const) {
+        for (const [name, blob] of [
+          ["webp", webp],
+          ["avif", avif],
+        ] as const) {
           const info = await loadImageInfo(blob);
           out[name] = { width: info.width, height: info.height, preview: info.preview.slice(0, 22) };
         }
@@ -169,7 +210,9 @@ describe("loading stills", () => {
   it("an undecodable HEIC names the HEIC sentence", async () => {
     const message = await page.evaluate(async () => {
       const { loadImageInfo } = await (window as unknown as EngineWindow).load("/src/engine/still/decode.ts");
-      const { heifStill } = await (window as unknown as EngineWindow).load("/src/workers/image-codec/shared/test-bytes.ts");
+      const { heifStill } = await (window as unknown as EngineWindow).load(
+        "/src/workers/image-codec/shared/test-bytes.ts",
+      );
       return loadImageInfo(new Blob([heifStill("heic", ["mif1"], 64, 64)], { type: "image/heic" })).then(
         () => "loaded",
         (error: Error) => error.message,

@@ -10,7 +10,8 @@ import { wrapAudioCopyTo, type CopyTo } from "./audio-copy.ts";
 const MARK = Symbol.for("vantrel.audioCopyFromFirstFrame");
 
 function bytesOf(destination: AllowSharedBufferSource): Uint8Array {
-  if (ArrayBuffer.isView(destination)) return new Uint8Array(destination.buffer, destination.byteOffset, destination.byteLength);
+  if (ArrayBuffer.isView(destination))
+    return new Uint8Array(destination.buffer, destination.byteOffset, destination.byteLength);
   return new Uint8Array(destination as ArrayBufferLike);
 }
 
@@ -22,7 +23,8 @@ export function copyFromFirstFrame(original: CopyTo): CopyTo {
     // The engine's own reckoning checks the plane, the offset and the count.
     const bytes = this.allocationSize(options);
     const out = bytesOf(destination);
-    if (out.byteLength < bytes) throw new RangeError("The destination buffer is too small for the requested audio samples.");
+    if (out.byteLength < bytes)
+      throw new RangeError("The destination buffer is too small for the requested audio samples.");
     const frames = options.frameCount ?? this.numberOfFrames - offset;
     const fromStart: AudioDataCopyToOptions = { ...options, frameOffset: 0, frameCount: offset + frames };
     const whole = new Uint8Array(this.allocationSize(fromStart));

@@ -75,7 +75,11 @@ export function copyThroughIntegers(original: CopyTo): CopyTo {
  * Wraps `AudioData.prototype.copyTo` with `wrap` once per `mark`; answers whether the wrapped
  * copy is in place (false where the engine has no AudioData).
  */
-export function wrapAudioCopyTo(mark: symbol, wrap: (original: CopyTo) => CopyTo, target: { AudioData?: typeof AudioData }): boolean {
+export function wrapAudioCopyTo(
+  mark: symbol,
+  wrap: (original: CopyTo) => CopyTo,
+  target: { AudioData?: typeof AudioData },
+): boolean {
   const proto = target.AudioData?.prototype as (AudioData & Record<symbol, true | undefined>) | undefined;
   if (!proto) return false;
   if (proto[mark]) return true;

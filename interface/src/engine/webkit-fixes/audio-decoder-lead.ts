@@ -11,8 +11,16 @@ const MARK = Symbol.for("vantrel.audioDecoderLead");
 function retimed(data: AudioData, timestamp: number): AudioData {
   const { numberOfChannels: channels, numberOfFrames: frames, sampleRate } = data;
   const samples = new Float32Array(frames * channels);
-  for (let c = 0; c < channels; c++) data.copyTo(samples.subarray(c * frames, (c + 1) * frames), { planeIndex: c, format: "f32-planar" });
-  return new AudioData({ format: "f32-planar", sampleRate, numberOfFrames: frames, numberOfChannels: channels, timestamp, data: samples as BufferSource });
+  for (let c = 0; c < channels; c++)
+    data.copyTo(samples.subarray(c * frames, (c + 1) * frames), { planeIndex: c, format: "f32-planar" });
+  return new AudioData({
+    format: "f32-planar",
+    sampleRate,
+    numberOfFrames: frames,
+    numberOfChannels: channels,
+    timestamp,
+    data: samples as BufferSource,
+  });
 }
 
 function leadingDecoderClass(Base: typeof AudioDecoder): typeof AudioDecoder {
@@ -43,7 +51,14 @@ function leadingDecoderClass(Base: typeof AudioDecoder): typeof AudioDecoder {
       if (this.#lead === 0) return super.decode(chunk);
       const data = new Uint8Array(chunk.byteLength);
       chunk.copyTo(data);
-      super.decode(new EncodedAudioChunk({ type: chunk.type, timestamp: chunk.timestamp + this.#lead, duration: chunk.duration ?? undefined, data }));
+      super.decode(
+        new EncodedAudioChunk({
+          type: chunk.type,
+          timestamp: chunk.timestamp + this.#lead,
+          duration: chunk.duration ?? undefined,
+          data,
+        }),
+      );
     }
 
     #unshift(data: AudioData): void {

@@ -13,9 +13,12 @@ const OPUS_DEFAULT_FRAME_US = 20_000;
 export const AAC_ENCODER_DELAY = 1600;
 
 /** Samples per codec frame for the encoder's configuration; null where the encoder is not split. */
-export function codecFrameSamples(config: Pick<AudioEncoderConfig, "codec" | "sampleRate"> & { opus?: { frameDuration?: number } }): number | null {
+export function codecFrameSamples(
+  config: Pick<AudioEncoderConfig, "codec" | "sampleRate"> & { opus?: { frameDuration?: number } },
+): number | null {
   if (config.codec.startsWith("mp4a.")) return AAC_FRAME_SAMPLES;
-  if (config.codec === "opus") return Math.round((config.sampleRate * (config.opus?.frameDuration ?? OPUS_DEFAULT_FRAME_US)) / 1e6);
+  if (config.codec === "opus")
+    return Math.round((config.sampleRate * (config.opus?.frameDuration ?? OPUS_DEFAULT_FRAME_US)) / 1e6);
   return null;
 }
 
@@ -129,7 +132,14 @@ function framedEncoderClass(Base: typeof AudioEncoder): typeof AudioEncoder {
       const samples = real > 0 ? this.#carry.take(count) : new Float32Array(count * channels);
       const timestamp = this.#originUs + Math.round((this.#sent * 1e6) / this.#sampleRate);
       this.#sent += count;
-      const piece = new AudioData({ format: "f32-planar", sampleRate: this.#sampleRate, numberOfFrames: count, numberOfChannels: channels, timestamp, data: samples as BufferSource });
+      const piece = new AudioData({
+        format: "f32-planar",
+        sampleRate: this.#sampleRate,
+        numberOfFrames: count,
+        numberOfChannels: channels,
+        timestamp,
+        data: samples as BufferSource,
+      });
       try {
         super.encode(piece);
       } finally {
@@ -146,7 +156,15 @@ function framedEncoderClass(Base: typeof AudioEncoder): typeof AudioEncoder {
       if (timestamp === chunk.timestamp && duration === (chunk.duration ?? Infinity)) return this.#deliver(chunk, meta);
       const data = new Uint8Array(chunk.byteLength);
       chunk.copyTo(data);
-      this.#deliver(new EncodedAudioChunk({ type: chunk.type, timestamp, duration: Number.isFinite(duration) ? Math.round(duration) : undefined, data }), meta);
+      this.#deliver(
+        new EncodedAudioChunk({
+          type: chunk.type,
+          timestamp,
+          duration: Number.isFinite(duration) ? Math.round(duration) : undefined,
+          data,
+        }),
+        meta,
+      );
     }
   };
 }

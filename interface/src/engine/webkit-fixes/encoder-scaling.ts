@@ -43,7 +43,8 @@ export function installEncoderScaling(
         writable: true,
         value(this: VideoEncoder, config: VideoEncoderConfig) {
           // Decoded frames may carry a few rows of codec alignment beyond the picture.
-          const index = config.hardwareAcceleration === SCALED_ENCODER_MARK ? pending.findIndex((p) => matches(p, config)) : -1;
+          const index =
+            config.hardwareAcceleration === SCALED_ENCODER_MARK ? pending.findIndex((p) => matches(p, config)) : -1;
           if (index < 0) return configure.call(this, config);
           const scale = pending[index];
           const { displayWidth: _w, displayHeight: _h, ...rest } = config;
@@ -70,7 +71,9 @@ export function encodersScaleFrames(): boolean {
  */
 export function scaleNextEncoder(scale: PendingScale): (() => void) | null {
   const conflicting = pending.some(
-    (p) => matches(p, { width: scale.fromWidth, height: scale.fromHeight }) && (p.width !== scale.width || p.height !== scale.height),
+    (p) =>
+      matches(p, { width: scale.fromWidth, height: scale.fromHeight }) &&
+      (p.width !== scale.width || p.height !== scale.height),
   );
   if (conflicting) return null;
   pending.push(scale);
@@ -81,7 +84,10 @@ export function scaleNextEncoder(scale: PendingScale): (() => void) | null {
 }
 
 /** A pure scale: no rotation, and the output keeps the source's proportions within a pixel. */
-export function isPureScale(source: { width: number; height: number }, target: { width: number; height: number }): boolean {
+export function isPureScale(
+  source: { width: number; height: number },
+  target: { width: number; height: number },
+): boolean {
   if (source.width <= 0 || source.height <= 0) return false;
   return (
     Math.abs(target.width - (source.width * target.height) / source.height) <= 1 &&

@@ -9,7 +9,9 @@ const FRAME = 1;
 const RELEASE = 2;
 const MARK = Symbol.for("vantrel.videoEncoderTiming");
 
-export function installVideoTimingReports(target: { VideoEncoder?: typeof VideoEncoder; __vantrelVideoTiming?: Report } = globalThis as never): boolean {
+export function installVideoTimingReports(
+  target: { VideoEncoder?: typeof VideoEncoder; __vantrelVideoTiming?: Report } = globalThis as never,
+): boolean {
   const report = target.__vantrelVideoTiming;
   const proto = target.VideoEncoder?.prototype as (VideoEncoder & { [MARK]?: true }) | undefined;
   if (typeof report !== "function" || !proto) return false;

@@ -81,11 +81,24 @@ describe("interleaved AudioData copies at a frame offset read from the first fra
       const frames = 960;
       const make = (format: AudioSampleFormat, channels: number) => {
         const data = format === "s16" ? new Int16Array(frames * channels) : new Float32Array(frames * channels);
-        for (let i = 0; i < data.length; i++) data[i] = format === "s16" ? ((i * 37) % 60000) - 30000 : Math.sin(i / 7) * 0.9;
-        return new AudioData({ format, sampleRate: 48000, numberOfFrames: frames, numberOfChannels: channels, timestamp: 0, data });
+        for (let i = 0; i < data.length; i++)
+          data[i] = format === "s16" ? ((i * 37) % 60000) - 30000 : Math.sin(i / 7) * 0.9;
+        return new AudioData({
+          format,
+          sampleRate: 48000,
+          numberOfFrames: frames,
+          numberOfChannels: channels,
+          timestamp: 0,
+          data,
+        });
       };
       const cases: Array<[string, AudioSampleFormat, number, AudioDataCopyToOptions]> = [
-        ["mono to s16, offset and count", "f32", 1, { planeIndex: 0, format: "s16", frameOffset: 624, frameCount: 336 }],
+        [
+          "mono to s16, offset and count",
+          "f32",
+          1,
+          { planeIndex: 0, format: "s16", frameOffset: 624, frameCount: 336 },
+        ],
         ["stereo to s32, offset to the end", "f32", 2, { planeIndex: 0, format: "s32", frameOffset: 1 }],
         ["stereo to a plane", "f32", 2, { planeIndex: 1, format: "f32-planar", frameOffset: 100, frameCount: 100 }],
         ["own format", "f32", 2, { planeIndex: 0, frameOffset: 959, frameCount: 1 }],
@@ -100,11 +113,13 @@ describe("interleaved AudioData copies at a frame offset read from the first fra
         audio.close();
         return [name, got.every((v, i) => v === want[i])] as const;
       });
-      const errors = ([
-        { planeIndex: 0, frameOffset: 960 },
-        { planeIndex: 0, frameOffset: 10, frameCount: 951 },
-        { planeIndex: 1, frameOffset: 10 },
-      ] as AudioDataCopyToOptions[]).map((options) => {
+      const errors = (
+        [
+          { planeIndex: 0, frameOffset: 960 },
+          { planeIndex: 0, frameOffset: 10, frameCount: 951 },
+          { planeIndex: 1, frameOffset: 10 },
+        ] as AudioDataCopyToOptions[]
+      ).map((options) => {
         const audio = make("f32", 2);
         try {
           copy.call(audio, new Uint8Array(frames * 8), options);
@@ -151,7 +166,13 @@ describe("video frame timing reports", () => {
       }
       await encoder.flush();
       encoder.close();
-      return { installed, again: installVideoTimingReports(target), withoutShell: installVideoTimingReports({ VideoEncoder }), seen, chunks };
+      return {
+        installed,
+        again: installVideoTimingReports(target),
+        withoutShell: installVideoTimingReports({ VideoEncoder }),
+        seen,
+        chunks,
+      };
     });
     expect(reports.installed).toBe(true);
     expect(reports.again).toBe(true);
@@ -170,7 +191,9 @@ describe("video frame timing reports", () => {
   it("configures encoders at the output size while a scale is asked for, and only then", async () => {
     const configured = await page.evaluate(async () => {
       const w = window as unknown as EngineWindow;
-      const { installEncoderScaling, scaleNextEncoder, encodersScaleFrames } = await w.load("/src/engine/webkit-fixes/encoder-scaling.ts");
+      const { installEncoderScaling, scaleNextEncoder, encodersScaleFrames } = await w.load(
+        "/src/engine/webkit-fixes/encoder-scaling.ts",
+      );
       const seen: string[] = [];
       class FakeEncoder {}
       (FakeEncoder.prototype as unknown as { configure: (c: VideoEncoderConfig) => void }).configure = (c) =>
@@ -180,7 +203,11 @@ describe("video frame timing reports", () => {
       installEncoderScaling({ VideoEncoder: FakeEncoder as never, __vantrelVideoTiming: () => {} });
       const encoder = new FakeEncoder() as unknown as VideoEncoder;
       const config = (width: number, height: number, marked = true) => ({
-        codec: "vp8", width, height, displayWidth: width, displayHeight: height,
+        codec: "vp8",
+        width,
+        height,
+        displayWidth: width,
+        displayHeight: height,
         hardwareAcceleration: (marked ? "prefer-software" : "no-preference") as HardwareAcceleration,
       });
       encoder.configure(config(1920, 1080));
@@ -206,8 +233,16 @@ describe("video frame timing reports", () => {
   });
 
   it("recognises the WebKit engine by its user agent", () => {
-    expect(isWebKitEngine("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/60.5 Safari/605.1.15")).toBe(true);
-    expect(isWebKitEngine("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Safari/537.36")).toBe(false);
+    expect(
+      isWebKitEngine(
+        "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/60.5 Safari/605.1.15",
+      ),
+    ).toBe(true);
+    expect(
+      isWebKitEngine(
+        "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Safari/537.36",
+      ),
+    ).toBe(false);
   });
 });
 

@@ -52,7 +52,13 @@ describe("adding files in the web engine", () => {
     const result = await page.evaluate(dropFourFiles);
     const { items, message, calls, aac } = result as any;
     expect(message).toBe("");
-    expect(items.map((item: any) => item.name)).toEqual(["clip.mp4", "anim.gif", "still.png", "tone.wav", "png-named.jpg"]);
+    expect(items.map((item: any) => item.name)).toEqual([
+      "clip.mp4",
+      "anim.gif",
+      "still.png",
+      "tone.wav",
+      "png-named.jpg",
+    ]);
     expect(items.map((item: any) => item.sourceToken)).toEqual(["t1", "t2", "t3", "t4", "t5"]);
     expect(result).toMatchObject({ batchView: true, adding: false });
     expect((result as any).selection).toEqual(items.map((item: any) => item.id));
@@ -61,8 +67,18 @@ describe("adding files in the web engine", () => {
 
     const [clip, gif, png, wav, misnamed] = items;
     expect(clip).toMatchObject({
-      kind: "video", inputFormat: "MP4", width: 320, height: 180, audio: true, audioRate: 48_000, audioChannels: 2,
-      status: "Ready", progress: 0, cursor: 0, preview: "blob:", thumb: ["data:image/jpeg", 160, 90],
+      kind: "video",
+      inputFormat: "MP4",
+      width: 320,
+      height: 180,
+      audio: true,
+      audioRate: 48_000,
+      audioChannels: 2,
+      status: "Ready",
+      progress: 0,
+      cursor: 0,
+      preview: "blob:",
+      thumb: ["data:image/jpeg", 160, 90],
     });
     expect(clip.duration).toBeCloseTo(1, 1);
     expect(clip.frameRate).toBeCloseTo(25, 0);
@@ -80,22 +96,42 @@ describe("adding files in the web engine", () => {
     expect(clip.settings.end).toBe(clip.duration);
 
     expect(gif).toMatchObject({
-      kind: "video", inputFormat: "GIF", width: 120, height: 80, audio: false,
-      preview: null, thumb: ["data:image/png", 160, 107],
+      kind: "video",
+      inputFormat: "GIF",
+      width: 120,
+      height: 80,
+      audio: false,
+      preview: null,
+      thumb: ["data:image/png", 160, 107],
       settings: { format: "gif", resizeMode: "width", mute: true, width: 120 },
     });
     expect(gif.duration).toBeCloseTo(0.6, 9);
     expect(gif.settings.end).toBe(gif.duration);
 
     expect(png).toMatchObject({
-      kind: "image", inputFormat: "PNG", width: 64, height: 48, duration: 0, audio: false, fileType: "image/png",
-      preview: "blob:", thumb: ["data:image/png", 64, 48],
+      kind: "image",
+      inputFormat: "PNG",
+      width: 64,
+      height: 48,
+      duration: 0,
+      audio: false,
+      fileType: "image/png",
+      preview: "blob:",
+      thumb: ["data:image/png", 64, 48],
       settings: { format: "png", width: 64, start: 0, end: 0 },
     });
 
     expect(wav).toMatchObject({
-      kind: "audio", inputFormat: "WAVE", width: 0, height: 0, audio: true, audioRate: 22_050, audioChannels: 2,
-      preview: "blob:", thumb: null, settings: { format: "wav", width: 640 },
+      kind: "audio",
+      inputFormat: "WAVE",
+      width: 0,
+      height: 0,
+      audio: true,
+      audioRate: 22_050,
+      audioChannels: 2,
+      preview: "blob:",
+      thumb: null,
+      settings: { format: "wav", width: 640 },
     });
     expect(wav.duration).toBeCloseTo(0.5, 2);
 

@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { addFiles, dropSources, keepEditedVersions, pickFiles, readShellSources, subscribeSourceDrops } from "./add-files";
+import {
+  addFiles,
+  dropSources,
+  keepEditedVersions,
+  pickFiles,
+  readShellSources,
+  subscribeSourceDrops,
+} from "./add-files";
 import { WORKSPACE_MSG } from "../messages";
 import { initialWorkspaceState } from "../state";
 import { fakeRoads, heldItem, MiB, sizedFile, videoProbe, wavProbe } from "../test-support";
@@ -7,17 +14,28 @@ import { fakeRoads, heldItem, MiB, sizedFile, videoProbe, wavProbe } from "../te
 describe("addFiles", () => {
   it("classifies each file and builds its item with default settings", async () => {
     const { roads } = fakeRoads({
-      gifs: { "anim.gif": { width: 1000, height: 2000, frameCount: 12, duration: 1.2 }, "one.gif": { width: 5, height: 5, frameCount: 1, duration: 0.1 } },
+      gifs: {
+        "anim.gif": { width: 1000, height: 2000, frameCount: 12, duration: 1.2 },
+        "one.gif": { width: 5, height: 5, frameCount: 1, duration: 0.1 },
+      },
       stills: { "photo.jpg": "png", "pic.webp": "webp" },
       probes: { "clip.mov": videoProbe("QuickTime File Format"), "tone.wav": wavProbe },
     });
     const state = initialWorkspaceState();
-    const files = ["anim.gif", "one.gif", "photo.jpg", "pic.webp", "clip.mov", "tone.wav"].map((name) => sizedFile(name, 10));
+    const files = ["anim.gif", "one.gif", "photo.jpg", "pic.webp", "clip.mov", "tone.wav"].map((name) =>
+      sizedFile(name, 10),
+    );
     const added = await addFiles(state, roads, files);
     expect(added.size).toBe(6);
     expect(state.message).toBe("");
     const [anim, one, photo, webp, clip, tone] = state.queue;
-    expect(anim).toMatchObject({ kind: "video", inputFormat: "GIF", audio: false, duration: 1.2, thumbnail: "data:image/png;base64,GIF" });
+    expect(anim).toMatchObject({
+      kind: "video",
+      inputFormat: "GIF",
+      audio: false,
+      duration: 1.2,
+      thumbnail: "data:image/png;base64,GIF",
+    });
     expect(anim!.preview).toBeUndefined();
     expect(anim!.settings).toMatchObject({ format: "gif", mute: true, resizeMode: "width", width: 480 });
     expect(one).toMatchObject({ kind: "image", inputFormat: "GIF", duration: 0, settings: { format: "png" } });
@@ -26,9 +44,19 @@ describe("addFiles", () => {
     expect(photo!.file.type).toBe("image/png");
     expect(webp!.settings.format).toBe("webp");
     expect(clip).toMatchObject({
-      kind: "video", inputFormat: "QuickTime File Format", width: 1920, height: 1080, duration: 3, audio: true,
-      frameRate: 30, videoBitrate: 900_000, audioBitrate: 128_000, audioRate: 48_000, audioChannels: 2,
-      preview: "blob:media", thumbnail: "data:image/jpeg;base64,V",
+      kind: "video",
+      inputFormat: "QuickTime File Format",
+      width: 1920,
+      height: 1080,
+      duration: 3,
+      audio: true,
+      frameRate: 30,
+      videoBitrate: 900_000,
+      audioBitrate: 128_000,
+      audioRate: 48_000,
+      audioChannels: 2,
+      preview: "blob:media",
+      thumbnail: "data:image/jpeg;base64,V",
       videoFormatNotice: "Original QuickTime File Format output is unavailable here; MP4 was selected instead.",
       settings: { format: "mp4", width: 1080, end: 3 },
     });
@@ -52,9 +80,21 @@ describe("addFiles", () => {
     ["an endless file", { ...wavProbe, duration: Infinity }, WORKSPACE_MSG.notFinite],
     ["an empty duration", { ...wavProbe, duration: 0 }, WORKSPACE_MSG.notFinite],
     ["no tracks", { ...wavProbe, tracks: [] }, WORKSPACE_MSG.tracksUndecodable],
-    ["an undecodable audio track", { ...wavProbe, tracks: [{ ...wavProbe.tracks[0]!, decodable: false }] }, WORKSPACE_MSG.tracksUndecodable],
-    ["an undecodable HEVC video", { ...videoProbe(), tracks: [{ ...videoProbe().tracks[0]!, codec: "hevc", decodable: false }] }, WORKSPACE_MSG.hevcUndecodable],
-    ["a probe failure", new TypeError("Input has an unsupported or unrecognizable format."), "Input has an unsupported or unrecognizable format."],
+    [
+      "an undecodable audio track",
+      { ...wavProbe, tracks: [{ ...wavProbe.tracks[0]!, decodable: false }] },
+      WORKSPACE_MSG.tracksUndecodable,
+    ],
+    [
+      "an undecodable HEVC video",
+      { ...videoProbe(), tracks: [{ ...videoProbe().tracks[0]!, codec: "hevc", decodable: false }] },
+      WORKSPACE_MSG.hevcUndecodable,
+    ],
+    [
+      "a probe failure",
+      new TypeError("Input has an unsupported or unrecognizable format."),
+      "Input has an unsupported or unrecognizable format.",
+    ],
   ])("refuses %s with one line of the message line", async (_, probe, sentence) => {
     const { roads } = fakeRoads({ probes: { "m.bin": probe } });
     const state = initialWorkspaceState();
@@ -65,7 +105,10 @@ describe("addFiles", () => {
   });
 
   it("joins the stereo-audio notice and the container notice", async () => {
-    const { roads } = fakeRoads({ probes: { "iphone.mov": videoProbe("QuickTime File Format") }, encodable: ["vp9", "opus", "avc"] });
+    const { roads } = fakeRoads({
+      probes: { "iphone.mov": videoProbe("QuickTime File Format") },
+      encodable: ["vp9", "opus", "avc"],
+    });
     roads.preferStereoAudio = async (file) => new File([file], file.name);
     const state = initialWorkspaceState();
     await addFiles(state, roads, [sizedFile("iphone.mov", 4)]);
@@ -76,7 +119,9 @@ describe("addFiles", () => {
 
   it("keeps a video whose first frame cannot be drawn, without thumbnail", async () => {
     const { roads } = fakeRoads({ probes: { "v.webm": videoProbe("WebM") } });
-    roads.videoThumbnail = async () => { throw new Error("no frame"); };
+    roads.videoThumbnail = async () => {
+      throw new Error("no frame");
+    };
     const state = initialWorkspaceState();
     await addFiles(state, roads, [sizedFile("v.webm", 4)]);
     expect(state.queue[0]).toMatchObject({ settings: { format: "webm" } });
@@ -102,12 +147,18 @@ describe("shell sources", () => {
     ]);
     expect(state.queue.map((item) => item.sourceToken)).toEqual(["t1"]);
     expect(state.queue[0]!.file.size).toBe(4);
-    expect(calls.filter((call) => call.cmd === "release_source_file").map((call) => call.args?.token)).toEqual(["t2", "t3", "t4"]);
-    expect(state.message).toBe([
-      "bad.png: Error: Choose a static PNG, JPEG, WebP, AVIF or HEIC image.",
-      "folder: Choose a regular file",
-      "gone.mp4: Original location is unavailable",
-    ].join("\n"));
+    expect(calls.filter((call) => call.cmd === "release_source_file").map((call) => call.args?.token)).toEqual([
+      "t2",
+      "t3",
+      "t4",
+    ]);
+    expect(state.message).toBe(
+      [
+        "bad.png: Error: Choose a static PNG, JPEG, WebP, AVIF or HEIC image.",
+        "folder: Choose a regular file",
+        "gone.mp4: Original location is unavailable",
+      ].join("\n"),
+    );
   });
 
   it("ignores a failing release", async () => {
@@ -129,7 +180,9 @@ describe("shell sources", () => {
     await pickFiles(state, roads);
     expect(state.queue).toEqual([]);
     expect(state.message).toBe("");
-    roads.invokeCommand = async () => { throw "Folder selection unavailable"; };
+    roads.invokeCommand = async () => {
+      throw "Folder selection unavailable";
+    };
     await pickFiles(state, roads);
     expect(state.message).toBe("Folder selection unavailable");
     expect(state.adding).toBe(false);
@@ -139,7 +192,12 @@ describe("shell sources", () => {
     const { roads } = fakeRoads({ stills: { "a.png": "png", "b.png": "png" }, shellFiles: { a: png, b: png } });
     const invoke = roads.invokeCommand;
     roads.invokeCommand = async (cmd, args) =>
-      cmd === "pick_source_files" ? [{ token: "a", name: "a.png" }, { token: "b", name: "b.png" }] : invoke(cmd, args);
+      cmd === "pick_source_files"
+        ? [
+            { token: "a", name: "a.png" },
+            { token: "b", name: "b.png" },
+          ]
+        : invoke(cmd, args);
     const state = initialWorkspaceState();
     await pickFiles(state, roads);
     expect(state.selection).toHaveLength(2);
@@ -151,7 +209,10 @@ describe("shell sources", () => {
     const { roads, calls } = fakeRoads({ stills: { "a.png": "png" }, shellFiles: { a: png } });
     const state = initialWorkspaceState();
     state.exporting = true;
-    await dropSources(state, roads, [{ token: "a", name: "a.png" }, { token: "b", name: "b.png" }]);
+    await dropSources(state, roads, [
+      { token: "a", name: "a.png" },
+      { token: "b", name: "b.png" },
+    ]);
     expect(state.queue).toEqual([]);
     expect(calls).toEqual([
       { cmd: "release_source_file", args: { token: "a" } },
@@ -168,7 +229,13 @@ describe("shell sources", () => {
     let ended = 0;
     const got: unknown[] = [];
     const stop = subscribeSourceDrops(
-      async (name, fn) => { expect(name).toBe("vantrel-source-drop"); handler = fn; return () => { ended++; }; },
+      async (name, fn) => {
+        expect(name).toBe("vantrel-source-drop");
+        handler = fn;
+        return () => {
+          ended++;
+        };
+      },
       (sources) => got.push(sources),
     );
     await Promise.resolve();
@@ -177,7 +244,12 @@ describe("shell sources", () => {
     stop();
     expect(ended).toBe(1);
     // A failed subscription is ignored.
-    const never = subscribeSourceDrops(async () => { throw "unavailable"; }, () => {});
+    const never = subscribeSourceDrops(
+      async () => {
+        throw "unavailable";
+      },
+      () => {},
+    );
     await Promise.resolve();
     never();
   });

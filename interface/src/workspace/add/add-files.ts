@@ -231,8 +231,10 @@ export function parseSources(value: unknown): Source[] {
   if (!Array.isArray(value)) return [];
   return value.filter(
     (entry): entry is Source =>
-      typeof entry === "object" && entry !== null &&
-      typeof (entry as Source).token === "string" && typeof (entry as Source).name === "string",
+      typeof entry === "object" &&
+      entry !== null &&
+      typeof (entry as Source).token === "string" &&
+      typeof (entry as Source).name === "string",
   );
 }
 

@@ -43,7 +43,7 @@ describe("loadScenario", () => {
     expect(state).toMatchObject({ batchView: true, editing: null, adding: false });
     expect(state.message).toBe(
       "bad.bin: Error: Input has an unsupported or unrecognizable format.\n" +
-      "Loaded 2/3 files: Compress or convert three audio files. Try MP3. What to check: Check sizes.",
+        "Loaded 2/3 files: Compress or convert three audio files. Try MP3. What to check: Check sizes.",
     );
   });
 
@@ -71,14 +71,18 @@ describe("sample buttons", () => {
     });
     await addSampleFile(state, roads, load);
     expect(state.queue).toHaveLength(2);
-    await addSampleFile(state, roads, async () => { throw new Error("This file would exceed the 100 MB workspace limit."); });
+    await addSampleFile(state, roads, async () => {
+      throw new Error("This file would exceed the 100 MB workspace limit.");
+    });
     expect(state.message).toBe("This file would exceed the 100 MB workspace limit.");
   });
 
   it("a failed generated sample shows the error's text form", async () => {
     const { roads } = fakeRoads();
     const state = initialWorkspaceState();
-    await addGeneratedSample(state, roads, async () => { throw new Error("Encoder unavailable."); });
+    await addGeneratedSample(state, roads, async () => {
+      throw new Error("Encoder unavailable.");
+    });
     expect(state.message).toBe("Error: Encoder unavailable.");
     expect(state.adding).toBe(false);
   });

@@ -9,7 +9,19 @@ beforeAll(async () => {
 });
 
 it("reads colours with the engine's CSS parser and keeps opaque ones only", async () => {
-  const texts = ["white", "#0055FF", "#f00", "RebeccaPurple", "#010203", "#040506", "transparent", "rgba(0, 0, 0, 0.5)", "#12", "nope", ""];
+  const texts = [
+    "white",
+    "#0055FF",
+    "#f00",
+    "RebeccaPurple",
+    "#010203",
+    "#040506",
+    "transparent",
+    "rgba(0, 0, 0, 0.5)",
+    "#12",
+    "nope",
+    "",
+  ];
   const read = await page.evaluate(async (texts) => {
     const { parseCssColor } = await (window as unknown as EngineWindow).load("/src/workspace/assistant/css-color.ts");
     return texts.map((text: string) => {

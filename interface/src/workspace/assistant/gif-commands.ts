@@ -20,11 +20,14 @@ export interface GifCommandResult {
 type ColorReader = (text: string) => string;
 
 const COLOR = "([a-z]+|#[0-9a-f]{3,6})";
-const CROP = /^crop(?: it| this| the gif| the video)?(?: (?:to )?(?:a )?(?:(square)|(\d{1,3}):(\d{1,3}))(?: aspect ratio)?)?$/;
+const CROP =
+  /^crop(?: it| this| the gif| the video)?(?: (?:to )?(?:a )?(?:(square)|(\d{1,3}):(\d{1,3}))(?: aspect ratio)?)?$/;
 const ZOOM = /^zoom( in| out)?(?: on| into)?(?: it| this| the gif)?(?: a bit| slightly| (?:to )?(\d{2,3})\s*%)?$/;
 const UNZOOM = /^(?:unzoom|reset zoom)$/;
 const REPLACE = new RegExp(`^replace (?:the )?${COLOR} background with ${COLOR}$`);
-const BACKGROUND = new RegExp(`^(?:change|set|make) (?:the |its )?(?:canvas |output )?background(?: colou?r)?(?: (?:to )?${COLOR})?$`);
+const BACKGROUND = new RegExp(
+  `^(?:change|set|make) (?:the |its )?(?:canvas |output )?background(?: colou?r)?(?: (?:to )?${COLOR})?$`,
+);
 
 const ZOOM_STEP = 1.25;
 const ZOOM_MIN = 1;
@@ -65,7 +68,10 @@ function background(match: RegExpExecArray, item: MediaItem, readColor: ColorRea
     const color = item.settings.outputBackground?.color ?? "#000000";
     return { patch: { outputBackground: { color, transparent: true } }, summary: MSG.backgroundSummary(typed) };
   }
-  return { patch: { outputBackground: { color: readColor(typed), transparent: false } }, summary: MSG.backgroundSummary(typed) };
+  return {
+    patch: { outputBackground: { color: readColor(typed), transparent: false } },
+    summary: MSG.backgroundSummary(typed),
+  };
 }
 
 /**

@@ -5,7 +5,16 @@ import { ASSISTANT_MESSAGES as MSG } from "./messages.ts";
 import { layer, videoItem } from "./test-items.ts";
 
 describe("memeCaptionPatch", () => {
-  it.each<[string, number, number, number, Partial<ItemSettings>, { start: number; end: number; width: number; shortened: boolean }]>([
+  it.each<
+    [
+      string,
+      number,
+      number,
+      number,
+      Partial<ItemSettings>,
+      { start: number; end: number; width: number; shortened: boolean },
+    ]
+  >([
     ["a 20 s clip trimmed to all of it", 640, 360, 20, {}, { start: 0, end: 6, width: 480, shortened: true }],
     ["a 20 s clip from 3 s", 640, 360, 20, { start: 3 }, { start: 3, end: 9, width: 480, shortened: true }],
     ["a 12 s clip", 640, 360, 12, { start: 1, end: 11 }, { start: 1, end: 11, width: 480, shortened: false }],
@@ -24,8 +33,27 @@ describe("memeCaptionPatch", () => {
     const { patch } = memeCaptionPatch(videoItem(640, 360, 8, { layers: [old, own] }), ["Top", "Two", "Three"]);
     expect(patch.layers?.[0]).toBe(own);
     expect(patch.layers?.slice(1)).toEqual([
-      expect.objectContaining({ name: "Meme top caption", anchor: "top-center", text: "Top", start: 0, end: 8, kind: "text", memeCaption: true }),
-      expect.objectContaining({ name: "Meme bottom caption", anchor: "bottom-center", text: "Two\nThree", padding: 5, size: 9, color: "#ffffff", shadow: true, outline: true, enabled: true, opacity: 1 }),
+      expect.objectContaining({
+        name: "Meme top caption",
+        anchor: "top-center",
+        text: "Top",
+        start: 0,
+        end: 8,
+        kind: "text",
+        memeCaption: true,
+      }),
+      expect.objectContaining({
+        name: "Meme bottom caption",
+        anchor: "bottom-center",
+        text: "Two\nThree",
+        padding: 5,
+        size: 9,
+        color: "#ffffff",
+        shadow: true,
+        outline: true,
+        enabled: true,
+        opacity: 1,
+      }),
     ]);
     expect(memeCaptionPatch(videoItem(640, 360, 8), ["Alone"]).patch.layers).toHaveLength(1);
   });
@@ -43,14 +71,26 @@ describe("memeCaptionPatch", () => {
   });
 
   it("accepts 10 other layers, a disabled audio layer and replaces old captions", () => {
-    const layers = [...others(9), layer({ kind: "audio", enabled: false }), layer({ memeCaption: true }), layer({ memeCaption: true })];
+    const layers = [
+      ...others(9),
+      layer({ kind: "audio", enabled: false }),
+      layer({ memeCaption: true }),
+      layer({ memeCaption: true }),
+    ];
     expect(memeCaptionPatch(videoItem(640, 360, 5, { layers }), ["Top", "Bottom"]).patch.layers).toHaveLength(12);
   });
 });
 
 describe("memeEdit", () => {
   it("changes only the captions of a GIF meme that already has them", () => {
-    const item = videoItem(640, 360, 20, { format: "gif", start: 2, end: 19, width: 320, gifFps: 12, layers: [layer({ memeCaption: true })] });
+    const item = videoItem(640, 360, 20, {
+      format: "gif",
+      start: 2,
+      end: 19,
+      width: 320,
+      gifFps: 12,
+      layers: [layer({ memeCaption: true })],
+    });
     const edit = memeEdit(item, ["New"]);
     expect(Object.keys(edit.patch)).toEqual(["layers"]);
     expect(edit).toMatchObject({ shortened: false, newMeme: false, summary: "Animated GIF · 1 caption added" });
@@ -58,6 +98,11 @@ describe("memeEdit", () => {
 
   it("makes a new meme of anything else", () => {
     const edit = memeEdit(videoItem(640, 360, 20, { format: "gif" }), ["a", "b", "c"]);
-    expect(edit).toMatchObject({ shortened: true, newMeme: true, summary: "Animated GIF · 3 captions added", patch: { format: "gif", end: 6 } });
+    expect(edit).toMatchObject({
+      shortened: true,
+      newMeme: true,
+      summary: "Animated GIF · 3 captions added",
+      patch: { format: "gif", end: 6 },
+    });
   });
 });

@@ -8,9 +8,16 @@ import type { ItemLayer, ItemSettings, MediaItem } from "../../model/media-item.
 import { ASSISTANT_MESSAGES as MSG } from "./messages.ts";
 
 /** A caption text layer at the top or the bottom of the picture. */
-export type MemeCaptionLayer = TextLayer & { anchor: "top-center" | "bottom-center"; padding: number; memeCaption: true };
+export type MemeCaptionLayer = TextLayer & {
+  anchor: "top-center" | "bottom-center";
+  padding: number;
+  memeCaption: true;
+};
 
-export type MemePatch = Pick<ItemSettings, "format" | "start" | "end" | "width" | "resizeMode" | "mute" | "gifFps" | "gifLoop" | "layers">;
+export type MemePatch = Pick<
+  ItemSettings,
+  "format" | "start" | "end" | "width" | "resizeMode" | "mute" | "gifFps" | "gifLoop" | "layers"
+>;
 
 export interface MemePatchResult {
   patch: MemePatch;
@@ -78,7 +85,17 @@ export function memeCaptionPatch(item: MediaItem, lines: readonly string[]): Mem
   if (kept.length + captions.length > MAX_LAYERS) throw new Error(MSG.memeLayers);
   const added = captions.map((text, i) => captionLayer(text, i === 0, item.duration));
   return {
-    patch: { format: "gif", start, end, width, resizeMode: "width", mute: true, gifFps: 10, gifLoop: "forever", layers: [...kept, ...added] },
+    patch: {
+      format: "gif",
+      start,
+      end,
+      width,
+      resizeMode: "width",
+      mute: true,
+      gifFps: 10,
+      gifLoop: "forever",
+      layers: [...kept, ...added],
+    },
     shortened,
   };
 }

@@ -36,7 +36,10 @@ describe("meme requests", () => {
 
   it("lets a failed meme phrase fall through to the other rules", () => {
     expect(parseRequestLocally(`${MEME}\na\nb\nc\nd\ne`)).toEqual({ kind: "unknown" });
-    expect(parseRequestLocally(`${MEME}\nTop\nBottom line (all caps)`)).toEqual({ kind: "meme", captions: ["Top", "BOTTOM LINE"] });
+    expect(parseRequestLocally(`${MEME}\nTop\nBottom line (all caps)`)).toEqual({
+      kind: "meme",
+      captions: ["Top", "BOTTOM LINE"],
+    });
   });
 });
 
@@ -80,7 +83,10 @@ describe("describeLocalMatch", () => {
       { kind: "settings", patch: { resizeMode: "width", width: 1200, format: "jpg" }, target: 250_000 },
       "Matched settings: under 250,000 bytes per image, resize to 1200 px wide, export as JPG. 0 API tokens.",
     ],
-    [{ kind: "settings", patch: { resizeMode: "original", format: "webp" } }, "Matched settings: keep original dimensions, export as WEBP. 0 API tokens."],
+    [
+      { kind: "settings", patch: { resizeMode: "original", format: "webp" } },
+      "Matched settings: keep original dimensions, export as WEBP. 0 API tokens.",
+    ],
     [{ kind: "meme", captions: ["a"] }, "Matched an animated GIF with editable text layers. 0 API tokens."],
     [{ kind: "enhance" }, "Matched a local lighting adjustment. 0 API tokens."],
     [{ kind: "cutout" }, "Matched local background removal. 0 API tokens."],

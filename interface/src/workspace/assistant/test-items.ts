@@ -4,10 +4,23 @@ import type { ItemLayer, ItemSettings, MediaItem } from "../../model/media-item.
 import type { FillStyleHolder } from "./css-color.ts";
 
 /** A video item of the given size and length; `settings` replaces fields of its defaults. */
-export function videoItem(width: number, height: number, duration: number, settings: Partial<ItemSettings> = {}): MediaItem {
+export function videoItem(
+  width: number,
+  height: number,
+  duration: number,
+  settings: Partial<ItemSettings> = {},
+): MediaItem {
   return newItem({
-    id: "v", name: "clip.mp4", file: new File([], "clip.mp4"), kind: "video", inputFormat: "MP4",
-    width, height, duration, audio: false, settings: { ...videoSettings(duration, width, "mp4"), ...settings },
+    id: "v",
+    name: "clip.mp4",
+    file: new File([], "clip.mp4"),
+    kind: "video",
+    inputFormat: "MP4",
+    width,
+    height,
+    duration,
+    audio: false,
+    settings: { ...videoSettings(duration, width, "mp4"), ...settings },
   });
 }
 
@@ -25,7 +38,12 @@ export function layer(fields: Record<string, unknown> = {}): ItemLayer {
  * back as "#rrggbb" (or "rgba(…)" when it is see-through), any other text leaves it as it was.
  */
 export function fakeFillStyle(): FillStyleHolder {
-  const named: Record<string, string> = { white: "#ffffff", black: "#000000", red: "#ff0000", transparent: "rgba(0, 0, 0, 0)" };
+  const named: Record<string, string> = {
+    white: "#ffffff",
+    black: "#000000",
+    red: "#ff0000",
+    transparent: "rgba(0, 0, 0, 0)",
+  };
   let value = "#000000";
   return {
     get fillStyle() {

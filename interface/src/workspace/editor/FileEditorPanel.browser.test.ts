@@ -30,13 +30,17 @@ describe("the file editor's player", () => {
     ["bytes it cannot play", [...new TextEncoder().encode("not a sound file at all")], false],
   ] as const)("with %s", async (_, bytes, playable) => {
     const page = await openPage();
-    await page.evaluate(`import("/src/workspace/test-hosts/file-editor.ts").then((module) => module.mountFileEditor(${JSON.stringify(bytes)}, "audio/wav"))`);
+    await page.evaluate(
+      `import("/src/workspace/test-hosts/file-editor.ts").then((module) => module.mountFileEditor(${JSON.stringify(bytes)}, "audio/wav"))`,
+    );
     if (playable) {
       await page.waitForFunction(() => (document.querySelector("audio")?.readyState ?? 0) >= 1);
       await expect(page.locator(".file-preview").innerText()).resolves.toBe("");
     } else {
       await page.waitForSelector(".file-preview [role=status]");
-      await expect(page.locator(".file-preview").innerText()).resolves.toBe("This file cannot be played here. It can still be converted.");
+      await expect(page.locator(".file-preview").innerText()).resolves.toBe(
+        "This file cannot be played here. It can still be converted.",
+      );
       expect(await page.locator("audio").count()).toBe(0);
     }
   });

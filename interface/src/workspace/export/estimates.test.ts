@@ -4,19 +4,39 @@ import { createEstimateScheduler, type EstimateRoads } from "./estimates";
 import type { MediaItem } from "../../model/media-item";
 import { heldItem } from "../test-support";
 
-const target: SizeEstimate = { low: 1, high: 2, method: "Target bitrate · approximate; content and encoder affect size" };
-const measured: SizeEstimate = { low: 3, high: 4, method: "Measured 2 encoded sections · approximate; scene complexity varies" };
+const target: SizeEstimate = {
+  low: 1,
+  high: 2,
+  method: "Target bitrate · approximate; content and encoder affect size",
+};
+const measured: SizeEstimate = {
+  low: 3,
+  high: 4,
+  method: "Measured 2 encoded sections · approximate; scene complexity varies",
+};
 
 function fakeTimers() {
   let next = 1;
   const pending = new Map<number, () => void>();
   return {
     timers: {
-      setTimeout: (callback: () => void, ms: number) => { expect(ms).toBe(700); pending.set(next, callback); return next++; },
-      clearTimeout: (handle: unknown) => { pending.delete(handle as number); },
+      setTimeout: (callback: () => void, ms: number) => {
+        expect(ms).toBe(700);
+        pending.set(next, callback);
+        return next++;
+      },
+      clearTimeout: (handle: unknown) => {
+        pending.delete(handle as number);
+      },
     },
-    fire() { const callbacks = [...pending.values()]; pending.clear(); callbacks.forEach((callback) => callback()); },
-    get count() { return pending.size; },
+    fire() {
+      const callbacks = [...pending.values()];
+      pending.clear();
+      callbacks.forEach((callback) => callback());
+    },
+    get count() {
+      return pending.size;
+    },
   };
 }
 
@@ -52,7 +72,9 @@ describe("estimate scheduler", () => {
     const signals: AbortSignal[] = [];
     const { clock, scheduler } = setup((_item, signal) => {
       signals.push(signal);
-      return new Promise((resolve) => { release = () => resolve({ original: "", estimate: measured }); });
+      return new Promise((resolve) => {
+        release = () => resolve({ original: "", estimate: measured });
+      });
     });
     const item = heldItem("a");
     scheduler.update({ active: true, items: [item] });

@@ -54,7 +54,8 @@ export function samePlain(a: unknown, b: unknown): boolean {
     return a.length === b.length && a.every((value, index) => samePlain(value, b[index]));
   }
   const plain = (value: unknown): value is Record<string, unknown> =>
-    value !== null && typeof value === "object" &&
+    value !== null &&
+    typeof value === "object" &&
     (Object.getPrototypeOf(value) === Object.prototype || Object.getPrototypeOf(value) === null);
   if (plain(a) && plain(b)) {
     const keys = Object.keys(a).filter((key) => a[key] !== undefined);

@@ -51,7 +51,9 @@ describe("export run in the web engine", () => {
   it("exports a video, a sound and a still and saves them", async () => {
     const { outputs, saved, message, flags } = (await page.evaluate(run(false))) as any;
     expect(outputs.map((out: any) => [out.status, out.error])).toEqual([
-      ["Complete", null], ["Complete", null], ["Complete", null],
+      ["Complete", null],
+      ["Complete", null],
+      ["Complete", null],
     ]);
     expect(outputs[0].probe[0]).toMatch(/^(MP4|WebM)$/);
     expect(outputs[1]).toMatchObject({ type: "audio/wav", probe: ["WAVE", ["pcm-s16"]] });

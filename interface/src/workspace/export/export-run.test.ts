@@ -29,7 +29,10 @@ function workspace(count: number): WorkspaceState {
   return state;
 }
 
-function roadsWith(exportItem: ExportItemRoad, saver = vi.fn(async (items: MediaItem[]) => `Saved ${items.length} files.`)) {
+function roadsWith(
+  exportItem: ExportItemRoad,
+  saver = vi.fn(async (items: MediaItem[]) => `Saved ${items.length} files.`),
+) {
   const revoked: string[] = [];
   let urls = 0;
   const roads: ExportRoads = {
@@ -59,7 +62,11 @@ describe("export run", () => {
       ["Complete", "Exporting", "Queued"],
       ["Complete", "Failed", "Exporting"],
     ]);
-    expect(state.queue.map((item) => [item.status, item.progress])).toEqual([["Complete", 1], ["Failed", 0.5], ["Complete", 1]]);
+    expect(state.queue.map((item) => [item.status, item.progress])).toEqual([
+      ["Complete", 1],
+      ["Failed", 0.5],
+      ["Complete", 1],
+    ]);
     expect(state.queue[1]!.error).toBe("Error: Output width does not match requested width.");
     expect(state.queue[0]!.result).toMatchObject({ bytes: 100, url: "blob:out-1" });
     expect(saver).toHaveBeenCalledWith([state.queue[0], state.queue[2]]);
@@ -87,7 +94,9 @@ describe("export run", () => {
 
   it("takes the status from the cancel flag, not from the error's text", async () => {
     const state = workspace(1);
-    const { roads } = roadsWith(async () => { throw new DOMException("Cancelled", "AbortError"); });
+    const { roads } = roadsWith(async () => {
+      throw new DOMException("Cancelled", "AbortError");
+    });
     await exportItems(state, roads);
     expect(state.queue[0]!.status).toBe("Failed");
     expect(state.message).toBe("0 of 1 exports complete.");
@@ -98,7 +107,10 @@ describe("export run", () => {
     state.queue[0]!.result = { blob: new Blob(), bytes: 140 * MiB, url: "blob:held" };
     const { roads, revoked } = roadsWith(async () => output(20 * MiB));
     await exportItems(state, roads, [state.queue[1]!]);
-    expect(state.queue[1]).toMatchObject({ status: "Failed", error: "Error: Exports exceed this prototype’s 150 MB memory limit." });
+    expect(state.queue[1]).toMatchObject({
+      status: "Failed",
+      error: "Error: Exports exceed this prototype’s 150 MB memory limit.",
+    });
     expect(state.queue[0]!.result?.bytes).toBe(140 * MiB);
     expect(revoked).toEqual([]);
     expect(state.message).toBe("0 of 1 exports complete.");
@@ -109,12 +121,19 @@ describe("export run", () => {
   });
 
   it.each([
-    ["the save fails", async () => { throw new Error("A save is already running."); },
-      "1 of 1 exports complete. Could not save automatically: Error: A save is already running.. Converted files are retained; use the save/download button to retry."],
-    ["no saver was prepared", undefined,
-      "1 of 1 exports complete. Could not save automatically: Error: Save destination is unavailable.. Converted files are retained; use the save/download button to retry."],
-    ["the download started", async () => "Download started: a.webm",
-      "1 of 1 exports complete."],
+    [
+      "the save fails",
+      async () => {
+        throw new Error("A save is already running.");
+      },
+      "1 of 1 exports complete. Could not save automatically: Error: A save is already running.. Converted files are retained; use the save/download button to retry.",
+    ],
+    [
+      "no saver was prepared",
+      undefined,
+      "1 of 1 exports complete. Could not save automatically: Error: Save destination is unavailable.. Converted files are retained; use the save/download button to retry.",
+    ],
+    ["the download started", async () => "Download started: a.webm", "1 of 1 exports complete."],
   ])("reports when %s", async (_, save, message) => {
     const state = workspace(1);
     const { roads } = roadsWith(async () => output(10));
@@ -175,7 +194,10 @@ describe("export run", () => {
     state.editing = "item2";
     const commit = vi.fn();
     const ran: string[] = [];
-    const { roads } = roadsWith(async (item) => { ran.push(item.id); return output(1); });
+    const { roads } = roadsWith(async (item) => {
+      ran.push(item.id);
+      return output(1);
+    });
     await exportItems(state, { ...roads, commitPreviewPosition: commit });
     expect(ran).toEqual(["item2"]);
     expect(commit).toHaveBeenCalledOnce();
@@ -206,15 +228,25 @@ describe("job of one item", () => {
     defaultImageSeconds: () => 2.5,
     sharedLayers: () => layers,
     manySelected: () => many,
-    effectiveLayers: (item: MediaItem, list: readonly Layer[], whole: boolean) =>
-      [...(item.settings.layers ?? []), ...list.map((one) => layer(`${one.id}@${item.sequenceSeconds ?? "-"}:${whole}`))],
+    effectiveLayers: (item: MediaItem, list: readonly Layer[], whole: boolean) => [
+      ...(item.settings.layers ?? []),
+      ...list.map((one) => layer(`${one.id}@${item.sequenceSeconds ?? "-"}:${whole}`)),
+    ],
   });
 
   it.each([
     ["a still to MP4 lasts the default hold", "mp4", undefined, [], false, 2.5, undefined],
     ["a still to WebM keeps its own hold", "webm", 4, [], false, 4, undefined],
     ["a still to PNG is no video", "png", undefined, [], false, undefined, undefined],
-    ["shared layers join the item's own, whole when several are selected", "mp4", 4, shared, true, 4, ["own", "shared@4:true"]],
+    [
+      "shared layers join the item's own, whole when several are selected",
+      "mp4",
+      4,
+      shared,
+      true,
+      4,
+      ["own", "shared@4:true"],
+    ],
     ["shared layers for one selected item", "png", undefined, shared, false, undefined, ["own", "shared@-:false"]],
   ] as const)("%s", (_, format, hold, layers, many, seconds, expected) => {
     const item = heldItem("s");

@@ -92,8 +92,9 @@ export function showSaveMessage(
 function needsCommittedPosition(item: MediaItem | undefined): boolean {
   if (!item || item.kind !== "video") return false;
   const { format, imageMode, framePosition } = item.settings;
-  return isImageFormat(format) && imageMode !== "sequence" &&
-    (framePosition === undefined || framePosition === "preview");
+  return (
+    isImageFormat(format) && imageMode !== "sequence" && (framePosition === undefined || framePosition === "preview")
+  );
 }
 
 /** An image item exported as MP4 or WebM: it lasts its hold as a video. */
@@ -175,12 +176,18 @@ export async function exportItems(
       state.currentAbort = () => controller.abort();
       let running = true;
       try {
-        const output = await roads.exportItem(job.item, job.settings, (fraction) => {
-          if (running && Number.isFinite(fraction)) item.progress = Math.min(1, Math.max(0, fraction));
-        }, controller.signal);
+        const output = await roads.exportItem(
+          job.item,
+          job.settings,
+          (fraction) => {
+            if (running && Number.isFinite(fraction)) item.progress = Math.min(1, Math.max(0, fraction));
+          },
+          controller.signal,
+        );
         running = false;
         if (!output.blob) throw new Error("No output produced.");
-        const held = state.queue.reduce((sum, queued) => sum + resultBytes(queued), 0) + resultBytes(state.singleOutput);
+        const held =
+          state.queue.reduce((sum, queued) => sum + resultBytes(queued), 0) + resultBytes(state.singleOutput);
         if (held + output.bytes > resultsCeiling) throw new Error(WORKSPACE_MSG.memoryCeiling);
         item.result = { blob: output.blob, bytes: output.bytes, url: roads.objectUrl(output.blob) };
         item.status = "Complete";

@@ -4,12 +4,18 @@ import type { MediaItem } from "../../model/media-item";
 
 const video = (audio = true, inputFormat = "MP4") =>
   ({ kind: "video", width: 640, audio, inputFormat, settings: { format: "mp4" } }) as MediaItem;
-const sound = () => ({ kind: "audio", width: 0, audio: true, inputFormat: "WAVE", settings: { format: "wav" } }) as MediaItem;
-const still = () => ({ kind: "image", width: 300, audio: false, inputFormat: "PNG", settings: { format: "png" } }) as MediaItem;
+const sound = () =>
+  ({ kind: "audio", width: 0, audio: true, inputFormat: "WAVE", settings: { format: "wav" } }) as MediaItem;
+const still = () =>
+  ({ kind: "image", width: 300, audio: false, inputFormat: "PNG", settings: { format: "png" } }) as MediaItem;
 
 const summary = (targets: MediaItem[], encoders = { aac: true, opus: true }) => {
   const choices = formatChoices(targets, encoders);
-  return { perFile: choices.perFile, common: choices.common, values: choices.groups.map((group) => [group.label, group.options.map((o) => o.value).join(",")]) };
+  return {
+    perFile: choices.perFile,
+    common: choices.common,
+    values: choices.groups.map((group) => [group.label, group.options.map((o) => o.value).join(",")]),
+  };
 };
 
 describe("formatChoices", () => {
@@ -23,12 +29,26 @@ describe("formatChoices", () => {
     [
       "one still image",
       [still()],
-      { perFile: false, common: "png", values: [["Video", "mp4,webm"], ["Image", "png,jpg,webp,avif,ico"]] },
+      {
+        perFile: false,
+        common: "png",
+        values: [
+          ["Video", "mp4,webm"],
+          ["Image", "png,jpg,webp,avif,ico"],
+        ],
+      },
     ],
     [
       "two still images",
       [still(), still()],
-      { perFile: false, common: "png", values: [["Video", "mp4,webm,gif"], ["Image", "png,jpg,webp,avif,ico"]] },
+      {
+        perFile: false,
+        common: "png",
+        values: [
+          ["Video", "mp4,webm,gif"],
+          ["Image", "png,jpg,webp,avif,ico"],
+        ],
+      },
     ],
     [
       "a video with sound",
@@ -36,7 +56,11 @@ describe("formatChoices", () => {
       {
         perFile: false,
         common: "mp4",
-        values: [["Video", "mp4,webm,gif"], ["Image", "png,jpg,webp,avif,ico"], ["Audio", "mp3,wav,m4a,ogg"]],
+        values: [
+          ["Video", "mp4,webm,gif"],
+          ["Image", "png,jpg,webp,avif,ico"],
+          ["Audio", "mp3,wav,m4a,ogg"],
+        ],
       },
     ],
   ])("%s", (_, targets, expected) => {

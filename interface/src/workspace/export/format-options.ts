@@ -66,7 +66,8 @@ export function formatChoices(targets: readonly Target[], encoders: { aac: boole
 
 /** The hint by kind under the select. */
 export function formatHint(targets: readonly Pick<MediaItem, "kind">[]): string {
-  if (targets.length > 0 && targets.every((item) => item.kind === "image")) return "PNG, JPEG, WebP, AVIF and ICO export locally.";
+  if (targets.length > 0 && targets.every((item) => item.kind === "image"))
+    return "PNG, JPEG, WebP, AVIF and ICO export locally.";
   if (targets.length > 0 && targets.every((item) => item.kind === "audio")) {
     return "Audio formats depend on the available encoders. WAV is uncompressed.";
   }

@@ -19,9 +19,18 @@ function item(kind: MediaItem["kind"], fields: Fields = {}): MediaItem {
   const picture = kind !== "audio";
   const format = kind === "audio" ? "wav" : kind === "image" ? "png" : "mp4";
   return {
-    id: "i", name: "f", file: new File([], "f"), kind, inputFormat: kind === "image" ? "PNG" : "MP4",
-    width: picture ? 1280 : 0, height: picture ? 720 : 0, duration: kind === "image" ? 0 : 4, audio: kind !== "image",
-    cursor: 0, status: "Ready", progress: 0,
+    id: "i",
+    name: "f",
+    file: new File([], "f"),
+    kind,
+    inputFormat: kind === "image" ? "PNG" : "MP4",
+    width: picture ? 1280 : 0,
+    height: picture ? 720 : 0,
+    duration: kind === "image" ? 0 : 4,
+    audio: kind !== "image",
+    cursor: 0,
+    status: "Ready",
+    progress: 0,
     ...fields,
     settings: { ...defaultSettings(4, 1280), format, ...fields.settings },
   } as MediaItem;
@@ -33,11 +42,26 @@ const editor = { batchMode: false };
 
 describe("original texts", () => {
   it.each<[string, Partial<MediaItem>[], Parameters<typeof originalText>[1], string]>([
-    ["frame rates that differ", [{ frameRate: 30 }, { frameRate: 30 }, { frameRate: 25 }], "frameRate", "Original · varies by file"],
+    [
+      "frame rates that differ",
+      [{ frameRate: 30 }, { frameRate: 30 }, { frameRate: 25 }],
+      "frameRate",
+      "Original · varies by file",
+    ],
     ["two of 29.97 fps", [{ frameRate: 29.97 }, { frameRate: 29.97 }], "frameRate", "Original · 29.97 fps"],
-    ["29.97 and 29.970029 read as one rate", [{ frameRate: 29.97 }, { frameRate: 29.970029 }], "frameRate", "Original · 29.97 fps"],
+    [
+      "29.97 and 29.970029 read as one rate",
+      [{ frameRate: 29.97 }, { frameRate: 29.970029 }],
+      "frameRate",
+      "Original · 29.97 fps",
+    ],
     ["a missing fact", [{ audioBitrate: 128_000 }, {}], "audioBitrate", "Original · unavailable"],
-    ["a bitrate in kb/s with two decimals at most", [{ audioBitrate: 128_456 }], "audioBitrate", "Original · 128.46 kb/s"],
+    [
+      "a bitrate in kb/s with two decimals at most",
+      [{ audioBitrate: 128_456 }],
+      "audioBitrate",
+      "Original · 128.46 kb/s",
+    ],
     ["a round bitrate has no decimals", [{ videoBitrate: 2_500_000 }], "videoBitrate", "Original · 2500 kb/s"],
     ["a sample rate without separators", [{ audioRate: 44_100 }], "audioRate", "Original · 44100 Hz"],
     ["mono", [{ audioChannels: 1 }], "audioChannels", "Original · Mono (1 channel)"],
@@ -53,7 +77,12 @@ describe("the panel's audio and video controls", () => {
     const clip = video({ audioBitrate: 128_000 });
     clip.settings = patchSettings(clip, audioPresetPatch("small"));
     expect(clip.settings).toMatchObject({ audioPreset: "small", audioBitrate: 64_000 });
-    expect(panelModel([clip], editor).audio?.presets.map((p) => p.value)).toEqual(["original", "small", "balanced", "high"]);
+    expect(panelModel([clip], editor).audio?.presets.map((p) => p.value)).toEqual([
+      "original",
+      "small",
+      "balanced",
+      "high",
+    ]);
     clip.settings = patchSettings(clip, audioBitratePatch(96));
     const audio = panelModel([clip], editor).audio!;
     expect(clip.settings).toMatchObject({ audioPreset: "custom", audioBitrate: 96_000 });
@@ -74,7 +103,10 @@ describe("the panel's audio and video controls", () => {
     ["webm", "webm", true, "Original · 44100 Hz → Opus output: 48000 Hz"],
     ["m4a", "m4a", false, "Original · 44100 Hz"],
   ])("for %s output the sample rate is fixed: %s", (_name, format, fixed, first) => {
-    const audio = panelModel([item("audio", { audioRate: 44_100, settings: { format: format as never } })], editor).audio!;
+    const audio = panelModel(
+      [item("audio", { audioRate: 44_100, settings: { format: format as never } })],
+      editor,
+    ).audio!;
     expect(audio.sampleRateFixed).toBe(fixed);
     expect(audio.sampleRates[0]!.label).toBe(first);
     expect(audio.sampleRates.slice(1).map((r) => r.label)).toContain("22050 Hz");
@@ -95,7 +127,10 @@ describe("the panel's audio and video controls", () => {
   });
 
   it("describes the source of the batch's videos", () => {
-    const targets = [video({ videoBitrate: 2_000_000, frameRate: 30 }), video({ videoBitrate: 1_000_000, frameRate: 30, inputFormat: "QuickTime / MOV" })];
+    const targets = [
+      video({ videoBitrate: 2_000_000, frameRate: 30 }),
+      video({ videoBitrate: 1_000_000, frameRate: 30, inputFormat: "QuickTime / MOV" }),
+    ];
     const model = panelModel(targets, batch);
     expect(model.video?.hint).toBe(
       "Source bitrate: Original · varies by file. Source frame rate: Original · 30 fps. Source dimensions: 1280 × 720 (Original).",
@@ -106,16 +141,34 @@ describe("the panel's audio and video controls", () => {
 
 describe("the format's own options", () => {
   it.each<[string, MediaItem[], string, string?]>([
-    ["lossless WebP hides the slider", [item("image", { settings: { format: "webp", webpLossless: true } })], "edit-a-file"],
-    ["lossy WebP offers it for images", [item("image", { settings: { format: "webp" } })], "quality", "Controls image compression. Preview and size estimate update automatically. "],
+    [
+      "lossless WebP hides the slider",
+      [item("image", { settings: { format: "webp", webpLossless: true } })],
+      "edit-a-file",
+    ],
+    [
+      "lossy WebP offers it for images",
+      [item("image", { settings: { format: "webp" } })],
+      "quality",
+      "Controls image compression. Preview and size estimate update automatically. ",
+    ],
     [
       "MP4 videos offer it for the bitrate",
       [video(), video()],
       "quality",
       "Controls the video encoder bitrate. Preview and size estimate update automatically. Moving this slider overrides the original video bitrate target.",
     ],
-    ["a mix of JPEG and MP4", [item("image", { settings: { format: "jpg" } }), video()], "quality", "Controls JPEG compression and video bitrate. Preview and size estimate update automatically. "],
-    ["PNG, WAV and ICO are lossless", [item("image"), item("audio"), item("image", { settings: { format: "ico" } })], "lossless"],
+    [
+      "a mix of JPEG and MP4",
+      [item("image", { settings: { format: "jpg" } }), video()],
+      "quality",
+      "Controls JPEG compression and video bitrate. Preview and size estimate update automatically. ",
+    ],
+    [
+      "PNG, WAV and ICO are lossless",
+      [item("image"), item("audio"), item("image", { settings: { format: "ico" } })],
+      "lossless",
+    ],
     ["GIF", [video({ settings: { format: "gif" } })], "gif"],
     ["a mix of GIF and PNG", [video({ settings: { format: "gif" } }), item("image")], "edit-a-file"],
   ])("%s", (_name, targets, kind, hint) => {
@@ -151,7 +204,11 @@ describe("the file editor's tabs", () => {
     ["a silent video to MP4", video({ audio: false }), ["trim", "resize"]],
     ["a video to GIF", video({ settings: { format: "gif" } }), ["trim", "resize", "background"]],
     ["a video to PNG", video({ settings: { format: "png" } }), ["trim", "resize", "background"]],
-    ["an animated GIF to WebM", video({ inputFormat: "GIF", audio: false, settings: { format: "webm" } }), ["trim", "resize", "background"]],
+    [
+      "an animated GIF to WebM",
+      video({ inputFormat: "GIF", audio: false, settings: { format: "webm" } }),
+      ["trim", "resize", "background"],
+    ],
   ])("%s", (_name, source, tabs) => {
     expect(editorTabs(source)).toEqual(tabs);
   });

@@ -154,10 +154,11 @@ export interface PanelModel {
 }
 
 export const PANEL_TEXTS = {
-  mp3:
-    "MP3 is encoded locally. Bitrates use the nearest supported MP3 rate. Source files are currently limited to 5 minutes and 32 MB. Audio layer mixes support up to 60 seconds.",
-  containerOriginal: "“Original” identifies the input container format; video is still re-encoded using the displayed output codec.",
-  containerUnsupported: "Some original containers cannot be exported here. A supported output format is selected instead.",
+  mp3: "MP3 is encoded locally. Bitrates use the nearest supported MP3 rate. Source files are currently limited to 5 minutes and 32 MB. Audio layer mixes support up to 60 seconds.",
+  containerOriginal:
+    "“Original” identifies the input container format; video is still re-encoded using the displayed output codec.",
+  containerUnsupported:
+    "Some original containers cannot be exported here. A supported output format is selected instead.",
   audioQuality: "Audio quality",
   advancedAudio: "Advanced audio",
   audioBitrate: "Audio bitrate · kb/s",
@@ -314,10 +315,20 @@ export function panelModel(targets: readonly Target[], context: PanelContext): P
   if (all(hasAudio) && all((item) => AUDIO_SETTING_FORMATS.has(item.settings.format))) {
     model.audio = audioBlock(targets, shown, common || shown.format);
   }
-  if (all((item) => item.kind === "video" && isVideoFormat(item.settings.format))) model.video = videoBlock(targets, shown);
+  if (all((item) => item.kind === "video" && isVideoFormat(item.settings.format)))
+    model.video = videoBlock(targets, shown);
 
-  if (all((item) => QUALITY_FORMATS.has(item.settings.format) && !(item.settings.format === "webp" && item.settings.webpLossless))) {
-    model.formatOptions = { kind: "quality", quality: shown.quality ?? SETTING_DEFAULTS.quality, hint: qualityHint(targets) };
+  if (
+    all(
+      (item) =>
+        QUALITY_FORMATS.has(item.settings.format) && !(item.settings.format === "webp" && item.settings.webpLossless),
+    )
+  ) {
+    model.formatOptions = {
+      kind: "quality",
+      quality: shown.quality ?? SETTING_DEFAULTS.quality,
+      hint: qualityHint(targets),
+    };
   } else if (common === "gif") {
     model.formatOptions = context.combined
       ? { kind: "none" }
@@ -382,7 +393,10 @@ export function openTab(offered: readonly EditorTab[], current: EditorTab): Edit
 }
 
 export const EDITOR_TEXTS = {
-  tabs: { trim: "Trim", resize: "Resize", audio: "Audio", background: "Background" } satisfies Record<EditorTab, string>,
+  tabs: { trim: "Trim", resize: "Resize", audio: "Audio", background: "Background" } satisfies Record<
+    EditorTab,
+    string
+  >,
   stillTrim: "Still image · use Resize to change its dimensions.",
   icoResize:
     "Choose the embedded icon sizes in Icon options. Each size is rendered as a square, keeping or cropping the image to fit.",
@@ -410,11 +424,17 @@ export function resizeNote(mode: string, fit: string): string {
 }
 
 /** Bounds of the file editor's width and height fields for the item's output format. */
-export function resizeBounds(item: Pick<Target, "kind" | "settings">): { min: number; step: number; maxWidth: number; maxHeight: number } {
+export function resizeBounds(item: Pick<Target, "kind" | "settings">): {
+  min: number;
+  step: number;
+  maxWidth: number;
+  maxHeight: number;
+} {
   const format = item.settings.format;
   const image = IMAGE_FORMATS.has(format);
   const min = image ? 1 : 2;
-  if (format === "gif") return { min, step: min, maxWidth: SETTING_LIMITS.gifMaxWidth, maxHeight: SETTING_LIMITS.gifMaxHeight };
+  if (format === "gif")
+    return { min, step: min, maxWidth: SETTING_LIMITS.gifMaxWidth, maxHeight: SETTING_LIMITS.gifMaxHeight };
   const still = item.kind === "image" && (format === "png" || format === "jpg");
   const side = still ? SETTING_LIMITS.stillMaxSide : SETTING_LIMITS.maxSide;
   return { min, step: min, maxWidth: side, maxHeight: side };

@@ -22,9 +22,14 @@ async function openFooter(answers: Record<string, unknown[]>): Promise<Page> {
 
 const button = (name: string) => page.getByRole("button", { name, exact: true });
 const setBusy = (busy: boolean) =>
-  page.evaluate((b) => (window as unknown as { __footerHost: { setBusy(b: boolean): void } }).__footerHost.setBusy(b), busy);
+  page.evaluate(
+    (b) => (window as unknown as { __footerHost: { setBusy(b: boolean): void } }).__footerHost.setBusy(b),
+    busy,
+  );
 const calls = () =>
-  page.evaluate(() => (window as unknown as { __footerShell: { calls: Array<[string, unknown]> } }).__footerShell.calls);
+  page.evaluate(
+    () => (window as unknown as { __footerShell: { calls: Array<[string, unknown]> } }).__footerShell.calls,
+  );
 const updateDialogOpen = () =>
   page.evaluate(() => Boolean(document.getElementById("update-dialog-heading")?.closest("dialog")?.open));
 

@@ -36,7 +36,12 @@ describe("update checks", () => {
     const { model, shell } = mounted({ check_update: [answer("3.1.0")], crash_reporting_enabled: [answer(true)] });
     await vi.advanceTimersByTimeAsync(0);
     expect(shell.calls[0]).toEqual(["check_update", undefined]);
-    expect(model.state()).toMatchObject({ latestVersion: "3.1.0", statusText: "", checking: false, crashReports: true });
+    expect(model.state()).toMatchObject({
+      latestVersion: "3.1.0",
+      statusText: "",
+      checking: false,
+      crashReports: true,
+    });
   });
 
   it.each([
@@ -84,7 +89,11 @@ describe("update checks", () => {
     void model.checkForUpdates(true);
     void model.checkForUpdates(true);
     expect(shell.count("check_update")).toBe(2);
-    const other = mounted({ check_update: [answer("3.1.0")], crash_reporting_enabled: [answer(true)], install_update: [never] });
+    const other = mounted({
+      check_update: [answer("3.1.0")],
+      crash_reporting_enabled: [answer(true)],
+      install_update: [never],
+    });
     await vi.advanceTimersByTimeAsync(0);
     void other.model.installUpdate(false);
     await other.model.checkForUpdates(true);
@@ -95,7 +104,11 @@ describe("update checks", () => {
 
 describe("installing", () => {
   async function offered(install: Array<() => unknown>) {
-    const m = mounted({ check_update: [answer("3.1.0")], crash_reporting_enabled: [answer(false)], install_update: install });
+    const m = mounted({
+      check_update: [answer("3.1.0")],
+      crash_reporting_enabled: [answer(false)],
+      install_update: install,
+    });
     await vi.advanceTimersByTimeAsync(0);
     m.model.openUpdateDialog(false);
     return m;
@@ -158,7 +171,9 @@ describe("crash-report switch", () => {
     expect(model.state().crashReports).toBe(true);
     confirm(null);
     await first;
-    expect(shell.calls.filter(([c]) => c === "set_crash_reporting")).toEqual([["set_crash_reporting", { enabled: false }]]);
+    expect(shell.calls.filter(([c]) => c === "set_crash_reporting")).toEqual([
+      ["set_crash_reporting", { enabled: false }],
+    ]);
     expect(model.state()).toMatchObject({ crashReports: false, statusText: T.restartToApply });
     await model.toggleCrashReports();
     expect(shell.calls.at(-1)).toEqual(["set_crash_reporting", { enabled: true }]);

@@ -30,10 +30,7 @@ function isSelection(value: unknown): value is Selection {
 }
 
 /** Asks the shell for a folder; null when the user cancelled. A failure is passed on. */
-export async function pickExportDestination(
-  invoke: Invoke,
-  inShell: boolean,
-): Promise<Destination | null> {
+export async function pickExportDestination(invoke: Invoke, inShell: boolean): Promise<Destination | null> {
   if (!inShell) return null;
   const answer = await invoke("pick_export_directory");
   if (answer === null || answer === undefined) return null;

@@ -156,19 +156,9 @@ describe("planExportNames", () => {
       naming(),
       ["photo-vantrel.webp"],
     ],
-    [
-      "ico is never a sequence",
-      [item("clip.mp4", "ico", { imageMode: "sequence" })],
-      naming(),
-      ["clip-vantrel.ico"],
-    ],
+    ["ico is never a sequence", [item("clip.mp4", "ico", { imageMode: "sequence" })], naming(), ["clip-vantrel.ico"]],
     ["200 letters before the extension", [item("a.mov", "mp4")], naming("b".repeat(200)), ["b".repeat(150) + ".mp4"]],
-    [
-      "70 three-byte characters",
-      [item("a.mov", "mp4")],
-      naming("\u20ac".repeat(70)),
-      ["\u20ac".repeat(60) + ".mp4"],
-    ],
+    ["70 three-byte characters", [item("a.mov", "mp4")], naming("\u20ac".repeat(70)), ["\u20ac".repeat(60) + ".mp4"]],
     [
       "a counter after a cut name",
       [item("a.mov", "mp4"), item("b.mov", "mp4")],

@@ -30,7 +30,12 @@ function fakeShell(existing: string[] = [], refuse: Record<string, string> = {})
   const calls: Array<{ token: string; name: string; conflict: string; bytes: unknown }> = [];
   const invoke = vi.fn(async (command: string, args: Record<string, unknown> = {}) => {
     if (command !== "write_export_file") throw "Unknown command";
-    const { token, name, bytes, conflict } = args as { token: string; name: string; bytes: Uint8Array; conflict: string };
+    const { token, name, bytes, conflict } = args as {
+      token: string;
+      name: string;
+      bytes: Uint8Array;
+      conflict: string;
+    };
     calls.push({ token, name, conflict, bytes });
     if (token !== "tok") throw "Choose an export folder first";
     if (refuse[name]) throw refuse[name];
@@ -137,7 +142,10 @@ describe("saveExports to a folder", () => {
 
   it("sends the bytes as a typed array", async () => {
     const shell = fakeShell();
-    await saveExports(plan([finished("a.mov", "hello")]), folder, "keep-both", { invoke: shell.invoke, download: vi.fn() });
+    await saveExports(plan([finished("a.mov", "hello")]), folder, "keep-both", {
+      invoke: shell.invoke,
+      download: vi.fn(),
+    });
     const bytes = shell.calls[0]!.bytes;
     expect(bytes).toBeInstanceOf(Uint8Array);
     expect(new TextDecoder().decode(bytes as Uint8Array)).toBe("hello");
@@ -180,14 +188,18 @@ describe("saveExports to a folder", () => {
 describe("saveExports before anything is sent", () => {
   it.each([
     ["nothing planned", [], "Export at least one file before saving."],
-    ["an item without output", [finished("a.mov"), unfinished("b.mov")], "No downloadable output for b.mov. Export it first."],
+    [
+      "an item without output",
+      [finished("a.mov"), unfinished("b.mov")],
+      "No downloadable output for b.mov. Export it first.",
+    ],
   ])("%s", async (_, items, message) => {
     const shell = fakeShell();
     const download = vi.fn();
     for (const destination of [folder, { kind: "download" } as Destination]) {
-      await expect(saveExports(plan(items), destination, "keep-both", { invoke: shell.invoke, download })).rejects.toThrow(
-        message,
-      );
+      await expect(
+        saveExports(plan(items), destination, "keep-both", { invoke: shell.invoke, download }),
+      ).rejects.toThrow(message);
     }
     expect(shell.calls).toHaveLength(0);
     expect(download).not.toHaveBeenCalled();

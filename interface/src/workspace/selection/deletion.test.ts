@@ -60,7 +60,13 @@ describe("batch deletion and undo", () => {
     const { state, released, seams } = batch(["a", "b", "c"]);
     state.naming.overrides.b = "own";
     deleteItem(state, "b", seams);
-    expect(state.deletions[0]).toMatchObject({ index: 1, previousId: "a", nextId: "c", enabled: true, deadline: 11_000 });
+    expect(state.deletions[0]).toMatchObject({
+      index: 1,
+      previousId: "a",
+      nextId: "c",
+      enabled: true,
+      deadline: 11_000,
+    });
     vi.advanceTimersByTime(9_999);
     expect(released).toEqual([]);
     vi.advanceTimersByTime(1);
@@ -94,17 +100,17 @@ describe("batch deletion and undo", () => {
     expect(toastEntry(state)?.item.id).toBe("a");
   });
 
-  it.each([["while files are added", { adding: true }], ["while an export runs", { exporting: true }]])(
-    "neither deletes nor undoes %s",
-    (_name, busy) => {
-      const { state, seams } = batch(["a", "b"]);
-      deleteItem(state, "a", seams);
-      Object.assign(state, busy);
-      expect(deleteItem(state, "b", seams)).toBeUndefined();
-      expect(undoDeletion(state)).toBeUndefined();
-      expect(ids(state)).toEqual(["b"]);
-    },
-  );
+  it.each([
+    ["while files are added", { adding: true }],
+    ["while an export runs", { exporting: true }],
+  ])("neither deletes nor undoes %s", (_name, busy) => {
+    const { state, seams } = batch(["a", "b"]);
+    deleteItem(state, "a", seams);
+    Object.assign(state, busy);
+    expect(deleteItem(state, "b", seams)).toBeUndefined();
+    expect(undoDeletion(state)).toBeUndefined();
+    expect(ids(state)).toEqual(["b"]);
+  });
 });
 
 describe("deletion in the file editor", () => {
@@ -119,11 +125,23 @@ describe("deletion in the file editor", () => {
 
   it("of the last item clears the log, the naming, the single output and the message line", () => {
     const single = vi.fn();
-    const { state, seams } = batch(["a"], { editing: "a", batchView: false, message: "1 of 1 exports complete.", editorTab: "resize" });
+    const { state, seams } = batch(["a"], {
+      editing: "a",
+      batchView: false,
+      message: "1 of 1 exports complete.",
+      editorTab: "resize",
+    });
     state.activity = [{ id: 1, time: "", place: "On device", detail: "x" }];
     state.naming = { template: "{name}-mine", overrides: { a: "own" } };
     deleteItem(state, "a", { ...seams, releaseSingleOutput: single });
-    expect(state).toMatchObject({ queue: [], activity: [], message: "", batchView: false, editing: null, editorTab: "trim" });
+    expect(state).toMatchObject({
+      queue: [],
+      activity: [],
+      message: "",
+      batchView: false,
+      editing: null,
+      editorTab: "trim",
+    });
     expect(state.naming).toEqual({ template: "{name}-vantrel", overrides: {} });
     expect(single).toHaveBeenCalledOnce();
   });

@@ -2,10 +2,22 @@ import { describe, expect, it } from "vitest";
 import { shortcutFor, type ShortcutContext, type ShortcutKey } from "./shortcuts";
 
 const key = (k: string, fields: Partial<ShortcutKey> = {}): ShortcutKey => ({
-  key: k, defaultPrevented: false, isComposing: false, metaKey: false, ctrlKey: true, altKey: false, shiftKey: false, ...fields,
+  key: k,
+  defaultPrevented: false,
+  isComposing: false,
+  metaKey: false,
+  ctrlKey: true,
+  altKey: false,
+  shiftKey: false,
+  ...fields,
 });
 const idle: ShortcutContext = {
-  pendingDeletion: true, filesDialogOpen: false, addDialogOpen: false, settingDialogOpen: false, busy: false, focusEditable: false,
+  pendingDeletion: true,
+  filesDialogOpen: false,
+  addDialogOpen: false,
+  settingDialogOpen: false,
+  busy: false,
+  focusEditable: false,
 };
 
 describe("shortcutFor", () => {

@@ -27,11 +27,16 @@ export interface ShortcutContext {
  * and nothing else), or null (the key is left alone).
  */
 export function shortcutFor(key: ShortcutKey, context: ShortcutContext): "undo" | "open-files" | "prevent" | null {
-  if (key.defaultPrevented || key.isComposing || !(key.metaKey || key.ctrlKey) || key.altKey || key.shiftKey) return null;
+  if (key.defaultPrevented || key.isComposing || !(key.metaKey || key.ctrlKey) || key.altKey || key.shiftKey)
+    return null;
   const letter = key.key.toLowerCase();
   if (letter === "z") {
     const allowed =
-      context.pendingDeletion && !context.filesDialogOpen && !context.addDialogOpen && !context.busy && !context.focusEditable;
+      context.pendingDeletion &&
+      !context.filesDialogOpen &&
+      !context.addDialogOpen &&
+      !context.busy &&
+      !context.focusEditable;
     return allowed ? "undo" : null;
   }
   if (letter === "o") {

@@ -25,8 +25,15 @@ export function mountFileEditor(bytes: number[], type: string) {
   mount(FileEditorPanel, {
     target,
     props: {
-      item, busy: false, exporting: false, filename: "Été-vantrel.wav", tab: "trim",
-      onTab: () => {}, onPatch: () => {}, onRemove: () => {}, onRename: () => {},
+      item,
+      busy: false,
+      exporting: false,
+      filename: "Été-vantrel.wav",
+      tab: "trim",
+      onTab: () => {},
+      onPatch: () => {},
+      onRemove: () => {},
+      onRename: () => {},
     },
   });
 }

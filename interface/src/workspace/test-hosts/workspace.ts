@@ -72,7 +72,12 @@ export async function mountWorkspace(options: HostOptions = {}) {
           name = `${name.slice(0, dot)} (${n})${name.slice(dot)}`;
         }
         folder.add(name);
-        log.written.push({ name, conflict: args.conflict as string, size: bytes.length, typed: bytes instanceof Uint8Array });
+        log.written.push({
+          name,
+          conflict: args.conflict as string,
+          size: bytes.length,
+          typed: bytes instanceof Uint8Array,
+        });
         return name;
       }
       default:

@@ -57,7 +57,14 @@ export function compare(source: HTMLCanvasElement, decoded: HTMLCanvasElement): 
       count++;
     }
   }
-  return { width: decoded.width, height: decoded.height, identical, maxDiff, meanDiff: sum / Math.max(1, count), corner: [...b.slice(0, 4)] };
+  return {
+    width: decoded.width,
+    height: decoded.height,
+    identical,
+    maxDiff,
+    meanDiff: sum / Math.max(1, count),
+    corner: [...b.slice(0, 4)],
+  };
 }
 
 export interface RoundTrip extends Comparison {
@@ -90,7 +97,14 @@ export async function icoRoundTrip(sizes?: number[]) {
   const png = await readIcoImage(icon);
   const info = await loadImageInfo(png);
   const decoded = await decodeToCanvas(png);
-  return { ...compare(source, decoded), type: icon.type, bytes: icon.size, pngType: png.type, width: info.width, height: info.height };
+  return {
+    ...compare(source, decoded),
+    type: icon.type,
+    bytes: icon.size,
+    pngType: png.type,
+    width: info.width,
+    height: info.height,
+  };
 }
 
 /** Entry names and bytes of a ZIP archive, in archive order. */

@@ -17,7 +17,17 @@ function bytesOf(base64: string): Uint8Array {
 
 async function sequence(base64: string) {
   const file = new File([bytesOf(base64) as BlobPart], "clip.webm", { type: "video/webm" });
-  const item = { kind: "video", inputFormat: "WebM", file, width: 160, height: 90, duration: 1.008, cursor: 0, frameRate: 25, audio: true };
+  const item = {
+    kind: "video",
+    inputFormat: "WebM",
+    file,
+    width: 160,
+    height: 90,
+    duration: 1.008,
+    cursor: 0,
+    frameRate: 25,
+    audio: true,
+  };
   const settings = { format: "png", start: 0, end: 1, imageMode: "sequence", sequenceFps: 4, resizeMode: "original" };
   const result = await exportItem(item as never, settings as never);
   const entries = await zipEntries(result.blob!);
@@ -61,4 +71,13 @@ async function timeEncode(format: "webp" | "avif") {
   return { width, height, time, drawn, size: blob.size };
 }
 
-(globalThis as Record<string, unknown>).vantrelStillChecks = { useWorker, roundTrip, icoRoundTrip, lossyWebpDecoders, sequence, loadEncoded, holdTimedSource, timeEncode };
+(globalThis as Record<string, unknown>).vantrelStillChecks = {
+  useWorker,
+  roundTrip,
+  icoRoundTrip,
+  lossyWebpDecoders,
+  sequence,
+  loadEncoded,
+  holdTimedSource,
+  timeEncode,
+};

@@ -20,7 +20,8 @@ export function inProcessGifWorkers(): InProcessGifWorkers {
       const handle = createGifWorkerHandler(
         (reply) =>
           setTimeout(() => {
-            if (!record.terminated) for (const listener of listeners) listener({ data: reply } as MessageEvent<GifReply>);
+            if (!record.terminated)
+              for (const listener of listeners) listener({ data: reply } as MessageEvent<GifReply>);
           }, 0),
         () => new Promise((resolve) => setTimeout(resolve, 0)),
       );

@@ -3,7 +3,10 @@
  * transparent, a global colour table is present, the index lies inside it and its entry
  * lies inside the file. Otherwise cleared pixels are transparent black.
  */
-export function headerBackground(bytes: Uint8Array, anyTransparent: boolean): [number, number, number, number] | undefined {
+export function headerBackground(
+  bytes: Uint8Array,
+  anyTransparent: boolean,
+): [number, number, number, number] | undefined {
   if (anyTransparent || bytes.length < 13) return undefined;
   const packed = bytes[10];
   if ((packed & 0x80) === 0) return undefined;

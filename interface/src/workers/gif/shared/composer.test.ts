@@ -35,8 +35,24 @@ function describedDecoder(width: number, height: number, frames: Partial<GifFram
 
 describe("opening limits", () => {
   it.each([
-    ["600 frames", makeGif(1, 1, Array.from({ length: 600 }, () => frame())), undefined],
-    ["601 frames", makeGif(1, 1, Array.from({ length: 601 }, () => frame())), M.limits],
+    [
+      "600 frames",
+      makeGif(
+        1,
+        1,
+        Array.from({ length: 600 }, () => frame()),
+      ),
+      undefined,
+    ],
+    [
+      "601 frames",
+      makeGif(
+        1,
+        1,
+        Array.from({ length: 601 }, () => frame()),
+      ),
+      M.limits,
+    ],
     ["2,000 × 2,000", makeGif(2_000, 2_000, [frame()]), undefined],
     ["2,001 × 2,000", makeGif(2_001, 2_000, [frame()]), M.limits],
     ["a rect one pixel past the right edge", makeGif(4, 4, [frame({ x: 3, width: 2 })]), M.invalidFrames],
@@ -48,7 +64,12 @@ describe("opening limits", () => {
   });
 
   it("limits the frame rectangles to 160,000,000 pixels in all", () => {
-    const full = (n: number) => describedDecoder(2_000, 2_000, Array.from({ length: n }, () => ({})));
+    const full = (n: number) =>
+      describedDecoder(
+        2_000,
+        2_000,
+        Array.from({ length: n }, () => ({})),
+      );
     expect(() => new GifComposer(full(40), new Uint8Array(0))).not.toThrow();
     expect(() => new GifComposer(full(41), new Uint8Array(0))).toThrow(M.invalidFrames);
     expect(() => new GifComposer(describedDecoder(4, 4, [{ width: 0 }]), new Uint8Array(0))).toThrow(M.invalidFrames);
@@ -87,7 +108,10 @@ describe("composition", () => {
   });
 
   it("a transparent index anywhere means no background: disposal 2 clears to transparent", () => {
-    const frames = [frame({ width: 3, pixels: [1, 1, 1], disposal: 2 }), frame({ width: 3, pixels: [2, 0, 0], transparent: 0 })];
+    const frames = [
+      frame({ width: 3, pixels: [1, 1, 1], disposal: 2 }),
+      frame({ width: 3, pixels: [2, 0, 0], transparent: 0 }),
+    ];
     const p = player(makeGif(3, 1, frames, 3));
     expect(p.background).toBeUndefined();
     expect(pixelsAt(p, 1)).toEqual([G, CLEAR, CLEAR]);
@@ -99,7 +123,11 @@ describe("composition", () => {
   });
 
   it("disposal 3 restores the picture from before the frame", () => {
-    const frames = [frame({ width: 3, pixels: [1, 1, 1] }), frame({ pixels: [2], disposal: 3 }), frame({ x: 1, pixels: [3] })];
+    const frames = [
+      frame({ width: 3, pixels: [1, 1, 1] }),
+      frame({ pixels: [2], disposal: 3 }),
+      frame({ x: 1, pixels: [3] }),
+    ];
     expect(pixelsAt(player(makeGif(3, 1, frames)), 2)).toEqual([R, B, R]);
   });
 

@@ -9,7 +9,10 @@ describe("under random input", () => {
   it("GIF reading and composition", () => {
     const seeds = [
       makeGif(4, 4, [{ width: 4, height: 4, pixels: Array.from({ length: 16 }, (_, i) => i % 4), disposal: 2 }]),
-      makeGif(3, 2, [{ width: 3, height: 2, transparent: 0, disposal: 3 }, { x: 1, width: 2, height: 2, delay: 0 }]),
+      makeGif(3, 2, [
+        { width: 3, height: 2, transparent: 0, disposal: 3 },
+        { x: 1, width: 2, height: 2, delay: 0 },
+      ]),
       makeGif(8, 1, [{ width: 8, height: 1, pixels: [1, 2, 3, 1, 2, 3, 1, 2] }], 2),
     ];
     const random = generator(1);

@@ -21,11 +21,18 @@ export function makeGif(width: number, height: number, frames: TestFrame[], back
   const buffer = new Uint8Array(4_096 + frames.reduce((sum, f) => sum + f.width * f.height * 2 + 64, 0));
   const writer = new GifWriter(buffer, width, height, { palette: PALETTE, loop: 0 });
   for (const frame of frames) {
-    writer.addFrame(frame.x ?? 0, frame.y ?? 0, frame.width, frame.height, frame.pixels ?? new Array(frame.width * frame.height).fill(1), {
-      delay: frame.delay ?? 10,
-      disposal: frame.disposal ?? 1,
-      transparent: frame.transparent,
-    });
+    writer.addFrame(
+      frame.x ?? 0,
+      frame.y ?? 0,
+      frame.width,
+      frame.height,
+      frame.pixels ?? new Array(frame.width * frame.height).fill(1),
+      {
+        delay: frame.delay ?? 10,
+        disposal: frame.disposal ?? 1,
+        transparent: frame.transparent,
+      },
+    );
   }
   const bytes = buffer.slice(0, writer.end());
   if (background !== undefined) bytes[11] = background; // the writer refuses some indices; set it directly

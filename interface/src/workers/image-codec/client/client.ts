@@ -1,10 +1,5 @@
 // The page side of the image-codec worker: one new module worker per request.
-import {
-  CODEC_LIMITS,
-  type CodecFormat,
-  type ImageCodecReply,
-  type ImageCodecRequest,
-} from "../shared/protocol";
+import { CODEC_LIMITS, type CodecFormat, type ImageCodecReply, type ImageCodecRequest } from "../shared/protocol";
 import { CODEC_MESSAGES } from "../shared/messages";
 import { runWorkerJob, timerDeps, type JobWorker, type WorkerJobDeps } from "../../job";
 
@@ -59,7 +54,12 @@ export async function encodeImageInWorker(
 ): Promise<Blob> {
   const { width, height } = canvas;
   const pixels = context2d(canvas).getImageData(0, 0, width, height).data.buffer as ArrayBuffer;
-  const reply = await runImageCodec({ op: "encode", format, width, height, pixels, quality, lossless }, [pixels], signal, deps);
+  const reply = await runImageCodec(
+    { op: "encode", format, width, height, pixels, quality, lossless },
+    [pixels],
+    signal,
+    deps,
+  );
   if (!("bytes" in reply)) throw new Error(CODEC_MESSAGES.encodeFailed);
   return new Blob([reply.bytes], { type: `image/${format}` });
 }

@@ -4,7 +4,27 @@ import { be32, concat, heifStill, png, pngChunk, riff, text, vp8x } from "./test
 
 function jpeg(width: number, height: number): Uint8Array {
   const app1 = concat([0xff, 0xe1], [0x01, 0x02], new Uint8Array(0x0100)); // 258-byte APP1 segment
-  const sof2 = [0xff, 0xc2, 0, 17, 8, height >> 8, height & 255, width >> 8, width & 255, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1];
+  const sof2 = [
+    0xff,
+    0xc2,
+    0,
+    17,
+    8,
+    height >> 8,
+    height & 255,
+    width >> 8,
+    width & 255,
+    3,
+    1,
+    0x22,
+    0,
+    2,
+    0x11,
+    1,
+    3,
+    0x11,
+    1,
+  ];
   return concat([0xff, 0xd8], [0xff, 0xe0, 0, 4, 0, 0], app1, [0xff, 0xdb, 0, 3, 0], sof2, [0xff, 0xda]);
 }
 

@@ -25,9 +25,7 @@ export interface DecodeRequest {
 export type ImageCodecRequest = EncodeRequest | DecodeRequest;
 
 export type ImageCodecReply =
-  | { bytes: ArrayBuffer }
-  | { width: number; height: number; pixels: ArrayBuffer }
-  | { error: string };
+  { bytes: ArrayBuffer } | { width: number; height: number; pixels: ArrayBuffer } | { error: string };
 
 export const CODEC_LIMITS = {
   /** Pixels of an encode, checked before any codec module is fetched. */

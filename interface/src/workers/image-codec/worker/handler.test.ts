@@ -45,31 +45,47 @@ describe("image-codec worker handler", () => {
     expect(encode.mock.calls[0][3]).toEqual({ ...WEBP_OPTIONS, quality: 1, lossless: 1, exact: 1 });
     await handleImageCodecRequest(encodeRequest(1, 1, { format: "heic" as "avif", quality: 60 }), modules);
     expect(modules.avifEncoder).toHaveBeenCalledTimes(1);
-    expect(encode.mock.calls[1][3]).toMatchObject({ quality: 60, qualityAlpha: 100, speed: 8, subsample: 1, bitDepth: 8, lossless: false });
+    expect(encode.mock.calls[1][3]).toMatchObject({
+      quality: 60,
+      qualityAlpha: 100,
+      speed: 8,
+      subsample: 1,
+      bitDepth: 8,
+      lossless: false,
+    });
   });
 
   it("answers a missing encode result with the encoding sentence", async () => {
     const { modules } = fakeModules(null);
-    expect((await handleImageCodecRequest(encodeRequest(1, 1), modules)).reply).toEqual({ error: `Error: ${M.encodeFailed}` });
+    expect((await handleImageCodecRequest(encodeRequest(1, 1), modules)).reply).toEqual({
+      error: `Error: ${M.encodeFailed}`,
+    });
   });
 
   it("refuses a decoded image above 24 megapixels", async () => {
     const { modules, decode } = fakeModules();
     decode.mockReturnValue({ width: 6_000, height: 4_001, data: new Uint8ClampedArray(4) });
     const bytes = new ArrayBuffer(8);
-    expect((await handleImageCodecRequest({ op: "decode", format: "avif", bytes }, modules)).reply).toEqual({ error: `Error: ${M.decodeFailed}` });
+    expect((await handleImageCodecRequest({ op: "decode", format: "avif", bytes }, modules)).reply).toEqual({
+      error: `Error: ${M.decodeFailed}`,
+    });
   });
 
   it("refuses a WebP declaring more than 24 megapixels without decoding it", async () => {
     const { modules } = fakeModules();
     const bytes = vp8x(0, 6_000, 4_001).buffer as ArrayBuffer;
-    expect((await handleImageCodecRequest({ op: "decode", format: "webp", bytes }, modules)).reply).toEqual({ error: `Error: ${M.decodeFailed}` });
+    expect((await handleImageCodecRequest({ op: "decode", format: "webp", bytes }, modules)).reply).toEqual({
+      error: `Error: ${M.decodeFailed}`,
+    });
     expect(modules.webpDecoder).not.toHaveBeenCalled();
   });
 
   it("answers decoded pixels with the buffer to transfer", async () => {
     const { modules } = fakeModules();
-    const { reply, transfer } = await handleImageCodecRequest({ op: "decode", format: "webp", bytes: new ArrayBuffer(8) }, modules);
+    const { reply, transfer } = await handleImageCodecRequest(
+      { op: "decode", format: "webp", bytes: new ArrayBuffer(8) },
+      modules,
+    );
     expect(reply).toMatchObject({ width: 2, height: 1 });
     expect(transfer).toEqual([(reply as { pixels: ArrayBuffer }).pixels]);
   });
@@ -77,7 +93,10 @@ describe("image-codec worker handler", () => {
   it("a module whose fetch does not succeed fails with the loading sentence", async () => {
     const fetchFile = vi.fn(async () => new Response("missing", { status: 404 }));
     const modules = codecModules(fetchFile as unknown as typeof fetch);
-    const { reply } = await handleImageCodecRequest({ op: "decode", format: "webp", bytes: new ArrayBuffer(8) }, modules);
+    const { reply } = await handleImageCodecRequest(
+      { op: "decode", format: "webp", bytes: new ArrayBuffer(8) },
+      modules,
+    );
     expect(reply).toEqual({ error: `Error: ${M.couldNotLoad}` });
     expect(fetchFile).toHaveBeenCalledTimes(1);
     // The encode limit is checked before anything is fetched.

@@ -18,8 +18,12 @@ export interface DecodedPixels {
 }
 
 export interface CodecModules {
-  webpEncoder(): Promise<{ encode(data: Uint8Array, width: number, height: number, options: object): Uint8Array | null }>;
-  avifEncoder(): Promise<{ encode(data: Uint8Array, width: number, height: number, options: object): Uint8Array | null }>;
+  webpEncoder(): Promise<{
+    encode(data: Uint8Array, width: number, height: number, options: object): Uint8Array | null;
+  }>;
+  avifEncoder(): Promise<{
+    encode(data: Uint8Array, width: number, height: number, options: object): Uint8Array | null;
+  }>;
   webpDecoder(): Promise<{ decode(data: ArrayBuffer): DecodedPixels | null }>;
   avifDecoder(): Promise<{ decode(data: ArrayBuffer, bitDepth: 8): DecodedPixels | null }>;
 }
@@ -41,7 +45,12 @@ async function encode(request: EncodeRequest, modules: CodecModules): Promise<Ha
   const pixels = new Uint8Array(request.pixels);
   const result =
     request.format === "webp"
-      ? (await modules.webpEncoder()).encode(pixels, request.width, request.height, webpOptions(request.quality, request.lossless))
+      ? (await modules.webpEncoder()).encode(
+          pixels,
+          request.width,
+          request.height,
+          webpOptions(request.quality, request.lossless),
+        )
       : (await modules.avifEncoder()).encode(pixels, request.width, request.height, avifOptions(request.quality));
   if (!result) throw new Error(CODEC_MESSAGES.encodeFailed);
   const bytes = ownBuffer(result);
@@ -51,18 +60,23 @@ async function encode(request: EncodeRequest, modules: CodecModules): Promise<Ha
 async function decode(request: DecodeRequest, modules: CodecModules): Promise<HandledReply> {
   // Refuse a file that declares too many pixels before decoding it.
   const declared = await readDeclaredSize(new Blob([request.bytes]));
-  if (declared && declared.width * declared.height > CODEC_LIMITS.maxDecodePixels) throw new Error(CODEC_MESSAGES.decodeFailed);
+  if (declared && declared.width * declared.height > CODEC_LIMITS.maxDecodePixels)
+    throw new Error(CODEC_MESSAGES.decodeFailed);
   const result =
     request.format === "webp"
       ? (await modules.webpDecoder()).decode(request.bytes)
       : (await modules.avifDecoder()).decode(request.bytes, 8);
-  if (!result || result.width * result.height > CODEC_LIMITS.maxDecodePixels) throw new Error(CODEC_MESSAGES.decodeFailed);
+  if (!result || result.width * result.height > CODEC_LIMITS.maxDecodePixels)
+    throw new Error(CODEC_MESSAGES.decodeFailed);
   const pixels = ownBuffer(result.data);
   return { reply: { width: result.width, height: result.height, pixels }, transfer: [pixels] };
 }
 
 /** Answers one request; every failure becomes an `error` reply with the failure's text form. */
-export async function handleImageCodecRequest(request: ImageCodecRequest, modules: CodecModules): Promise<HandledReply> {
+export async function handleImageCodecRequest(
+  request: ImageCodecRequest,
+  modules: CodecModules,
+): Promise<HandledReply> {
   try {
     return request.op === "encode" ? await encode(request, modules) : await decode(request, modules);
   } catch (error) {

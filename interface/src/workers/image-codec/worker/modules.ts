@@ -10,12 +10,18 @@ import { compileModule } from "../../compile-module";
 import type { CodecModules } from "./handler";
 
 // A minimal module using one SIMD instruction: valid only where WebAssembly SIMD is supported.
-const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
+const SIMD_PROBE = new Uint8Array([
+  0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11,
+]);
 const simd = () => WebAssembly.validate(SIMD_PROBE);
 
 type Factory<M> = (options: Record<string, unknown>) => Promise<M>;
 
-async function instantiate<M>(factory: Promise<{ default: unknown }>, url: string, fetchFile: typeof fetch): Promise<M> {
+async function instantiate<M>(
+  factory: Promise<{ default: unknown }>,
+  url: string,
+  fetchFile: typeof fetch,
+): Promise<M> {
   const [module, glue] = await Promise.all([
     compileModule(url, fetchFile, CODEC_MESSAGES.couldNotLoad),
     factory.catch(() => Promise.reject(new Error(CODEC_MESSAGES.couldNotLoad))),
@@ -24,7 +30,10 @@ async function instantiate<M>(factory: Promise<{ default: unknown }>, url: strin
   return new Promise<M>((resolve, reject) => {
     (glue.default as Factory<M>)({
       noInitialRun: true,
-      instantiateWasm(imports: WebAssembly.Imports, receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void) {
+      instantiateWasm(
+        imports: WebAssembly.Imports,
+        receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void,
+      ) {
         WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module), reject);
         return {};
       },
