@@ -23,24 +23,26 @@ export interface ShellReportScope {
   contexts?: object;
 }
 
+// The keys stay quoted, one to a line: the shell's tests read them.
+// prettier-ignore
 export interface ShellCommands {
   /** The newer release's version, or null when there is none. */
-  check_update: { args: Record<string, never>; answer: string | null };
+  "check_update": { args: Record<string, never>; answer: string | null };
   /** Never answers on success: the program restarts. */
-  install_update: { args: { version: string }; answer: null };
-  read_source_file: { args: { token: string }; answer: ArrayBuffer };
-  write_export_file: {
+  "install_update": { args: { version: string }; answer: null };
+  "read_source_file": { args: { token: string }; answer: ArrayBuffer };
+  "write_export_file": {
     args: { token: string; name: string; bytes: Uint8Array; conflict: "keep-both" | "skip" };
     /** The name written, or null when the file was skipped. */
     answer: string | null;
   };
-  pick_source_files: { args: Record<string, never>; answer: ShellSource[] };
-  reveal_source_file: { args: { token: string }; answer: null };
-  set_crash_reporting: { args: { enabled: boolean }; answer: unknown };
-  release_source_file: { args: { token: string }; answer: null };
+  "pick_source_files": { args: Record<string, never>; answer: ShellSource[] };
+  "reveal_source_file": { args: { token: string }; answer: null };
+  "set_crash_reporting": { args: { enabled: boolean }; answer: unknown };
+  "release_source_file": { args: { token: string }; answer: null };
   /** Null when the user closed the dialog without choosing. */
-  pick_export_directory: { args: Record<string, never>; answer: ShellFolder | null };
-  crash_reporting_enabled: { args: Record<string, never>; answer: boolean };
+  "pick_export_directory": { args: Record<string, never>; answer: ShellFolder | null };
+  "crash_reporting_enabled": { args: Record<string, never>; answer: boolean };
   "plugin:event|listen": { args: { event: string; target: { kind: "Any" }; handler: number }; answer: number };
   "plugin:event|unlisten": { args: { event: string; eventId: number }; answer: null };
   "plugin:native-media|get_platform": { args: Record<string, unknown>; answer: unknown };
