@@ -289,8 +289,17 @@ describe("batch editing in the real window", () => {
     await app.keys([END]);
     await app.keys("xyz");
     await app.waitFor(`return document.activeElement.value === arguments[0] + "xyz"`, [before]);
-    windowKeys("ctrl+z");
-    await app.waitFor(`return document.activeElement.value !== arguments[0] + "xyz"`, [before]);
+    // Real keys through the X server reach the window's own key handling (WebDriver's do not);
+    // on a loaded display the first press can be lost before the window has the focus.
+    for (let attempt = 1; ; attempt++) {
+      windowKeys("ctrl+z");
+      try {
+        await app.waitFor(`return document.activeElement.value !== arguments[0] + "xyz"`, [before], 5_000);
+        break;
+      } catch (error) {
+        if (attempt === 3) throw error;
+      }
+    }
     expect(await rowNames()).toEqual(["Alpha.mp4", "Gamma.webm"]);
     await app.keys([ESCAPE]);
     await app.waitFor(`return !document.querySelector("dialog")`);
