@@ -110,6 +110,7 @@ function windowKeys(combo: string) {
   expect(pid, "the app's process").toBeDefined();
   const windowId = xdotool("search", "--onlyvisible", "--pid", pid!, "--name", "^Vantrel$").split("\n")[0]!;
   xdotool("windowfocus", "--sync", windowId);
+  xdotool("sleep", "0.3"); // the toolkit takes the focus change before the key
   xdotool("key", "--clearmodifiers", combo);
 }
 
