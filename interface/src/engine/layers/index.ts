@@ -8,3 +8,4 @@ export { inWindow, imageRect, layerText } from "./draw";
 export { mixLayerAudio, enabledAudioLayers } from "./mix";
 export type { MixPlanes } from "./mix-core";
 export { exportLayered, createLayeredRoad, type FrameRenderer } from "./road";
+export { retimeLayers } from "./retime";
