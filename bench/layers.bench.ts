@@ -23,39 +23,11 @@ test("10 s 720p MP4 with a subtitle and a logo: window vs the same without layer
     const quiet = ["-hide_banner", "-loglevel", "error", "-y"];
     execFileSync("ffmpeg", [
       ...quiet,
-      ...[
-        "-f",
-        "lavfi",
-        "-i",
-        "testsrc2=s=1280x720:r=30:d=10",
-        "-f",
-        "lavfi",
-        "-i",
-        "sine=f=440:d=10",
-      ],
-      ...[
-        "-c:v",
-        "libx264",
-        "-pix_fmt",
-        "yuv420p",
-        "-c:a",
-        "aac",
-        "-ac",
-        "2",
-        "-shortest",
-        join(dir, "clip.mp4"),
-      ],
+      ...["-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30:d=10", "-f", "lavfi", "-i", "sine=f=440:d=10"],
+      ...["-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-shortest", join(dir, "clip.mp4")],
     ]);
-    execFileSync("convert", [
-      "-size",
-      "200x100",
-      "xc:#ff0000",
-      join(dir, "logo.png"),
-    ]);
-    writeFileSync(
-      join(dir, "cues.srt"),
-      "1\n00:00:07,000 --> 00:00:09,000\nSubtitle line\n",
-    );
+    execFileSync("convert", ["-size", "200x100", "xc:#ff0000", join(dir, "logo.png")]);
+    writeFileSync(join(dir, "cues.srt"), "1\n00:00:07,000 --> 00:00:09,000\nSubtitle line\n");
 
     // The logo 320 px wide (25 %), 5 % from the top right, from 5 s; the cue at the bottom.
     const filters =
@@ -63,26 +35,8 @@ test("10 s 720p MP4 with a subtitle and a logo: window vs the same without layer
       `[v]subtitles=${join(dir, "cues.srt")}[out]`;
     const ffmpeg = [
       ...quiet,
-      ...[
-        "-i",
-        join(dir, "clip.mp4"),
-        "-i",
-        join(dir, "logo.png"),
-        "-filter_complex",
-        filters,
-      ],
-      ...[
-        "-map",
-        "[out]",
-        "-map",
-        "0:a",
-        "-c:v",
-        "libx264",
-        "-preset",
-        "veryfast",
-        "-c:a",
-        "aac",
-      ],
+      ...["-i", join(dir, "clip.mp4"), "-i", join(dir, "logo.png"), "-filter_complex", filters],
+      ...["-map", "[out]", "-map", "0:a", "-c:v", "libx264", "-preset", "veryfast", "-c:a", "aac"],
       join(dir, "ffmpeg.mp4"),
     ];
     const native: number[] = [];
@@ -120,11 +74,7 @@ test("10 s 720p MP4 with a subtitle and a logo: window vs the same without layer
       await window.close();
     }
 
-    const [mine, without, theirs] = [
-      median(layered),
-      median(plain),
-      median(native),
-    ];
+    const [mine, without, theirs] = [median(layered), median(plain), median(native)];
     const seconds = (ms: number) => `${(ms / 1000).toFixed(2)} s`;
     console.log(
       `Layered 720p MP4 (logo + subtitle): window ${seconds(mine)}, without layers ${seconds(without)} ` +

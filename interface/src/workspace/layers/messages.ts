@@ -24,6 +24,8 @@ export const LAYERS_TEXTS = {
   trim: "Trim",
   start: "Start (s)",
   end: "End (s)",
+  startRange: "Layer start",
+  endRange: "Layer end",
   audio: "Audio",
   sourceAudio: "Source audio",
   mixWithOriginal: "Mix with original",
