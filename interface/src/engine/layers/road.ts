@@ -21,7 +21,7 @@ import { throwIfCancelled } from "../cancel";
 import type { ProgressCallback } from "../dispatch";
 import { audioBitrateFor } from "../output-size";
 import { openInput, probeMedia } from "../probe";
-import { releaseCanvas, type OutputFrames } from "../still/index";
+import type { OutputFrames } from "../still/index";
 import { LAYER_MESSAGES as M } from "./messages";
 import { LAYERED_OUTPUT } from "./meta";
 import { enabledAudioLayers, mixLayerAudio } from "./mix";
@@ -143,28 +143,15 @@ export async function exportLayered(
     if (audio && mix) await audio.add(toAudioBuffer(mix));
 
     if (video && canvas && frames) {
-      const context = canvas.getContext("2d") as CanvasRenderingContext2D;
-      // The next frame is decoded while the encoder takes the current one.
-      let upcoming: Promise<HTMLCanvasElement> | undefined;
-      try {
-        for (let w = 0; w < frameCount; w++) {
-          throwIfCancelled(signal);
-          const offset = w / fps;
-          // The first frame is the encoder's canvas itself; later ones are copied onto it.
-          if (w > 0) {
-            const frame = await upcoming!;
-            upcoming = undefined;
-            context.drawImage(frame, 0, 0);
-            releaseCanvas(frame);
-          }
-          prepared.draw(canvas, start + offset);
-          if (w + 1 < frameCount) upcoming = frames.next();
-          await video.add(offset, Math.min(1 / fps, length - offset));
-          onProgress(offset / length);
-        }
-      } finally {
-        // A frame read ahead and never drawn is released too.
-        await upcoming?.then(releaseCanvas, () => undefined);
+      for (let w = 0; w < frameCount; w++) {
+        throwIfCancelled(signal);
+        const offset = w / fps;
+        // The encoder takes a copy of its canvas when a frame is added, so every frame is drawn
+        // into that one canvas; the reader decodes the next picture meanwhile.
+        if (w > 0) await frames.next(canvas);
+        prepared.draw(canvas, start + offset);
+        await video.add(offset, Math.min(1 / fps, length - offset));
+        onProgress(offset / length);
       }
     }
     video?.close();
