@@ -50,6 +50,12 @@ async function drawLayersOnce(
 }
 outputFrameHooks.drawLayers = drawLayersOnce;
 
+// Joins (a still or GIF made into a clip is a join of one) load on the first such export.
+const encodeVisualClip: ExportRoad = async (item, settings, progress, signal) => {
+  const joins = await import("./joins/index.ts");
+  return joins.encodeVisualClip(item, settings, progress, signal);
+};
+
 // The MP3 part (the road, its worker client and the codec behind it) loads on the first MP3 export.
 const exportMp3: ExportRoad = async (item, settings, progress, signal) => {
   const { createMp3Road } = await import("./mp3/index.ts");
@@ -68,7 +74,7 @@ export const gifRoad = createGifRoad({
 
 export const defaultRoads: DispatchRoads = {
   validateLayers,
-  encodeVisualClip: roadNotBuilt("still images and GIFs as video"),
+  encodeVisualClip,
   needsNativePhotoExport,
   nativePhotoExport: roadNotBuilt("full-resolution native photos"),
   exportMp3,
