@@ -7,6 +7,7 @@ import { exportConversion } from "./conversion/index.ts";
 import { createGifRoad, defaultFrameEncoder, yieldToEvents } from "./gif/index.ts";
 import { createLayeredRoad, prepareLayers, validateLayers } from "./layers/index.ts";
 import { createIconRoad } from "./ico/index.ts";
+import { encodeVisualClip } from "./joins/index.ts";
 import { outputDimensions, videoBitrateFor } from "./output-size.ts";
 import {
   composeOutputFrame,
@@ -49,12 +50,6 @@ async function drawLayersOnce(
   }
 }
 outputFrameHooks.drawLayers = drawLayersOnce;
-
-// Joins (a still or GIF made into a clip is a join of one) load on the first such export.
-const encodeVisualClip: ExportRoad = async (item, settings, progress, signal) => {
-  const joins = await import("./joins/index.ts");
-  return joins.encodeVisualClip(item, settings, progress, signal);
-};
 
 // The MP3 part (the road, its worker client and the codec behind it) loads on the first MP3 export.
 const exportMp3: ExportRoad = async (item, settings, progress, signal) => {

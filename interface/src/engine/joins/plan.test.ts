@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { AudioLayer } from "../../model/layer";
 import type { MediaItem } from "../../model/media-item";
 import { GIF_MESSAGES } from "../gif";
+import { validateLayers } from "../layers";
 import { JOIN_MESSAGES as M } from "./messages";
 import {
   gifJoinDelay,
@@ -50,7 +51,7 @@ const audioLayer = (extra: Partial<AudioLayer> = {}): AudioLayer => ({
 });
 
 const plan = (items: JoinItem[], format: string, options: JoinOptions = {}, limits = LIMITS) =>
-  planJoin(items, format, limits, options);
+  planJoin(items, format, limits, options, validateLayers);
 
 describe("which selections join", () => {
   it.each([

@@ -4,7 +4,6 @@ import { clipRangeOf, isValidImageDuration } from "../../model/image-duration";
 import type { AudioLayer, Layer } from "../../model/layer";
 import type { ItemSettings, MediaItem } from "../../model/media-item";
 import { gifFrameRate, gifLimits } from "../gif";
-import { validateLayers } from "../layers";
 import { automaticCanvas, validateJoinFrame, type JoinFrame } from "./canvas";
 import { invalidTrim, JOIN_MESSAGES as M, tooLong } from "./messages";
 import { GIF_BYTES_PER_PIXEL_FRAME, JOIN_DEFAULTS, JOIN_TOLERANCE, joinLengthLimit } from "./meta";
@@ -144,7 +143,8 @@ export function planJoin(
   items: readonly JoinItem[],
   format: string,
   limits: JoinLimitsInput,
-  options: JoinOptions = {},
+  options: JoinOptions,
+  validateLayers: (layers: readonly Layer[]) => void,
 ): JoinPlan {
   const gif = format === "gif";
   const visual = isJoinVisual(format);

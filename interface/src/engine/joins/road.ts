@@ -21,7 +21,14 @@ import type { ItemSettings, MediaItem } from "../../model/media-item";
 import type { ExportResult } from "../../model/records";
 import { defaultFrameEncoder, FramePipeline, GIF_MESSAGES, GifOutput, gifLoopCount, gifPalette, openGif } from "../gif";
 import type { GifPlayer } from "../gif";
-import { createLayeredRoad, mixLayerAudio, prepareLayers, type MixPlanes, type PreparedLayerSet } from "../layers";
+import {
+  createLayeredRoad,
+  mixLayerAudio,
+  validateLayers,
+  prepareLayers,
+  type MixPlanes,
+  type PreparedLayerSet,
+} from "../layers";
 import { outputDimensions, videoBitrateFor } from "../output-size";
 import { openInput, probeMedia, verifyDecodes } from "../probe";
 import { createCanvas, framePixels, releaseCanvas, renderOutputFrame } from "../still";
@@ -426,7 +433,7 @@ async function joinAsMp3(
     imageSeconds,
     options,
   );
-  const { start, end } = planJoin(items, "wav", { maxBytes, maxSide, imageSeconds }, options).window;
+  const { start, end } = planJoin(items, "wav", { maxBytes, maxSide, imageSeconds }, options, validateLayers).window;
   const length = end - start;
   const first = items[0]!;
   const { createMp3Road } = await import("../mp3");
@@ -466,7 +473,7 @@ export async function joinMedia(
   const progress = onProgress ?? (() => undefined);
   signal.throwIfAborted();
   if (format === "mp3") return joinAsMp3(items, progress, signal, maxBytes, maxSide, imageSeconds, options);
-  const plan = planJoin(items, format, { maxBytes, maxSide, imageSeconds }, options);
+  const plan = planJoin(items, format, { maxBytes, maxSide, imageSeconds }, options, validateLayers);
   const visual = format === "gif" || isJoinVideo(format);
   const canvas = visual ? createCanvas(plan.frame.width, plan.frame.height) : undefined;
   let shared: PreparedLayerSet | undefined;
