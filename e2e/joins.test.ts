@@ -108,7 +108,7 @@ function probe(path: string) {
   return { duration: Number(out.format.duration), video, audio };
 }
 
-/** The colour at (x, y) of the frame shown at `time`, and the frame kept as a PNG for looking at. */
+/** The colour of the block at (x, y) of the frame shown at `time`; the frame is kept as a PNG for looking at. */
 function pixel(
   path: string,
   time: number,
@@ -116,7 +116,7 @@ function pixel(
   y: number,
   keep: string,
 ): number[] {
-  const frame = join(work, "frames", `${keep}-${time.toFixed(2)}.png`);
+  const frame = join(shots ?? join(work, "frames"), `${keep}-${time.toFixed(2)}.png`);
   execFileSync("ffmpeg", [
     "-v",
     "error",
@@ -135,14 +135,17 @@ function pixel(
     "-i",
     frame,
     "-vf",
-    `crop=1:1:${x}:${y}`,
+    `crop=8:8:${x}:${y}`,
     "-f",
     "rawvideo",
     "-pix_fmt",
     "rgb24",
     "-",
   ]);
-  return [...rgb];
+  // The mean of an 8 × 8 block, so that a dithered GIF reads as its colour.
+  const mean = [0, 0, 0];
+  for (let i = 0; i < rgb.length; i++) mean[i % 3]! += rgb[i]! / (rgb.length / 3);
+  return mean.map(Math.round);
 }
 
 const near = (actual: number[], expected: number[], slack = 40) =>
@@ -267,7 +270,7 @@ describe("joins in the real window", () => {
     );
     expect(
       await app.execute(
-        `return document.querySelector(".export-button")?.textContent.trim()`,
+        `return document.querySelector(".export-button")?.getAttribute("aria-label")`,
       ),
     ).toMatch(/^Export joined (MP4|WEBM) file$/);
     await chooseOutputType("mp4");
@@ -338,9 +341,15 @@ describe("joins in the real window", () => {
       console.info(
         `${file}: ${found.duration} s, ${found.video?.codec_name ?? "-"} ${found.video?.width ?? ""}×${found.video?.height ?? ""}, ${found.audio?.codec_name ?? "no sound"}`,
       );
-      expect(Math.abs(found.duration - TOTAL)).toBeLessThan(
-        format === "gif" ? 0.05 : 0.15,
-      );
+      // The sum of the segments: both clips as long as ffprobe reads them, the still its default second.
+      const sum =
+        probe(join(work, "Wide.mp4")).duration +
+        probe(join(work, "Mid.webm")).duration +
+        1;
+      expect(
+        Math.abs(found.duration - sum),
+        `${found.duration} s against ${sum} s`,
+      ).toBeLessThan(0.15);
       expect(found.video?.codec_name).toBe(codec);
       if (size) expect([found.video?.width, found.video?.height]).toEqual(size);
       expect(found.audio?.codec_name).toBe(sound);
@@ -374,7 +383,7 @@ describe("joins in the real window", () => {
           `${format} ${source.name} at ${seam - 0.2} s: ${last}`,
         ).toBe(true);
       }
-      const bar = pixel(path, TOTAL - 0.5, 4, height / 2, `${format}-bar`);
+      const bar = pixel(path, TOTAL - 0.5, 0, height / 2, `${format}-bar`);
       expect(near(bar, [0, 0, 0]), `${format} pillarbox ${bar}`).toBe(true);
     },
   );

@@ -205,6 +205,31 @@ describe("a still or GIF made into a clip", () => {
     });
   });
 
+  it("is the export dispatcher's road for a still exported as WebM", async () => {
+    const outcome = await page.evaluate(async () => {
+      const w = window as unknown as EngineWindow;
+      const { exportItem } = await w.load("/src/engine/export-item.ts");
+      const { probeMedia } = await w.load("/src/engine/probe.ts");
+      const file = await w.fixture("workspace/still.png");
+      const item = {
+        id: "s",
+        name: "still.png",
+        kind: "image",
+        file,
+        inputFormat: "PNG",
+        width: 64,
+        height: 48,
+        duration: 0,
+        audio: false,
+        cursor: 0,
+        preview: URL.createObjectURL(file),
+      };
+      const result = await exportItem(item, { format: "webm", start: 0, end: 0, resizeMode: "original" });
+      return (await probeMedia(result.blob)).duration;
+    });
+    expect(outcome).toBeCloseTo(1, 1);
+  });
+
   it("refuses GIF output", async () => {
     expect(await run([still], "gif", {}, true)).toMatchObject({ error: "Choose MP4 or WebM output." });
   });

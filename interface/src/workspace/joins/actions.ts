@@ -11,7 +11,13 @@ import { clearResult, type RevokeUrl } from "../item";
 import { isBusy, type WorkspaceState } from "../state";
 import { exportSingleOutput, type SingleExportRoads } from "./export-single";
 import type { JoinState } from "./join-state";
-import { joinOptionsFor, JOIN_MAX_SIDE, type SingleOutputView } from "./single-output";
+import {
+  combinedPreviewKey,
+  joinOptionsFor,
+  JOIN_MAX_SIDE,
+  usesSlideshow,
+  type SingleOutputView,
+} from "./single-output";
 
 type State = WorkspaceState & { join: JoinState };
 
@@ -119,20 +125,15 @@ export async function exportSingle(state: State, view: SingleOutputView, context
   const { items, key } = view;
   const options = joinOptionsFor(view, view.window, context.sharedLayers);
   const seconds = state.join.sequence.seconds;
-  const wholeTimeline = view.window.start <= 1e-9 && Math.abs(view.window.end - view.total) <= 1e-9;
-  const slideshow =
-    view.kind === "combined" &&
-    view.format === "gif" &&
-    wholeTimeline &&
-    !context.sharedLayers.some((layer) => layer.enabled) &&
-    view.slideOptions !== undefined;
+  const slideshow = usesSlideshow(view, context.sharedLayers);
+  const previewKey = combinedPreviewKey(view);
   const producer = async (signal: AbortSignal, progress: (fraction: number) => void): Promise<ExportResult> => {
     const prepared = context.preparedOutput?.(key);
     if (prepared) return prepared;
     const engine = await context.engine();
     if (slideshow) {
       const preview = state.join.combinedPreview;
-      if (preview && preview.key === key) return { blob: preview.blob, bytes: preview.bytes };
+      if (preview && preview.key === previewKey) return { blob: preview.blob, bytes: preview.bytes };
       return engine.combineImages(items, view.slideOptions!, progress, signal);
     }
     const format = view.kind === "combined" ? view.slideOptions!.format : view.format;

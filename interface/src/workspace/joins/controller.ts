@@ -17,6 +17,7 @@ import {
 import { saveSingleOutput, type SingleExportRoads } from "./export-single";
 import type { SingleOutputView } from "./single-output";
 import { errorText } from "../messages";
+import { copyPlain, resultsCeiling } from "../export/export-run";
 import { prepareAudioComparison, renderJoinedSection } from "./preview";
 
 export interface JoinControllerDeps {
@@ -114,6 +115,27 @@ export function createJoinController(
       }
     },
     clearComparison: clear,
+    /** Encodes the combined slideshow for its exact size; the result is kept only within the memory ceiling. */
+    async runCombinedPreview(view: SingleOutputView, key: string, signal: AbortSignal) {
+      if (!view.slideOptions) return;
+      const items = view.items.map((item) => ({
+        ...item,
+        status: "Ready" as const,
+        settings: copyPlain(item.settings),
+      }));
+      try {
+        const engine = await deps.engine();
+        const made = await engine.combineImages(items, view.slideOptions, () => undefined, signal);
+        if (signal.aborted) return;
+        const held =
+          state.queue.reduce((sum, item) => sum + (item.result?.bytes ?? 0), 0) +
+          (state.singleOutput?.result?.bytes ?? 0);
+        if (held + made.bytes > resultsCeiling) return;
+        state.join.combinedPreview = { key, blob: made.blob, bytes: made.bytes };
+      } catch {
+        // A preview that fails shows no size; the export itself reports its own failure.
+      }
+    },
     renderSection: async (view: SingleOutputView | undefined, position: number, signal: AbortSignal) =>
       renderJoinedSection(view, state.join, await deps.engine(), position, signal, await deps.canEncodeAvc()),
     saveSingle() {

@@ -6,7 +6,7 @@ import { automaticCanvas, joinedSizeEstimate } from "../../engine/joins/index.ts
 import { resultsCeiling } from "../export/export-run";
 import type { JoinEngine } from "./actions";
 import type { JoinState } from "./join-state";
-import { joinOptionsFor, JOIN_MAX_SIDE, type SingleOutputView } from "./single-output";
+import { combinedPreviewKey, joinOptionsFor, JOIN_MAX_SIDE, type SingleOutputView } from "./single-output";
 
 export const PREVIEW_TEXTS = {
   title: "Joined output preview",
@@ -45,8 +45,11 @@ export function totalSize(
   join: JoinState,
   comparison?: { key: string; bytes: number },
 ): { bytes: number; exact: boolean } | undefined {
-  const exact = [join.lastExport, comparison, join.combinedPreview].find((known) => known?.key === view.key);
+  const exact = [join.lastExport, comparison].find((known) => known?.key === view.key);
   if (exact) return { bytes: exact.bytes, exact: true };
+  const preview = join.combinedPreview;
+  if (view.kind === "combined" && preview && preview.key === combinedPreviewKey(view))
+    return { bytes: preview.bytes, exact: true };
   if (view.frameError) return undefined;
   try {
     return { bytes: joinedSizeEstimate(view.record), exact: false };

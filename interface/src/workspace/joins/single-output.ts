@@ -152,6 +152,12 @@ function layerKey(layers: readonly Layer[] | undefined) {
   );
 }
 
+function combinedEstimate(join: JoinState, key: string): Pick<MediaItem, "estimate"> {
+  const preview = join.combinedPreview;
+  if (!preview || preview.key !== key) return {};
+  return { estimate: { low: preview.bytes, high: preview.bytes, method: "Encoded combined file · exact" } };
+}
+
 /** The one output of the batch, or none when it leaves as one file per item. */
 export function singleOutputView(input: SingleOutputInput): SingleOutputView | undefined {
   const { join, items, commonFormat, encoders, sharedLayers } = input;
@@ -204,6 +210,7 @@ export function singleOutputView(input: SingleOutputInput): SingleOutputView | u
         settings: { ...shown!, start: 0, end: length },
         status: "Ready",
         progress: 0,
+        ...combinedEstimate(join, combinedPreviewKey({ items, slideOptions })),
       }
     : {
         id: JOINED_OUTPUT_ID,
@@ -234,11 +241,7 @@ export function singleOutputView(input: SingleOutputInput): SingleOutputView | u
     preview: join.combinedPreview?.key,
     seconds: join.sequence.seconds,
     layers: layerKey(sharedLayers),
-    items: items.map((item) => [
-      item.id,
-      { ...item.settings, layers: layerKey(item.settings.layers) },
-      item.sequenceSeconds,
-    ]),
+    items: itemsKey(items),
   });
 
   return {
@@ -261,6 +264,32 @@ export function singleOutputView(input: SingleOutputInput): SingleOutputView | u
     slideOptions,
     key,
   };
+}
+
+/** Whether a combined output is the slideshow encoder's: a GIF of the whole timeline without shared layers. */
+export function usesSlideshow(view: SingleOutputView, sharedLayers: readonly Layer[]): boolean {
+  const whole = view.window.start <= 1e-9 && Math.abs(view.window.end - view.total) <= 1e-9;
+  return (
+    view.kind === "combined" &&
+    view.format === "gif" &&
+    !view.overLimit &&
+    whole &&
+    view.slideOptions !== undefined &&
+    !sharedLayers.some((layer) => layer.enabled)
+  );
+}
+
+/** The key of the combined preview: the images, their settings and holds, and the slide options. */
+export function combinedPreviewKey(view: Pick<SingleOutputView, "items" | "slideOptions">): string {
+  return JSON.stringify({ items: itemsKey(view.items), slides: view.slideOptions });
+}
+
+function itemsKey(items: readonly MediaItem[]) {
+  return items.map((item) => [
+    item.id,
+    { ...item.settings, layers: layerKey(item.settings.layers) },
+    item.sequenceSeconds,
+  ]);
 }
 
 /** The options of a join over `window` for the single output. */
