@@ -116,7 +116,10 @@ function pixel(
   y: number,
   keep: string,
 ): number[] {
-  const frame = join(shots ?? join(work, "frames"), `${keep}-${time.toFixed(2)}.png`);
+  const frame = join(
+    shots ?? join(work, "frames"),
+    `${keep}-${time.toFixed(2)}.png`,
+  );
   execFileSync("ffmpeg", [
     "-v",
     "error",
@@ -144,7 +147,8 @@ function pixel(
   ]);
   // The mean of an 8 × 8 block, so that a dithered GIF reads as its colour.
   const mean = [0, 0, 0];
-  for (let i = 0; i < rgb.length; i++) mean[i % 3]! += rgb[i]! / (rgb.length / 3);
+  for (let i = 0; i < rgb.length; i++)
+    mean[i % 3]! += rgb[i]! / (rgb.length / 3);
   return mean.map(Math.round);
 }
 
@@ -387,4 +391,24 @@ describe("joins in the real window", () => {
       expect(near(bar, [0, 0, 0]), `${format} pillarbox ${bar}`).toBe(true);
     },
   );
+
+  it("compares the whole sound output with the originals", async () => {
+    await chooseOutputType("wav");
+    await clickText(".joined-preview button", "Generate audio preview");
+    await app.waitFor(
+      `return document.querySelectorAll(".joined-preview audio").length === 2`,
+      [],
+      120_000,
+    );
+    const sources = await app.execute<string[]>(
+      `return [...document.querySelectorAll(".joined-preview audio")].map((a) => a.src.slice(0, 5))`,
+    );
+    expect(sources).toEqual(["blob:", "blob:"]);
+    expect(
+      await app.execute(
+        `return document.querySelector(".joined-preview .size-box .small").textContent`,
+      ),
+    ).toBe("Total export size");
+    await shot("joined-wav-comparison");
+  });
 });

@@ -26,7 +26,7 @@ import {
   mixLayerAudio,
   validateLayers,
   prepareLayers,
-  type MixPlanes,
+  toAudioBuffer,
   type PreparedLayerSet,
 } from "../layers";
 import { outputDimensions, videoBitrateFor } from "../output-size";
@@ -67,16 +67,6 @@ const yieldToEvents = () => new Promise<void>((resolve) => setTimeout(resolve, 0
 
 const sharedAudio = (options: JoinOptions): AudioLayer[] =>
   (options.layers ?? []).filter((layer): layer is AudioLayer => layer.enabled && layer.kind === "audio");
-
-function toAudioBuffer(mix: MixPlanes): AudioBuffer {
-  const buffer = new AudioBuffer({
-    length: Math.max(1, mix.planes[0]!.length),
-    numberOfChannels: mix.planes.length,
-    sampleRate: mix.rate,
-  });
-  mix.planes.forEach((plane, channel) => buffer.copyToChannel(plane as Float32Array<ArrayBuffer>, channel));
-  return buffer;
-}
 
 function outputFormatOf(format: string) {
   if (format === "webm") return new WebMOutputFormat();
