@@ -4,14 +4,15 @@
 import {
   AudioBufferSource,
   BufferTarget,
-  CanvasSink,
-  CanvasSource,
   canEncodeAudio,
   canEncodeVideo,
   Mp4OutputFormat,
   OggOutputFormat,
   Output,
   WavOutputFormat,
+  VideoSample,
+  VideoSampleSink,
+  VideoSampleSource,
   WebMOutputFormat,
   type Input,
 } from "mediabunny";
@@ -99,7 +100,11 @@ const hasColorEdit = (settings: ItemSettings) => settings.colorEdit !== undefine
 
 /** Draws one kind of item's pictures onto the canvas for a rising list of source times. */
 interface PictureSource {
-  draw(context: CanvasRenderingContext2D, time: number): Promise<void>;
+  /**
+   * Draws the picture of `time`; with `whole` set, a decoded frame of exactly the canvas's size
+   * is handed back instead of drawn (the caller encodes and closes it).
+   */
+  draw(context: CanvasRenderingContext2D, time: number, whole?: boolean): Promise<VideoSample | void>;
   /** A video whose track gave no frame at all. */
   readonly empty: boolean;
   close(): Promise<void>;
@@ -115,23 +120,39 @@ function placeRect(frame: JoinFrame, width: number, height: number) {
   return { x: (frame.width - w) / 2, y: (frame.height - h) / 2, w, h };
 }
 
-async function videoPictures(input: Input, frame: JoinFrame, times: number[], alpha: boolean): Promise<PictureSource> {
+/** A video's frames at the times, decoded one ahead of drawing and drawn straight onto the canvas by the fit. */
+async function videoPictures(input: Input, frame: JoinFrame, times: number[]): Promise<PictureSource> {
   const track = await input.getPrimaryVideoTrack();
-  const sink = new CanvasSink(track!, { width: frame.width, height: frame.height, fit: frame.fit, alpha, poolSize: 2 });
-  const canvases = sink.canvasesAtTimestamps(times);
+  const samples = new VideoSampleSink(track!).samplesAtTimestamps(times);
+  const ask = () => {
+    const next = samples.next();
+    next.catch(() => undefined); // awaited in turn; a failure is not left unhandled meanwhile
+    return next;
+  };
+  let upcoming = ask();
   let decoded = 0;
   return {
-    async draw(context) {
-      const { value } = await canvases.next();
+    async draw(context, _time, whole) {
+      const { value } = await upcoming;
+      upcoming = ask();
       if (!value) return;
       decoded++;
-      context.drawImage(value.canvas, 0, 0);
+      const fits = value.rotation === 0 && value.displayWidth === frame.width && value.displayHeight === frame.height;
+      if (whole && fits) return value;
+      try {
+        const rect = placeRect(frame, value.displayWidth, value.displayHeight);
+        value.draw(context, rect.x, rect.y, rect.w, rect.h);
+      } finally {
+        value.close();
+      }
     },
     get empty() {
       return decoded === 0;
     },
     async close() {
-      await canvases.return(undefined);
+      const last = await upcoming.catch(() => undefined);
+      last?.value?.close();
+      await samples.return(undefined);
     },
   };
 }
@@ -187,8 +208,10 @@ const nothingToDraw: PictureSource = { async draw() {}, empty: false, async clos
 interface JoinSink {
   start(): Promise<void>;
   addSound?(buffer: AudioBuffer): Promise<void>;
-  /** Takes the canvas as it is now for `time` on the output, lasting `duration`. */
-  addFrame(canvas: HTMLCanvasElement, time: number, duration: number): Promise<void>;
+  /** Takes the canvas as it is now (or a whole decoded frame) for `time` on the output, lasting `duration`. */
+  addFrame(canvas: HTMLCanvasElement, time: number, duration: number, whole?: VideoSample): Promise<void>;
+  /** Whole decoded frames can be taken as they are. */
+  readonly takesWholeFrames: boolean;
   finish(): Promise<Blob>;
   cancel(): Promise<void>;
 }
@@ -221,9 +244,9 @@ async function videoSink(
   }
   const target = new BufferTarget();
   const output = new Output({ format: outputFormatOf(format), target });
-  let video: CanvasSource | undefined;
+  let video: VideoSampleSource | undefined;
   if (container.video && canvas) {
-    video = new CanvasSource(canvas, { codec: container.video, bitrate: plan.videoBitrate, fullCodecString });
+    video = new VideoSampleSource({ codec: container.video, bitrate: plan.videoBitrate, fullCodecString });
     output.addVideoTrack(video, { frameRate: plan.fps });
   }
   let audio: AudioBufferSource | undefined;
@@ -238,7 +261,17 @@ async function videoSink(
   return {
     start: () => output.start(),
     addSound: audio ? (buffer) => audio.add(buffer) : undefined,
-    addFrame: (_canvas, time, duration) => video!.add(time, duration),
+    takesWholeFrames: true,
+    async addFrame(drawn, time, duration, whole) {
+      const sample = whole ?? new VideoSample(drawn, { timestamp: time, duration });
+      try {
+        sample.setTimestamp(time);
+        sample.setDuration(duration);
+        await video!.add(sample);
+      } finally {
+        sample.close();
+      }
+    },
     async finish() {
       video?.close();
       audio?.close();
@@ -285,6 +318,7 @@ function gifSink(items: readonly JoinItem[], plan: JoinPlan, options: JoinOption
   };
   return {
     start: async () => undefined,
+    takesWholeFrames: false,
     async addFrame(canvas, time, duration) {
       const delay = gifJoinDelay(time, duration);
       if (delay === 0) return;
@@ -334,9 +368,8 @@ async function picturesOf(
   if (item.kind === "image") return stillPicture(item, settings, frame);
   if (item.kind === "audio") return nothingToDraw;
   if (!input) return gifPictures(item, frame);
-  const background = ctx.options.background;
-  const alpha = ctx.options.transparent === true || (background !== undefined && background !== "#000000");
-  return videoPictures(input, frame, times, alpha);
+  // Drawn over the fill, so the canvas's background shows wherever the picture does not reach.
+  return videoPictures(input, frame, times);
 }
 
 async function encodeSegment(segment: JoinSegment, part: Part, ctx: SegmentContext): Promise<void> {
@@ -374,6 +407,10 @@ async function encodeSegment(segment: JoinSegment, part: Part, ctx: SegmentConte
     own = await joinHooks.prepareLayers(settings.layers ?? []);
     pictures = await picturesOf(segment, settings, input, times, ctx);
     const clearsForTransparency = options.transparent === true && format === "gif";
+    // Without visual layers to draw over it, a decoded frame of the canvas's size is encoded as it is.
+    const visualLayers = (layers?: readonly { enabled: boolean; kind: string }[]) =>
+      (layers ?? []).some((layer) => layer.enabled && layer.kind !== "audio");
+    const whole = sink.takesWholeFrames && !visualLayers(settings.layers) && !visualLayers(options.layers);
     for (const [i, time] of times.entries()) {
       signal.throwIfAborted();
       if (clearsForTransparency && item.kind !== "audio") {
@@ -382,12 +419,14 @@ async function encodeSegment(segment: JoinSegment, part: Part, ctx: SegmentConte
         context.fillStyle = item.kind === "audio" ? "#000" : (options.background ?? JOIN_DEFAULTS.background);
         context.fillRect(0, 0, canvas.width, canvas.height);
       }
-      await pictures.draw(context, time);
-      own.draw(canvas, time);
-      ctx.shared?.draw(canvas, part.from + i / plan.fps - origin);
+      const decoded = await pictures.draw(context, time, whole);
+      if (!decoded) {
+        own.draw(canvas, time);
+        ctx.shared?.draw(canvas, part.from + i / plan.fps - origin);
+      }
       const at = part.offset + i / plan.fps;
       const duration = Math.min(1 / plan.fps, part.length - i / plan.fps);
-      await sink.addFrame(canvas, at, duration);
+      await sink.addFrame(canvas, at, duration, decoded ?? undefined);
       if (format === "gif" && i % 4 === 0) await yieldToEvents();
       ctx.onProgress(at / plan.length);
     }
