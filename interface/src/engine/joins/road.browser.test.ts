@@ -131,6 +131,7 @@ describe("joined outputs", () => {
   it.each([
     ["webm", 4, ["video", "audio"]],
     ["wav", 4, ["audio"]],
+    ["mp3", 4, ["audio"]],
   ])("a video, a WebM and a still to %s last the sum of their segments", async (format, seconds, tracks) => {
     const outcome = await run([mp4, webm, still], format);
     expect(outcome).toMatchObject({ duration: expect.closeTo(seconds, 0.15) });
