@@ -6,7 +6,8 @@ import { automaticCanvas, joinedSizeEstimate } from "../../engine/joins/index.ts
 import { resultsCeiling } from "../export/export-run";
 import type { JoinEngine } from "./actions";
 import type { JoinState } from "./join-state";
-import { combinedPreviewKey, joinOptionsFor, JOIN_MAX_SIDE, type SingleOutputView } from "./single-output";
+import { sizeText } from "../file-facts";
+import { combinedPreviewKey, joinedShare, joinOptionsFor, JOIN_MAX_SIDE, type SingleOutputView } from "./single-output";
 
 export const PREVIEW_TEXTS = {
   title: "Joined output preview",
@@ -56,6 +57,19 @@ export function totalSize(
   } catch {
     return undefined;
   }
+}
+
+/** A queue row's line in single-output mode: the output's format and the file's share, its seconds and sound. */
+export function joinedRowText(view: SingleOutputView, item: MediaItem, join: JoinState): string {
+  const size = totalSize(view, join);
+  const share = joinedShare(view, item, size?.bytes);
+  const parts = [
+    view.format.toUpperCase(),
+    share.bytes === undefined ? "Part of joined file" : `≈ ${sizeText(Math.round(share.bytes))}`,
+    `${share.seconds.toFixed(2)} s`,
+  ];
+  if (share.sound) parts.push(share.sound);
+  return parts.join(" · ");
 }
 
 /** The section of a position: 1 s from the position clamped into the window, or to its end. */

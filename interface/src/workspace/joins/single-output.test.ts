@@ -4,7 +4,7 @@ import { initialWorkspaceState } from "../state";
 import { chooseBatchExportMode, combinedResizePatch, editJoinedTrim, setDefaultImageSeconds } from "./actions";
 import { initialJoinState } from "./join-state";
 import { overLimit } from "./messages";
-import { joinedWindow, joinOptionsFor, singleOutputView, type SingleOutputInput } from "./single-output";
+import { joinedShare, joinedWindow, joinOptionsFor, singleOutputView, type SingleOutputInput } from "./single-output";
 
 let ids = 0;
 function item(kind: MediaItem["kind"], extra: Partial<MediaItem> = {}, settings: object = {}): MediaItem {
@@ -181,5 +181,26 @@ describe("choices of the single output", () => {
     const options = joinOptionsFor(view, view.window, []);
     const rate = 1280 * 720 * 24 * (0.015 + 0.25 * 0.22);
     expect(options).toMatchObject({ fps: 24, bitrate: Math.round(rate), background: "#ffffff", layerOrigin: 0 });
+  });
+});
+
+describe("a file's part of the joined output", () => {
+  const sound = item("audio", { duration: 10 }, { end: 10 });
+  const muted = item("video", { duration: 10 }, { end: 10, mute: true });
+  const still = item("image", { audio: false });
+  const trimmed = { ...initialJoinState(), chosen: true, trim: { start: 5, end: 15 } };
+  it.each<[string, string, MediaItem, { seconds: number; sound: string }]>([
+    ["sound in a video", "mp4", sound, { seconds: 5, sound: "Stereo audio · Black screen" }],
+    ["sound in a GIF", "gif", sound, { seconds: 5, sound: "No audio · Black screen" }],
+    ["a muted video", "mp4", muted, { seconds: 5, sound: "No audio" }],
+    ["a still after the window", "mp4", still, { seconds: 0, sound: "" }],
+  ])("%s in %s", (_, format, one, expected) => {
+    const view = singleOutputView(input([sound, muted, still], { join: { ...trimmed, formatChoice: format } }))!;
+    expect(joinedShare(view, one)).toEqual({ ...expected, bytes: undefined });
+  });
+
+  it("shares the output's size by seconds", () => {
+    const view = singleOutputView(input([sound, muted, still], { join: trimmed }))!;
+    expect(joinedShare(view, sound, 1_000).bytes).toBe(500);
   });
 });

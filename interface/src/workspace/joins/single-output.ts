@@ -266,6 +266,21 @@ export function singleOutputView(input: SingleOutputInput): SingleOutputView | u
   };
 }
 
+/** One selected file's part of the single output: its seconds inside the window, its share of the size, its sound. */
+export function joinedShare(view: SingleOutputView, item: MediaItem, outputBytes?: number) {
+  const entry = view.timeline.find((one) => one.id === item.id);
+  const seconds = entry
+    ? Math.max(0, Math.min(entry.end, view.window.end) - Math.max(entry.start, view.window.start))
+    : 0;
+  const length = view.window.end - view.window.start;
+  const bytes = outputBytes !== undefined && length > 0 ? (outputBytes * seconds) / length : undefined;
+  const sound: string[] = [];
+  if (view.format !== "gif" && joinedAudio(item)) sound.push("Stereo audio");
+  else if (item.audio) sound.push("No audio");
+  if (item.kind === "audio" && isJoinVisual(view.format)) sound.push("Black screen");
+  return { seconds, bytes, sound: sound.join(" · ") };
+}
+
 /** Whether a combined output is the slideshow encoder's: a GIF of the whole timeline without shared layers. */
 export function usesSlideshow(view: SingleOutputView, sharedLayers: readonly Layer[]): boolean {
   const whole = view.window.start <= 1e-9 && Math.abs(view.window.end - view.total) <= 1e-9;
