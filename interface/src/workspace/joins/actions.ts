@@ -4,7 +4,8 @@ import { isValidImageDuration } from "../../model/image-duration";
 import type { Layer } from "../../model/layer";
 import type { MediaItem, OutputBackground } from "../../model/media-item";
 import type { ExportResult } from "../../model/records";
-import type { JoinResize } from "../../engine/joins/index.ts";
+import type { joinMedia, JoinResize } from "../../engine/joins/index.ts";
+import type { combineImages } from "../../engine/slideshow/index.ts";
 import type { SettingsPatch } from "../settings-patch";
 import { becomesVideo } from "../export/export-run";
 import { clearResult, type RevokeUrl } from "../item";
@@ -23,22 +24,8 @@ type State = WorkspaceState & { join: JoinState };
 
 /** The engine's entries a single output needs; the screen loads them on first use. */
 export interface JoinEngine {
-  joinMedia(
-    items: readonly MediaItem[],
-    format: string,
-    onProgress: ((fraction: number) => void) | undefined,
-    signal: AbortSignal,
-    maxBytes?: number,
-    maxSide?: number,
-    imageSeconds?: number,
-    options?: object,
-  ): Promise<{ blob: Blob; bytes: number }>;
-  combineImages(
-    items: readonly MediaItem[],
-    options: NonNullable<SingleOutputView["slideOptions"]>,
-    onProgress: (fraction: number) => void,
-    signal: AbortSignal,
-  ): Promise<{ blob: Blob; bytes: number }>;
+  joinMedia: typeof joinMedia;
+  combineImages: typeof combineImages;
 }
 
 /** "Individual files" (false) or "Join into one file" (true). */
