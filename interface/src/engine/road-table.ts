@@ -8,7 +8,7 @@ import { createGifRoad, defaultFrameEncoder, yieldToEvents } from "./gif/index.t
 import { createLayeredRoad, prepareLayers, validateLayers } from "./layers/index.ts";
 import { createIconRoad } from "./ico/index.ts";
 import { encodeVisualClip } from "./joins/index.ts";
-import { outputDimensions, videoBitrateFor } from "./output-size.ts";
+import { outputDimensions, videoBitrateFor } from "./estimates/index.ts";
 import {
   composeOutputFrame,
   exportImage,

@@ -3,7 +3,7 @@
 import type { MediaItem } from "../model/media-item";
 import { formatClock } from "./item";
 
-export function sizeText(bytes: number): string {
+function sizeText(bytes: number): string {
   if (bytes >= 1_048_576) return `${(bytes / 1_048_576).toFixed(1)} MB`;
   if (bytes >= 1_024) return `${Math.round(bytes / 1_024)} KB`;
   return `${bytes} B`;

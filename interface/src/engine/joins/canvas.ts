@@ -3,7 +3,7 @@
 import type { Fit } from "../../model/formats";
 import type { ResizeMode } from "../../model/media-item";
 import { gifLimits } from "../gif";
-import { outputDimensions } from "../output-size";
+import { outputDimensions } from "../estimates";
 import { JOIN_MESSAGES as M, videoCanvasMessage } from "./messages";
 import { JOIN_DEFAULTS } from "./meta";
 

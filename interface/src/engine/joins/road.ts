@@ -15,7 +15,7 @@ import {
   validateLayers,
   type PreparedLayerSet,
 } from "../layers";
-import { outputDimensions, videoBitrateFor } from "../output-size";
+import { outputDimensions, videoBitrateFor } from "../estimates";
 import { openInput } from "../probe";
 import { createCanvas, releaseCanvas, renderOutputFrame } from "../still";
 import { JOIN_MESSAGES as M, noFramesDecoded, resetColorEdit, unsupportedTracks } from "./messages";

@@ -6,7 +6,7 @@ import { automaticCanvas, joinedSizeEstimate } from "../../engine/joins/index.ts
 import { resultsCeiling } from "../export/export-run";
 import type { JoinEngine } from "./actions";
 import type { JoinState } from "./join-state";
-import { sizeText } from "../file-facts";
+import { formatByteSize } from "../../engine/estimates/index.ts";
 import { combinedPreviewKey, joinedShare, joinOptionsFor, JOIN_MAX_SIDE, type SingleOutputView } from "./single-output";
 
 export const PREVIEW_TEXTS = {
@@ -65,7 +65,7 @@ export function joinedRowText(view: SingleOutputView, item: MediaItem, join: Joi
   const share = joinedShare(view, item, size?.bytes);
   const parts = [
     view.format.toUpperCase(),
-    share.bytes === undefined ? "Part of joined file" : `≈ ${sizeText(Math.round(share.bytes))}`,
+    share.bytes === undefined ? "Part of joined file" : `≈ ${formatByteSize(Math.round(share.bytes))}`,
     `${share.seconds.toFixed(2)} s`,
   ];
   if (share.sound) parts.push(share.sound);

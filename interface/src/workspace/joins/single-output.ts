@@ -22,7 +22,7 @@ import {
   type JoinFrame,
   type JoinOptions,
 } from "../../engine/joins/index.ts";
-import { outputDimensions } from "../../engine/output-size";
+import { outputDimensions } from "../../engine/estimates/index.ts";
 import type { SlideOptions } from "../../engine/slideshow/index.ts";
 import type { JoinState } from "./join-state";
 
