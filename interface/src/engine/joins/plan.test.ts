@@ -3,7 +3,7 @@ import type { AudioLayer } from "../../model/layer";
 import type { MediaItem } from "../../model/media-item";
 import { GIF_MESSAGES } from "../gif";
 import { validateLayers } from "../layers";
-import { JOIN_MESSAGES as M } from "./messages";
+import { JOIN_MESSAGES as M, outputTooLarge } from "./messages";
 import {
   gifJoinDelay,
   joinedSizeEstimate,
@@ -202,5 +202,14 @@ describe("shared audio layers on an item's timeline", () => {
     // The part covers output 2 … 5 s and starts at source second 10.
     expect(retimeLayers(layers, 2, 3, 10)).toEqual([expect.objectContaining({ start: 10, end: 12, offset: 1.5 })]);
     expect(retimeLayers(layers, 0, 3, 0)).toEqual([expect.objectContaining({ start: 1, end: 3, offset: 0.5 })]);
+  });
+});
+
+describe("the output-limit sentence", () => {
+  it.each([
+    [104_857_600, "Joined export exceeds the 105 MB output limit."],
+    [50_000_000, "Joined export exceeds the 50 MB output limit."],
+  ])("%i bytes", (bytes, sentence) => {
+    expect(outputTooLarge(bytes)).toBe(sentence);
   });
 });

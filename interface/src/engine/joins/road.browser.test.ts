@@ -167,14 +167,17 @@ describe("joined outputs", () => {
     expect(outcome.closed).toBe(outcome.prepared);
   });
 
-  it("refuses a video with a colour edit in a visual join", async () => {
+  it("refuses a video with a colour edit in a visual join, not a still", async () => {
     const colour = {
       ...webm,
-      settings: { colorEdit: { mode: "replace", source: "#fff", replacement: "#000", tolerance: 8, feather: 0 } },
+      settings: { colorEdit: { mode: "replace", source: "#ffffff", replacement: "#000000", tolerance: 8, feather: 0 } },
     };
     expect(await run([mp4, colour], "webm")).toMatchObject({
       error: "Reset color replacement on vp9-opus.webm before joining.",
     });
+    // A still joins with its edit applied.
+    const edited = { ...still, settings: colour.settings };
+    expect(await run([mp4, edited], "webm")).toMatchObject({ duration: expect.closeTo(3, 0.15) });
   });
 
   it("stops with the signal's own reason", async () => {
