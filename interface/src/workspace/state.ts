@@ -7,6 +7,7 @@ import type { MediaItem } from "../model/media-item";
 import type { ActivityEntry } from "./activity";
 import { initialDestinationChoice, type DestinationChoice } from "./save/destination";
 import { newNaming, type Naming } from "./save/naming";
+import { initialJoinState, type JoinState } from "./joins/join-state";
 
 export type EditorTab = "trim" | "resize" | "audio" | "background";
 
@@ -64,6 +65,8 @@ export interface WorkspaceState {
   activity: ActivityEntry[];
   /** The batch's shared layers, timed on the output; they live as long as the workspace. */
   sharedLayers: Layer[];
+  /** The joined or combined output's choices. */
+  join: JoinState;
 }
 
 export function initialWorkspaceState(): WorkspaceState {
@@ -88,6 +91,7 @@ export function initialWorkspaceState(): WorkspaceState {
     exportDestination: initialDestinationChoice(),
     activity: [],
     sharedLayers: [],
+    join: initialJoinState(),
   };
 }
 
