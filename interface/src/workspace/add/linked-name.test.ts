@@ -34,7 +34,7 @@ describe("linkedFileName", () => {
     const name = linkedFileName(`attachment; filename="${"a".repeat(199)}😀😀.mp4"`, site);
     expect(Array.from(name)).toHaveLength(200);
     expect(name.endsWith("a😀")).toBe(true);
-    expect(name.isWellFormed()).toBe(true);
+    expect(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])/.test(name)).toBe(false);
   });
 });
 
