@@ -176,7 +176,9 @@ beforeAll(async () => {
   config = join(work, "config");
   mkdirSync(config);
   writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
-  app = await startApp({ env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads } });
+  app = await startApp({
+    env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads },
+  });
   await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
   await waitForWindow("Vantrel");
 });

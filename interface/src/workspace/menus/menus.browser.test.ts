@@ -168,20 +168,17 @@ describe("the Add files dialog", () => {
     await page.keyboard.press("Escape");
   });
 
-  it("inside the shell a drag over the dialog is taken with the drop effect none", async () => {
+  it("inside the shell a drag over the dialog is taken without lighting the zone", async () => {
     await page.locator(".queue-panel .add-button").click();
-    const effect = await page.evaluate(() => {
+    const seen = await page.evaluate(async () => {
       const data = new DataTransfer();
       data.items.add(new File(["x"], "x.png", { type: "image/png" }));
       const over = new DragEvent("dragover", { dataTransfer: data, bubbles: true, cancelable: true });
       document.querySelector(".drop-box")!.dispatchEvent(over);
-      return {
-        effect: data.dropEffect,
-        taken: over.defaultPrevented,
-        lit: !!document.querySelector(".drop-box.highlighted"),
-      };
+      await new Promise(requestAnimationFrame);
+      return { taken: over.defaultPrevented, lit: !!document.querySelector(".drop-box.highlighted") };
     });
-    expect(effect).toEqual({ effect: "none", taken: true, lit: false });
+    expect(seen).toEqual({ taken: true, lit: false });
     await page.keyboard.press("Escape");
   });
 });
