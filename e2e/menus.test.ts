@@ -213,15 +213,16 @@ describe("menus and reordering in the real window", () => {
 
   it("keeps menus near the window's corners 6 px inside", async () => {
     const window = geometry(await waitForWindow("Vantrel"));
-    // The page's own area: a point over the window's scroll bar reaches no page.
+    // The page's own area; the window's overlay scroll bar covers the last pixels on the right
+    // and takes right-clicks there itself.
     const viewport = await app.execute<[number, number]>(
       `return [document.documentElement.clientWidth, document.documentElement.clientHeight]`,
     );
     const corners: Array<[string, number, number, (insets: Awaited<ReturnType<typeof menuInsets>>) => void]> = [
-      ["bottom-right", viewport[0] - 3, viewport[1] - 3, (i) => (expect(i.right).toBe(6), expect(i.bottom).toBe(6))],
+      ["bottom-right", viewport[0] - 40, viewport[1] - 3, (i) => (expect(i.right).toBe(6), expect(i.bottom).toBe(6))],
       ["top-left", 2, 2, (i) => (expect(i.left).toBeGreaterThanOrEqual(2), expect(i.top).toBeGreaterThanOrEqual(2))],
       ["bottom-left", 3, viewport[1] - 3, (i) => expect(i.bottom).toBe(6)],
-      ["top-right", viewport[0] - 3, 3, (i) => expect(i.right).toBe(6)],
+      ["top-right", viewport[0] - 40, 3, (i) => expect(i.right).toBe(6)],
     ];
     expect(window.width).toBeGreaterThan(0);
     for (const [corner, x, y, check] of corners) {

@@ -42,6 +42,8 @@ const focused = () =>
 describe("menus", () => {
   beforeAll(async () => {
     await mountWorkspace({ revealRefusal: "No file manager could show this file" });
+    // As in the desktop window: the web view's own menu is cancelled for the whole page.
+    await page.evaluate(() => addEventListener("contextmenu", (event) => event.preventDefault(), { capture: true }));
     await fourRows();
   });
 
@@ -133,6 +135,23 @@ describe("menus", () => {
     await page.mouse.up();
     expect(await page.locator(".queue-drag-preview").count()).toBe(0);
     expect(await page.locator(".queue-row.dragging").count()).toBe(0);
+  });
+  it("holding the dragged row within 60 px of the window's bottom scrolls 18 px per move", async () => {
+    await page.setViewportSize({ width: 1000, height: 420 });
+    await page.evaluate(() => scrollTo(0, 0));
+    const grip = (await page.locator(".queue-row >> nth=0").locator(".grip").boundingBox())!;
+    await page.mouse.move(grip.x + grip.width / 2, grip.y + grip.height / 2);
+    await page.mouse.down();
+    const scrolled: number[] = [];
+    for (const y of [380, 385, 390]) {
+      await page.mouse.move(grip.x + grip.width / 2, y);
+      scrolled.push(await page.evaluate(() => scrollY));
+    }
+    await page.mouse.move(grip.x + grip.width / 2, 200);
+    scrolled.push(await page.evaluate(() => scrollY));
+    await page.mouse.up();
+    await page.setViewportSize({ width: 1000, height: 760 });
+    expect(scrolled).toEqual([18, 36, 54, 54]);
   });
 });
 
