@@ -66,8 +66,12 @@ describe("main window", () => {
   it("a right-click reaches the page already cancelled and opens only the page's own menu", async () => {
     await app.execute(`
       window.__vantrelMenus = [];
-      document.addEventListener("contextmenu", (e) => window.__vantrelMenus.push(e.defaultPrevented));`);
+      document.addEventListener("contextmenu", (e) => window.__vantrelMenus.push(e.defaultPrevented));
+      document.activeElement?.blur();`);
     const id = windowId();
+    // The pointer rests where it will click, and no focus ring is drawn: the page's menu takes
+    // the focus when it opens, and neither may change pixels outside it.
+    sh("xdotool", ["mousemove", "--window", id, "400", "300"]);
     const before = join(dir, "before.png");
     const after = join(dir, "after.png");
     // Wait until the screen is still (the workspace may fade in), then right-click.
@@ -78,9 +82,13 @@ describe("main window", () => {
       if (differingPixels(before, after) === 0) break;
       sh("cp", [after, before]);
     }
-    sh("xdotool", ["mousemove", "--window", id, "400", "300", "click", "3"]);
+    // A web view menu is a window of its own.
+    const visibleWindows = () => sh("xdotool", ["search", "--onlyvisible", "--maxdepth", "2", "--name", ""]);
+    const windowsBefore = visibleWindows();
+    sh("xdotool", ["click", "3"]);
     await sleep(700);
     sh("import", ["-window", "root", after]);
+    expect(visibleWindows()).toBe(windowsBefore);
     expect(await app.execute("return window.__vantrelMenus")).toEqual([true]);
     const menu = await app.execute<{ labels: string[]; box: number[]; pageTop: number }>(
       `const menu = document.querySelector(".workspace-menu");
@@ -92,8 +100,9 @@ describe("main window", () => {
        };`,
     );
     expect(menu.labels).toEqual(["Add files…", "Manage selection…"]);
-    // Outside the page's menu and its shadow nothing changed: a web view menu would have drawn
-    // over the window.
+    // Outside the page's menu and its shadow nothing was drawn over the window. (The engine may
+    // render a tile of text again with other antialiasing once the menu's layer is added: a few
+    // hundred pixels, far below what a menu covers.)
     const window = Object.fromEntries(
       sh("xdotool", ["getwindowgeometry", "--shell", id])
         .split("\n")
@@ -107,6 +116,6 @@ describe("main window", () => {
     const y1 = Math.ceil(+window.Y + menu.pageTop + bottom! + margin);
     for (const image of [before, after])
       sh("convert", [image, "-fill", "black", "-draw", `rectangle ${x0},${y0} ${x1},${y1}`, image]);
-    expect(differingPixels(before, after)).toBe(0);
+    expect(differingPixels(before, after)).toBeLessThan(2000);
   });
 });
