@@ -177,7 +177,9 @@ beforeAll(async () => {
   config = join(work, "config");
   mkdirSync(config);
   writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
-  app = await startApp({ env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads } });
+  app = await startApp({
+    env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads },
+  });
   await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
   await waitForWindow("Vantrel");
 });
@@ -195,6 +197,7 @@ describe("batch editing in the real window", () => {
     await app.click(await app.findElement("button.back-button"));
     for (const [index, source] of SOURCES.slice(1).entries()) {
       await clickText("button", "Add files");
+      await clickText("dialog[open] button.primary", "Add files");
       await answerDialog("Add files to Vantrel", join(work, source.name));
       await app.waitFor(`return document.querySelectorAll(".queue-row").length === ${index + 2}`, [], 60_000);
     }

@@ -253,6 +253,7 @@ describe("joins in the real window", () => {
     await app.click(await app.findElement("button.back-button"));
     for (const [index, source] of SOURCES.slice(1).entries()) {
       await clickText("button", "Add files");
+      await clickText("dialog[open] button.primary", "Add files");
       await answerDialog("Add files to Vantrel", join(work, source.name));
       await app.waitFor(
         `return document.querySelectorAll(".queue-row").length === ${index + 2}`,

@@ -1,5 +1,5 @@
-// The real window as a user meets it: its size and title, and a right-click that opens no
-// web view menu.
+// The real window as a user meets it: its size and title, and a right-click that opens the
+// page's own menu and no web view menu.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
@@ -63,11 +63,15 @@ describe("main window", () => {
     ]);
   });
 
-  it("a right-click reaches the page already cancelled and opens no menu", async () => {
+  it("a right-click reaches the page already cancelled and opens only the page's own menu", async () => {
     await app.execute(`
       window.__vantrelMenus = [];
-      document.addEventListener("contextmenu", (e) => window.__vantrelMenus.push(e.defaultPrevented));`);
+      document.addEventListener("contextmenu", (e) => window.__vantrelMenus.push(e.defaultPrevented));
+      document.activeElement?.blur();`);
     const id = windowId();
+    // The pointer rests where it will click, and no focus ring is drawn: the page's menu takes
+    // the focus when it opens, and neither may change pixels outside it.
+    sh("xdotool", ["mousemove", "--window", id, "400", "300"]);
     const before = join(dir, "before.png");
     const after = join(dir, "after.png");
     // Wait until the screen is still (the workspace may fade in), then right-click.
@@ -78,11 +82,40 @@ describe("main window", () => {
       if (differingPixels(before, after) === 0) break;
       sh("cp", [after, before]);
     }
-    sh("xdotool", ["mousemove", "--window", id, "400", "300", "click", "3"]);
+    // A web view menu is a window of its own.
+    const visibleWindows = () => sh("xdotool", ["search", "--onlyvisible", "--maxdepth", "2", "--name", ""]);
+    const windowsBefore = visibleWindows();
+    sh("xdotool", ["click", "3"]);
     await sleep(700);
     sh("import", ["-window", "root", after]);
+    expect(visibleWindows()).toBe(windowsBefore);
     expect(await app.execute("return window.__vantrelMenus")).toEqual([true]);
-    // A web view menu would have drawn over the window.
-    expect(differingPixels(before, after)).toBe(0);
+    const menu = await app.execute<{ labels: string[]; box: number[]; pageTop: number }>(
+      `const menu = document.querySelector(".workspace-menu");
+       const b = menu.getBoundingClientRect();
+       return {
+         labels: [...menu.querySelectorAll("[role=menuitem]")].map((e) => e.textContent.trim()),
+         box: [b.left, b.top, b.right, b.bottom],
+         pageTop: outerHeight - innerHeight,
+       };`,
+    );
+    expect(menu.labels).toEqual(["Add files…", "Manage selection…"]);
+    // Outside the page's menu and its shadow nothing was drawn over the window. (The engine may
+    // render a tile of text again with other antialiasing once the menu's layer is added: a few
+    // hundred pixels, far below what a menu covers.)
+    const window = Object.fromEntries(
+      sh("xdotool", ["getwindowgeometry", "--shell", id])
+        .split("\n")
+        .map((line) => line.split("=")),
+    );
+    const margin = 48;
+    const [left, top, right, bottom] = menu.box;
+    const x0 = Math.floor(+window.X + left! - margin);
+    const y0 = Math.floor(+window.Y + menu.pageTop + top! - margin);
+    const x1 = Math.ceil(+window.X + right! + margin);
+    const y1 = Math.ceil(+window.Y + menu.pageTop + bottom! + margin);
+    for (const image of [before, after])
+      sh("convert", [image, "-fill", "black", "-draw", `rectangle ${x0},${y0} ${x1},${y1}`, image]);
+    expect(differingPixels(before, after)).toBeLessThan(2000);
   });
 });

@@ -113,7 +113,9 @@ function probe(path: string): string {
 }
 
 function identify(path: string): string {
-  return execFileSync("identify", ["-format", "%m %wx%h", path], { encoding: "utf8" }).trim();
+  return execFileSync("identify", ["-format", "%m %wx%h", path], {
+    encoding: "utf8",
+  }).trim();
 }
 
 beforeAll(async () => {
@@ -126,7 +128,9 @@ beforeAll(async () => {
   const config = join(work, "config");
   mkdirSync(config);
   writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
-  app = await startApp({ env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads } });
+  app = await startApp({
+    env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads },
+  });
   await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
 });
 
@@ -145,6 +149,7 @@ describe("workspace in the real window", () => {
     await clickWhere("button.back-button");
     await app.waitFor(`return document.querySelectorAll(".queue-row").length === 1`);
     await clickWhere("button[aria-label='Add files']");
+    await clickWhere("dialog[open] button.primary", "Add files");
     await answerDialog("Add files to Vantrel", join(samples, "Poster.png"));
     await app.waitFor(`return document.querySelectorAll(".queue-row").length === 2`, [], 60_000);
 
@@ -284,6 +289,7 @@ describe("workspace in the real window", () => {
     const rows = () => app.execute<number>(`return document.querySelectorAll(".queue-row").length`);
     const before = await rows();
     await clickWhere("button[aria-label='Add files']");
+    await clickWhere("dialog[open] button.primary", "Add files");
     await answerDialog("Add files to Vantrel", hang);
     await app.waitFor(
       `return (document.querySelector(".message-line")?.textContent ?? "").includes("loop.gif")`,
@@ -293,7 +299,8 @@ describe("workspace in the real window", () => {
     expect(await message()).toContain("Image cannot be decoded.");
     expect(await rows()).toBe(before);
 
-    await clickWhere("button[aria-label='Add files']");
+    // The refused file left the "Add files" dialog open.
+    await clickWhere("dialog[open] button.primary", "Add files");
     await answerDialog("Add files to Vantrel", join(work, "empty frames.gif"));
     await app.waitFor(`return document.querySelectorAll(".queue-row").length === ${before + 1}`, [], 60_000);
     const row = await app.execute<string[]>(

@@ -209,7 +209,8 @@ describe("save panel placement", () => {
     await page.getByRole("button", { name: "Choose files" }).click();
     await page.waitForSelector(".queue-row >> nth=1", { timeout: 30_000 });
     for (const rows of [4, 6]) {
-      await page.getByRole("button", { name: "Add files" }).click();
+      await page.locator(".queue-panel .add-button").click();
+      await page.locator("dialog[open]").getByRole("button", { name: "Add files", exact: true }).click();
       await page.waitForSelector(`.queue-row >> nth=${rows - 1}`, { timeout: 30_000 });
     }
     const placement = () =>

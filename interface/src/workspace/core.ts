@@ -20,7 +20,8 @@
  * - selection: `toggleSelection(id, force?)`, `selectAllOrNone()`, and the "Your files" dialog:
  *   `openFilesDialog()`, `finishFilesDialog()`, `closeFilesDialog()`;
  * - the queue: `deleteItem(id)` (staged with a 10 s undo in batch mode, at once in the file
- *   editor), `undoDeletion()` (answers the restored item), `moveItem(item, delta)`;
+ *   editor), `undoDeletion()` (answers the restored item), `moveItem(item, delta)`,
+ *   `moveQueueItem(draggedId, targetId)`;
  * - settings and names: `applySettingsPatch(patch, targets?, replacement?)`, the one way any
  *   setting changes (the settings targets unless given; not while an export runs),
  *   `saveFilename(item, mode, text)` (false while busy); the batch's shared layers
@@ -70,7 +71,7 @@ import {
 import { createEstimateScheduler, type EstimateRoads, type EstimateScheduler } from "./export/estimates";
 import { cancelExport, exportItems, saveCompletedExports, type ExportRoads } from "./export/export-run";
 import { releaseItem } from "./item";
-import { moveInQueue } from "./queue/queue-edits";
+import { moveInQueue, moveQueueItem } from "./queue/queue-edits";
 import { DestinationState } from "./save/destination";
 import { saveFilename, type FilenameMode } from "./save/naming";
 import type { SaveSeams } from "./save/save";
@@ -157,6 +158,7 @@ export function createWorkspaceCore<G extends GifSource>(state: WorkspaceState, 
     deleteItem: (id: string) => deleteItem(state, id, deletion),
     undoDeletion: () => undoDeletion(state),
     moveItem: (item: MediaItem, delta: number) => moveInQueue(state, item, delta),
+    moveQueueItem: (draggedId: string, targetId: string) => moveQueueItem(state, draggedId, targetId),
     applySettingsPatch: (patch: SettingsPatch, targets?: readonly MediaItem[], replacement?: ItemSettings) => {
       if (state.exporting) return;
       applySettingsPatch(patch, targets ?? settingsTargets(state), { replacement, revoke: exports.revoke });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { initialWorkspaceState, type WorkspaceState } from "../state";
 import { heldItem } from "../test-support";
-import { moveInQueue } from "./queue-edits";
+import { moveInQueue, moveQueueItem } from "./queue-edits";
 
 function workspace(fields: Partial<WorkspaceState> = {}): WorkspaceState {
   return { ...initialWorkspaceState(), queue: ["a", "b", "c"].map((id) => heldItem(id)), ...fields };
@@ -21,6 +21,22 @@ describe("moveInQueue", () => {
   ] as const)("%s", (_, id, delta, fields, moved, queue) => {
     const state = workspace(fields);
     expect(moveInQueue(state, { id }, delta)).toBe(moved);
+    expect(ids(state)).toEqual(queue);
+  });
+});
+
+describe("moveQueueItem", () => {
+  it.each([
+    ["down to the target's place", "a", "b", {}, true, ["b", "a", "c"]],
+    ["from the top to the bottom", "a", "c", {}, true, ["b", "c", "a"]],
+    ["from the bottom to the top", "c", "a", {}, true, ["c", "a", "b"]],
+    ["onto itself", "b", "b", {}, false, ["a", "b", "c"]],
+    ["a dragged item not queued", "x", "a", {}, false, ["a", "b", "c"]],
+    ["a target not queued", "a", "x", {}, false, ["a", "b", "c"]],
+    ["while files are added", "a", "c", { adding: true }, false, ["a", "b", "c"]],
+  ] as const)("%s", (_, dragged, target, fields, moved, queue) => {
+    const state = workspace(fields);
+    expect(moveQueueItem(state, dragged, target)).toBe(moved);
     expect(ids(state)).toEqual(queue);
   });
 });

@@ -14,9 +14,4 @@ export const SELECTION_MESSAGES = {
   addSampleImages: "Add sample images",
   addFiles: "Add files",
   done: (count: number) => `Done · ${count} selected`,
-  deleteFromQueue: "Delete from queue",
-  editFile: "Edit file",
-  disableFile: "Disable file",
-  enableFile: "Enable file",
-  menuName: "Vantrel actions",
 } as const;

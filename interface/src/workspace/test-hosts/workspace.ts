@@ -35,6 +35,8 @@ export interface HostOptions {
   existing?: string[];
   /** Answers of the folder dialog in turn; after the last, a folder is chosen. */
   picks?: Array<"fail" | "cancel" | "folder">;
+  /** The shell's refusal of `reveal_source_file`; revealing succeeds without it. */
+  revealRefusal?: string;
 }
 
 export async function mountWorkspace(options: HostOptions = {}) {
@@ -56,6 +58,9 @@ export async function mountWorkspace(options: HostOptions = {}) {
         return file.bytes.slice().buffer;
       }
       case "release_source_file":
+        return null;
+      case "reveal_source_file":
+        if (options.revealRefusal) throw options.revealRefusal;
         return null;
       case "pick_export_directory": {
         const pick = options.picks?.shift() ?? "folder";
