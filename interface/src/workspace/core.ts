@@ -68,6 +68,7 @@ import {
 } from "./add/add-samples";
 import { createEstimateScheduler, type EstimateRoads, type EstimateScheduler } from "./export/estimates";
 import { cancelExport, exportItems, saveCompletedExports, type ExportRoads } from "./export/export-run";
+import { resetImageDuration, saveImageDuration } from "./image-options/durations";
 import { releaseItem } from "./item";
 import { moveInQueue } from "./queue/queue-edits";
 import { DestinationState } from "./save/destination";
@@ -151,6 +152,10 @@ export function createWorkspaceCore<G extends GifSource>(state: WorkspaceState, 
       if (state.exporting) return;
       applySettingsPatch(patch, targets ?? settingsTargets(state), { replacement, revoke: exports.revoke });
     },
+    /** The image-duration dialog's answers (nothing changes while busy). */
+    saveImageDuration: (item: MediaItem, seconds: number, asDefault: boolean) =>
+      saveImageDuration(state, item, seconds, asDefault, exports.revoke),
+    resetImageDuration: (item: MediaItem) => resetImageDuration(state, item, exports.revoke),
     /** The file-name dialog's save; answers false (nothing saved) while busy. */
     saveFilename: (item: MediaItem, mode: FilenameMode, text: string) => {
       if (isBusy(state)) return false;

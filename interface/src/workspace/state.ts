@@ -61,6 +61,8 @@ export interface WorkspaceState {
   exportDestination: DestinationChoice;
   /** The processing log, oldest first. */
   activity: ActivityEntry[];
+  /** Seconds a still lasts as video unless it has its own duration (0.1 to 10). */
+  defaultImageSeconds: number;
 }
 
 export function initialWorkspaceState(): WorkspaceState {
@@ -84,11 +86,12 @@ export function initialWorkspaceState(): WorkspaceState {
     naming: newNaming(),
     exportDestination: initialDestinationChoice(),
     activity: [],
+    defaultImageSeconds: 1,
   };
 }
 
 /** The busy rule: while files are added or an export runs, nothing else may start. */
-export function isBusy(state: WorkspaceState): boolean {
+export function isBusy(state: Pick<WorkspaceState, "adding" | "exporting">): boolean {
   return state.adding || state.exporting;
 }
 

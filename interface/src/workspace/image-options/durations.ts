@@ -4,6 +4,7 @@ import { isValidImageDuration } from "../../model/image-duration";
 import type { MediaItem } from "../../model/media-item";
 import { becomesVideo } from "../export/export-run";
 import { clearResult } from "../item";
+import { isBusy, type WorkspaceState } from "../state";
 
 export const DURATION_TEXTS = {
   tooltip: "Edit image duration",
@@ -21,16 +22,11 @@ export function durationButtonName(name: string, seconds: number): string {
   return `Change image duration for ${name}: ${seconds} ${seconds === 1 ? "second" : "seconds"}`;
 }
 
-/** Where the batch default lives, and whether anything may change now. */
-export interface DurationHost {
-  queue: MediaItem[];
-  defaultImageSeconds: number;
-  /** An export or another operation runs. */
-  busy: boolean;
-  revoke?: (url: string) => void;
-}
+/** The part of the workspace these answers read and change. */
+export type DurationHost = Pick<WorkspaceState, "queue" | "defaultImageSeconds" | "adding" | "exporting">;
+type Revoke = (url: string) => void;
 
-function resetOutput(item: MediaItem, revoke?: (url: string) => void): void {
+function resetOutput(item: MediaItem, revoke?: Revoke): void {
   if (!becomesVideo(item, item.settings)) return;
   clearResult(item, revoke);
   delete item.estimate;
@@ -38,7 +34,7 @@ function resetOutput(item: MediaItem, revoke?: (url: string) => void): void {
   item.status = "Ready";
 }
 
-function setOwnSeconds(item: MediaItem, seconds: number | undefined, revoke?: (url: string) => void): void {
+function setOwnSeconds(item: MediaItem, seconds: number | undefined, revoke?: Revoke): void {
   if (item.sequenceSeconds === seconds) return;
   if (seconds === undefined) delete item.sequenceSeconds;
   else item.sequenceSeconds = seconds;
@@ -49,10 +45,10 @@ function setOwnSeconds(item: MediaItem, seconds: number | undefined, revoke?: (u
  * A valid new default replaces the old one, and every image that follows the default and
  * becomes video starts afresh. Answers whether the default changed.
  */
-export function setDefaultImageSeconds(host: DurationHost, seconds: number): boolean {
-  if (host.busy || !isValidImageDuration(seconds) || seconds === host.defaultImageSeconds) return false;
+export function setDefaultImageSeconds(host: DurationHost, seconds: number, revoke?: Revoke): boolean {
+  if (isBusy(host) || !isValidImageDuration(seconds) || seconds === host.defaultImageSeconds) return false;
   host.defaultImageSeconds = seconds;
-  for (const item of host.queue) if (item.sequenceSeconds === undefined) resetOutput(item, host.revoke);
+  for (const item of host.queue) if (item.sequenceSeconds === undefined) resetOutput(item, revoke);
   return true;
 }
 
@@ -60,17 +56,23 @@ export function setDefaultImageSeconds(host: DurationHost, seconds: number): boo
  * The dialog's save: as the batch default the item then follows the default; otherwise it keeps
  * its own duration, unless that equals the default. An invalid value saves nothing.
  */
-export function saveImageDuration(host: DurationHost, item: MediaItem, seconds: number, asDefault: boolean): void {
-  if (host.busy || !isValidImageDuration(seconds)) return;
+export function saveImageDuration(
+  host: DurationHost,
+  item: MediaItem,
+  seconds: number,
+  asDefault: boolean,
+  revoke?: Revoke,
+): void {
+  if (isBusy(host) || !isValidImageDuration(seconds)) return;
   if (asDefault) {
-    setDefaultImageSeconds(host, seconds);
-    setOwnSeconds(item, undefined, host.revoke);
+    setDefaultImageSeconds(host, seconds, revoke);
+    setOwnSeconds(item, undefined, revoke);
   } else {
-    setOwnSeconds(item, seconds === host.defaultImageSeconds ? undefined : seconds, host.revoke);
+    setOwnSeconds(item, seconds === host.defaultImageSeconds ? undefined : seconds, revoke);
   }
 }
 
 /** "Use default": the item follows the batch default again. */
-export function resetImageDuration(host: DurationHost, item: MediaItem): void {
-  if (!host.busy) setOwnSeconds(item, undefined, host.revoke);
+export function resetImageDuration(host: DurationHost, item: MediaItem, revoke?: Revoke): void {
+  if (!isBusy(host)) setOwnSeconds(item, undefined, revoke);
 }

@@ -20,6 +20,7 @@ import {
   sequenceNote,
 } from "./options";
 import { isValidImageDuration } from "../../model/image-duration";
+import { backgroundShown, transparencyAllowed } from "./background";
 
 type Video = Pick<MediaItem, "kind" | "duration" | "cursor" | "frameRate" | "settings">;
 /** A 10 s video at 30 images/s; `null` for a source without a frame rate. */
@@ -168,7 +169,7 @@ describe("image durations", () => {
     item.estimate = { low: 1, high: 1, method: "m" };
     return item;
   };
-  const host = (queue: MediaItem[]) => ({ queue, defaultImageSeconds: 1, busy: false, revoke: () => {} });
+  const host = (queue: MediaItem[]) => ({ queue, defaultImageSeconds: 1, adding: false, exporting: false });
 
   it("saving the batch default as the own duration removes it", () => {
     const item = still("a", "mp4", 3);
@@ -201,10 +202,30 @@ describe("image durations", () => {
     expect(item.sequenceSeconds).toBe(2.5);
     saveImageDuration(workspace, item, 10.01, false);
     expect(item.sequenceSeconds).toBe(2.5);
-    saveImageDuration({ ...workspace, busy: true }, item, 4, false);
-    expect(setDefaultImageSeconds({ ...workspace, busy: true }, 3)).toBe(false);
+    saveImageDuration({ ...workspace, exporting: true }, item, 4, false);
+    expect(setDefaultImageSeconds({ ...workspace, exporting: true }, 3)).toBe(false);
     expect(item.sequenceSeconds).toBe(2.5);
     resetImageDuration(workspace, item);
     expect(item.sequenceSeconds).toBeUndefined();
+  });
+});
+
+describe("the background fields' values", () => {
+  it.each([
+    ["png", true],
+    ["webp", true],
+    ["ico", true],
+    ["gif", true],
+    ["jpg", false],
+    ["mp4", false],
+    ["wav", false],
+  ] as const)("transparency for %s: %s", (format, allowed) => expect(transparencyAllowed(format)).toBe(allowed));
+
+  it.each([
+    ["an image to PNG", "image", "png", { color: "#ffffff", transparent: true }],
+    ["an image to MP4", "image", "mp4", { color: "#ffffff", transparent: false }],
+    ["a video to WebM", "video", "webm", { color: "#000000", transparent: false }],
+  ] as const)("shows %s with its default", (_, kind, format, value) => {
+    expect(backgroundShown({ kind, settings: { format, start: 0, end: 1 } })).toEqual(value);
   });
 });
