@@ -51,7 +51,10 @@ async function shotsAtBothWidths(name: string, panel: string) {
   for (const width of [520, 1180]) {
     xdotool("windowsize", "--sync", windowId, String(width), "900");
     await sleep(600);
-    await app.execute(`document.querySelector(arguments[0])?.scrollIntoView({ block: "center" })`, [panel]);
+    await app.execute(
+      `document.querySelector(arguments[0])?.scrollIntoView({ block: "center" })`,
+      [panel],
+    );
     await sleep(200);
     await shot(`${name}-${width}`);
   }
