@@ -19,23 +19,54 @@ function target(): HTMLElement {
   return main;
 }
 
-/** A 20 s video item in the trim editor; the source context never arrives. */
-export function mountTrimEditor() {
-  const item = newItem({
+function videoItem(file: File, duration: number, width: number, height: number) {
+  return newItem({
     id: "00000000-0000-4000-8000-000000000001",
-    name: "clip.mp4",
-    file: new File([], "clip.mp4"),
+    name: file.name,
+    file,
     kind: "video",
     inputFormat: "MP4",
-    width: 640,
-    height: 360,
-    duration: 20,
+    width,
+    height,
+    duration,
     audio: false,
-    settings: { ...videoSettings(20, 640, "mp4"), start: 2, end: 8 },
+    settings: { ...videoSettings(duration, width, "mp4"), start: 2, end: 8 },
   });
+}
+
+/** A 20 s video item in the trim editor; the source context never arrives. */
+export function mountTrimEditor() {
   mount(TrimEditor, {
     target: target(),
-    props: { item, onChange: (patch) => sent.push(patch), loadContext: () => new Promise(() => {}) },
+    props: {
+      item: videoItem(new File([], "clip.mp4"), 20, 640, 360),
+      onChange: (patch) => sent.push(patch),
+      loadContext: () => new Promise(() => {}),
+    },
+  });
+}
+
+/**
+ * A video file in the trim editor with its real source context; answers the milliseconds from
+ * the mount to the eight thumbnails drawn.
+ */
+export function timeThumbnails(file: File, duration: number, width: number, height: number): Promise<number> {
+  const started = performance.now();
+  const main = target();
+  return new Promise((resolve) => {
+    const done = () => {
+      const image = main.querySelector<HTMLImageElement>(".trim-frames");
+      if (!image?.complete || image.naturalWidth === 0) return false;
+      observer.disconnect();
+      resolve(performance.now() - started);
+      return true;
+    };
+    const observer = new MutationObserver(() => {
+      const image = main.querySelector<HTMLImageElement>(".trim-frames");
+      if (image && !done()) image.addEventListener("load", () => done(), { once: true });
+    });
+    observer.observe(main, { subtree: true, childList: true });
+    mount(TrimEditor, { target: main, props: { item: videoItem(file, duration, width, height), onChange: () => {} } });
   });
 }
 
