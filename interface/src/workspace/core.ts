@@ -154,7 +154,7 @@ export function createWorkspaceCore<G extends GifSource>(state: WorkspaceState, 
     },
     /** The image-duration dialog's answers (nothing changes while busy). */
     saveImageDuration: (item: MediaItem, seconds: number, asDefault: boolean) =>
-      saveImageDuration(state, item, seconds, asDefault, exports.revoke),
+      saveImageDuration(state, state.imageDefaults, item, seconds, asDefault, exports.revoke),
     resetImageDuration: (item: MediaItem) => resetImageDuration(state, item, exports.revoke),
     /** The file-name dialog's save; answers false (nothing saved) while busy. */
     saveFilename: (item: MediaItem, mode: FilenameMode, text: string) => {

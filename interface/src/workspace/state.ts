@@ -61,8 +61,8 @@ export interface WorkspaceState {
   exportDestination: DestinationChoice;
   /** The processing log, oldest first. */
   activity: ActivityEntry[];
-  /** Seconds a still lasts as video unless it has its own duration (0.1 to 10). */
-  defaultImageSeconds: number;
+  /** The batch's default image duration: seconds a still lasts as video without its own (0.1 to 10). */
+  imageDefaults: { seconds: number };
 }
 
 export function initialWorkspaceState(): WorkspaceState {
@@ -86,7 +86,7 @@ export function initialWorkspaceState(): WorkspaceState {
     naming: newNaming(),
     exportDestination: initialDestinationChoice(),
     activity: [],
-    defaultImageSeconds: 1,
+    imageDefaults: { seconds: 1 },
   };
 }
 

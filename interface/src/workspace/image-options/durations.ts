@@ -23,7 +23,9 @@ export function durationButtonName(name: string, seconds: number): string {
 }
 
 /** The part of the workspace these answers read and change. */
-export type DurationHost = Pick<WorkspaceState, "queue" | "defaultImageSeconds" | "adding" | "exporting">;
+export type DurationHost = Pick<WorkspaceState, "queue" | "adding" | "exporting">;
+/** Where the batch's default image duration is kept. */
+export type ImageDefaults = { seconds: number };
 type Revoke = (url: string) => void;
 
 function resetOutput(item: MediaItem, revoke?: Revoke): void {
@@ -45,9 +47,14 @@ function setOwnSeconds(item: MediaItem, seconds: number | undefined, revoke?: Re
  * A valid new default replaces the old one, and every image that follows the default and
  * becomes video starts afresh. Answers whether the default changed.
  */
-export function setDefaultImageSeconds(host: DurationHost, seconds: number, revoke?: Revoke): boolean {
-  if (isBusy(host) || !isValidImageDuration(seconds) || seconds === host.defaultImageSeconds) return false;
-  host.defaultImageSeconds = seconds;
+export function setDefaultImageSeconds(
+  host: DurationHost,
+  defaults: ImageDefaults,
+  seconds: number,
+  revoke?: Revoke,
+): boolean {
+  if (isBusy(host) || !isValidImageDuration(seconds) || seconds === defaults.seconds) return false;
+  defaults.seconds = seconds;
   for (const item of host.queue) if (item.sequenceSeconds === undefined) resetOutput(item, revoke);
   return true;
 }
@@ -58,6 +65,7 @@ export function setDefaultImageSeconds(host: DurationHost, seconds: number, revo
  */
 export function saveImageDuration(
   host: DurationHost,
+  defaults: ImageDefaults,
   item: MediaItem,
   seconds: number,
   asDefault: boolean,
@@ -65,10 +73,10 @@ export function saveImageDuration(
 ): void {
   if (isBusy(host) || !isValidImageDuration(seconds)) return;
   if (asDefault) {
-    setDefaultImageSeconds(host, seconds, revoke);
+    setDefaultImageSeconds(host, defaults, seconds, revoke);
     setOwnSeconds(item, undefined, revoke);
   } else {
-    setOwnSeconds(item, seconds === host.defaultImageSeconds ? undefined : seconds, revoke);
+    setOwnSeconds(item, seconds === defaults.seconds ? undefined : seconds, revoke);
   }
 }
 

@@ -169,11 +169,11 @@ describe("image durations", () => {
     item.estimate = { low: 1, high: 1, method: "m" };
     return item;
   };
-  const host = (queue: MediaItem[]) => ({ queue, defaultImageSeconds: 1, adding: false, exporting: false });
+  const host = (queue: MediaItem[]) => ({ queue, adding: false, exporting: false });
 
   it("saving the batch default as the own duration removes it", () => {
     const item = still("a", "mp4", 3);
-    saveImageDuration(host([item]), item, 1, false);
+    saveImageDuration(host([item]), { seconds: 1 }, item, 1, false);
     expect(item.sequenceSeconds).toBeUndefined();
     expect(item.status).toBe("Ready");
   });
@@ -183,9 +183,9 @@ describe("image durations", () => {
     const following = still("following", "mp4");
     const own = still("own", "mp4", 4);
     const picture = still("picture", "png");
-    const workspace = host([edited, following, own, picture]);
-    saveImageDuration(workspace, edited, 2, true);
-    expect(workspace.defaultImageSeconds).toBe(2);
+    const defaults = { seconds: 1 };
+    saveImageDuration(host([edited, following, own, picture]), defaults, edited, 2, true);
+    expect(defaults.seconds).toBe(2);
     expect([edited, following, own, picture].map((item) => [item.sequenceSeconds, item.status])).toEqual([
       [undefined, "Ready"],
       [undefined, "Ready"],
@@ -198,12 +198,14 @@ describe("image durations", () => {
   it("keeps an own duration, refuses invalid values and does nothing while busy", () => {
     const item = still("a", "mp4");
     const workspace = host([item]);
-    saveImageDuration(workspace, item, 2.5, false);
+    const defaults = { seconds: 1 };
+    saveImageDuration(workspace, defaults, item, 2.5, false);
     expect(item.sequenceSeconds).toBe(2.5);
-    saveImageDuration(workspace, item, 10.01, false);
+    saveImageDuration(workspace, defaults, item, 10.01, false);
     expect(item.sequenceSeconds).toBe(2.5);
-    saveImageDuration({ ...workspace, exporting: true }, item, 4, false);
-    expect(setDefaultImageSeconds({ ...workspace, exporting: true }, 3)).toBe(false);
+    saveImageDuration({ ...workspace, exporting: true }, defaults, item, 4, false);
+    expect(setDefaultImageSeconds({ ...workspace, exporting: true }, defaults, 3)).toBe(false);
+    expect(defaults.seconds).toBe(1);
     expect(item.sequenceSeconds).toBe(2.5);
     resetImageDuration(workspace, item);
     expect(item.sequenceSeconds).toBeUndefined();
