@@ -1,6 +1,6 @@
 // How long a still image lasts when it becomes video: the texts of its duration button and
 // what the workspace does with the answers of the image-duration dialog.
-import { isValidImageDuration } from "../../model/image-duration";
+import { imageSecondsOf, isValidImageDuration } from "../../model/image-duration";
 import type { MediaItem } from "../../model/media-item";
 import { becomesVideo } from "../export/export-run";
 import { clearResult } from "../item";
@@ -15,6 +15,21 @@ export const DURATION_TEXTS = {
   asDefaultNote: "Changes the duration for images that use the batch default. Other overrides stay the same.",
   useDefault: (seconds: number) => `Use default (${seconds.toFixed(2)} s)`,
 } as const;
+
+/** What a row or the file editor needs for an item's duration button. */
+export interface DurationButtons {
+  /** The item's hold when it is a still that becomes video, else undefined (no button). */
+  secondsOf(item: MediaItem): number | undefined;
+  open(item: MediaItem, button: HTMLButtonElement): void;
+}
+
+/** The duration buttons of a workspace whose batch default is `defaults`. */
+export function durationButtons(defaults: ImageDefaults, open: DurationButtons["open"]): DurationButtons {
+  return {
+    secondsOf: (item) => (becomesVideo(item, item.settings) ? imageSecondsOf(item, defaults.seconds) : undefined),
+    open,
+  };
+}
 
 export const durationButtonText = (seconds: number) => `${seconds.toFixed(2)} s`;
 
