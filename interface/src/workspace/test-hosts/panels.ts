@@ -91,3 +91,23 @@ export function mountDurationDialog(custom: boolean) {
     },
   });
 }
+
+/**
+ * The longest gap between ticks of a 10 ms timer while `work` runs: how long the page's main
+ * thread was held at a stretch.
+ */
+export async function longestStall<T>(work: () => Promise<T>): Promise<number> {
+  let last = performance.now();
+  let longest = 0;
+  const timer = setInterval(() => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+  }, 10);
+  try {
+    await work();
+  } finally {
+    clearInterval(timer);
+  }
+  return Math.max(longest, performance.now() - last);
+}
