@@ -1,8 +1,9 @@
 /**
  * The file editor's panels in the real window, as a user: a 20 s clip trimmed to 5–9 s by
  * dragging both handles with the mouse (xdotool) and then by typing into the fields, exported to
- * MP4 and WebM and measured with ffprobe; a sound's waveform behind the strip; a still's image
- * options; a frame of the clip at 3 s exported as PNG. Each panel is looked at 1180 and 520 px wide.
+ * MP4 and WebM and measured with ffprobe; a frame of the clip at 3 s exported as PNG; a sound's
+ * waveform behind the strip and its audio preview playing; a still's image options, background
+ * fields and duration. Each panel is looked at 1180 and 520 px wide.
  * Sample media: made here with Debian's ffmpeg (testsrc2 with a sine tone), sox (a tone whose
  * loudness rises and falls) and ImageMagick (a drawn PNG).
  */
@@ -461,6 +462,26 @@ describe("the file editor's panels in the real window", () => {
     );
     expect(heights).toHaveLength(128);
     expect(Math.max(...heights) - Math.min(...heights)).toBeGreaterThan(20);
+
+    // The audio preview encodes a section and plays it; the estimate it measured is shown.
+    await app.waitFor(
+      `return Boolean(document.querySelector("audio[aria-label='Output audio']")?.src)`,
+      [],
+      60_000,
+    );
+    const played = await app.executeAsync<number>(
+      `const done = arguments[arguments.length - 1];
+       const output = document.querySelector("audio[aria-label='Output audio']");
+       output.muted = true;
+       output.play().then(() => setTimeout(() => done(output.currentTime), 1500), () => done(-1));`,
+    );
+    console.info(`output preview played to ${played} s`);
+    expect(played).toBeGreaterThan(0.5);
+    expect(
+      await app.execute(
+        `return document.querySelector(".size-comparison")?.textContent ?? ""`,
+      ),
+    ).toContain("Estimated output");
     await shotsAtBothWidths("waveform", ".trim-editor");
   });
 

@@ -35,7 +35,9 @@ describe("the file editor's player", () => {
     );
     if (playable) {
       await page.waitForFunction(() => (document.querySelector("audio")?.readyState ?? 0) >= 1);
-      await expect(page.locator(".file-preview").innerText()).resolves.toBe("");
+      // The audio preview with its players, and no note that the file cannot be played.
+      expect(await page.locator(".file-preview [role=status]").count()).toBe(0);
+      await expect(page.locator(".file-preview h3").innerText()).resolves.toBe("Listen before exporting");
     } else {
       await page.waitForSelector(".file-preview [role=status]");
       await expect(page.locator(".file-preview").innerText()).resolves.toBe(

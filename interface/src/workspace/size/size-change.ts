@@ -21,7 +21,10 @@ export function sizeChangeText(original: number, low: number, high: number): str
 }
 
 export type SizeItem = Pick<MediaItem, "name" | "file" | "sourceBytes" | "result" | "estimate" | "settings">;
-export type EstimateOf = (item: SizeItem, settings: ItemSettings) => SizeEstimate | undefined | null;
+export type EstimateOf<I extends SizeItem = SizeItem> = (
+  item: I,
+  settings: ItemSettings,
+) => SizeEstimate | undefined | null;
 
 export interface SizeTotals {
   original: number;
@@ -37,12 +40,12 @@ function sourceBytesOf(item: SizeItem): number | undefined {
   return typeof bytes === "number" && Number.isFinite(bytes) ? bytes : undefined;
 }
 
-function rangeOf(item: SizeItem, estimate: EstimateOf): { low: number; high: number } | undefined {
+function rangeOf<I extends SizeItem>(item: I, estimate: EstimateOf<I>): { low: number; high: number } | undefined {
   if (item.result) return { low: item.result.bytes, high: item.result.bytes };
   return item.estimate ?? estimate(item, item.settings) ?? undefined;
 }
 
-export function sizeTotals(items: readonly SizeItem[], estimate: EstimateOf): SizeTotals {
+export function sizeTotals<I extends SizeItem>(items: readonly I[], estimate: EstimateOf<I>): SizeTotals {
   const totals: SizeTotals = { original: 0, unknown: 0, low: 0, high: 0, pending: 0, actual: items.length > 0 };
   for (const item of items) {
     const bytes = sourceBytesOf(item);
@@ -77,10 +80,10 @@ export interface ComparisonTexts {
 }
 
 /** What the size comparison shows for its items (none when there are no items). */
-export function sizeComparisonTexts(
-  items: readonly SizeItem[],
+export function sizeComparisonTexts<I extends SizeItem>(
+  items: readonly I[],
   options: ComparisonOptions,
-  estimate: EstimateOf,
+  estimate: EstimateOf<I>,
   formatByteSize: (bytes: number) => string,
 ): ComparisonTexts | undefined {
   if (items.length === 0) return undefined;
