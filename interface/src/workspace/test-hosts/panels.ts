@@ -46,6 +46,29 @@ export function mountTrimEditor() {
   });
 }
 
+/** A 12 s joined output of three clips; counts the source-context requests (there should be none). */
+export function mountJoinedTrim() {
+  const requests = { count: 0 };
+  (window as unknown as { __requests: typeof requests }).__requests = requests;
+  const item = { ...videoItem(new File([], "joined.mp4"), 12, 640, 360), id: "joined-output" };
+  mount(TrimEditor, {
+    target: target(),
+    props: {
+      item,
+      onChange: (patch) => sent.push(patch),
+      loadContext: () => {
+        requests.count++;
+        return new Promise(() => {});
+      },
+      sequence: [
+        { id: "a", start: 0, end: 3, thumbnail: "data:image/gif;base64,R0lGODlhAQABAAAAACw=" },
+        { id: "b", start: 3, end: 9 },
+        { id: "c", start: 9, end: 12 },
+      ],
+    },
+  });
+}
+
 /**
  * A video file in the trim editor with its real source context; answers the milliseconds from
  * the mount to the eight thumbnails drawn.

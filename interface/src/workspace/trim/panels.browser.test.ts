@@ -78,6 +78,27 @@ describe("a trim handle under the pointer", () => {
   });
 });
 
+describe("the joined timeline", () => {
+  it("shows the clips in queue order and loads no source context", async () => {
+    await mountPanel("mountJoinedTrim()");
+    await page.waitForTimeout(400);
+    expect(await page.locator(".trim-note").innerText()).toBe("Joined timeline · clip boundaries follow queue order");
+    const boxes = await page
+      .locator(".trim-clip")
+      .evaluateAll((clips) =>
+        clips.map((clip) => [(clip as HTMLElement).style.left, (clip as HTMLElement).style.width]),
+      );
+    expect(boxes).toEqual([
+      ["0%", "25%"],
+      ["25%", "50%"],
+      ["75%", "25%"],
+    ]);
+    expect(await page.evaluate(() => (window as unknown as { __requests: { count: number } }).__requests.count)).toBe(
+      0,
+    );
+  });
+});
+
 describe("the background fields", () => {
   it("keep the colour while transparent is on; unchecking and picking sends transparent false", async () => {
     await mountPanel(`mountBackgroundFields({ color: "#ffffff", transparent: true })`);
