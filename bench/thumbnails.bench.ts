@@ -24,10 +24,7 @@ import { median, timed } from "./measure";
 const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
 const DURATION = 600;
 /** The cell centres of the whole clip, as the editor asks for them at zoom 1. */
-const TIMES = Array.from(
-  { length: 8 },
-  (_, cell) => ((cell + 0.5) / 8) * DURATION,
-);
+const TIMES = Array.from({ length: 8 }, (_, cell) => ((cell + 0.5) / 8) * DURATION);
 
 function makeClip(dir: string): string {
   const piece = join(dir, "piece.mp4");
@@ -36,59 +33,17 @@ function makeClip(dir: string): string {
   execFileSync("ffmpeg", [
     ...quiet,
     ...["-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-t", "10"],
-    ...[
-      "-pix_fmt",
-      "yuv420p",
-      "-c:v",
-      "libx264",
-      "-preset",
-      "ultrafast",
-      "-b:v",
-      "1M",
-      "-g",
-      "250",
-      piece,
-    ],
+    ...["-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "ultrafast", "-b:v", "1M", "-g", "250", piece],
   ]);
-  execFileSync("ffmpeg", [
-    ...quiet,
-    "-stream_loop",
-    "59",
-    "-i",
-    piece,
-    "-c",
-    "copy",
-    "-movflags",
-    "+faststart",
-    clip,
-  ]);
+  execFileSync("ffmpeg", [...quiet, "-stream_loop", "59", "-i", piece, "-c", "copy", "-movflags", "+faststart", clip]);
   return clip;
 }
 
 function makeSound(dir: string): string {
   const sound = join(dir, "ten-minutes.m4a");
   execFileSync("ffmpeg", [
-    ...[
-      "-hide_banner",
-      "-loglevel",
-      "error",
-      "-y",
-      "-f",
-      "lavfi",
-      "-i",
-      "sine=frequency=440:sample_rate=48000",
-    ],
-    ...[
-      "-t",
-      String(DURATION),
-      "-ac",
-      "2",
-      "-c:a",
-      "aac",
-      "-b:a",
-      "128k",
-      sound,
-    ],
+    ...["-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000"],
+    ...["-t", String(DURATION), "-ac", "2", "-c:a", "aac", "-b:a", "128k", sound],
   ]);
   return sound;
 }
@@ -96,26 +51,10 @@ function makeSound(dir: string): string {
 function ffmpegEightFrames(clip: string, dir: string): number {
   const inputs = TIMES.flatMap((time) => ["-ss", time.toFixed(3), "-i", clip]);
   const outputs = TIMES.flatMap((_, index) => [
-    ...[
-      "-map",
-      `${index}:v`,
-      "-frames:v",
-      "1",
-      "-vf",
-      "scale=144:-2",
-      "-q:v",
-      "4",
-    ],
+    ...["-map", `${index}:v`, "-frames:v", "1", "-vf", "scale=144:-2", "-q:v", "4"],
     join(dir, `frame-${index}.jpg`),
   ]);
-  return timed("ffmpeg", [
-    "-hide_banner",
-    "-loglevel",
-    "error",
-    "-y",
-    ...inputs,
-    ...outputs,
-  ]);
+  return timed("ffmpeg", ["-hide_banner", "-loglevel", "error", "-y", ...inputs, ...outputs]);
 }
 
 test("10-minute 1080p clip to eight trim thumbnails: window vs ffmpeg", async () => {
@@ -123,9 +62,7 @@ test("10-minute 1080p clip to eight trim thumbnails: window vs ffmpeg", async ()
   try {
     const clip = makeClip(dir);
     const sound = makeSound(dir);
-    const native = Array.from({ length: RUNS }, () =>
-      ffmpegEightFrames(clip, dir),
-    );
+    const native = Array.from({ length: RUNS }, () => ffmpegEightFrames(clip, dir));
 
     const window = await openEngineWindow({ fixtures: dir });
     const ours: number[] = [];

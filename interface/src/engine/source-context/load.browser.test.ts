@@ -4,48 +4,32 @@ import { beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { openEnginePage } from "../testing/engine-page.ts";
 import { SOURCE_CONTEXT_MESSAGES as MSG } from "./messages.ts";
+import { wavBytes } from "../../../test/wav.ts";
 
 let page: Page;
 beforeAll(async () => {
   page = await openEnginePage();
 });
 
-/** Runs loadSourceContext in the page over a fixture (or a made-up WAV of `seconds`) and answers a summary. */
-function contextOf(
-  source: { fixture?: string; wavSeconds?: number },
-  item: object,
-  from: number,
-  to: number,
-  abort = false,
-) {
+/**
+ * Mono 8 kHz: a 200 Hz tone whose loudness follows the time (silent at the start, full at the
+ * end), as base64 for the page.
+ */
+function ramp(seconds: number): string {
+  const frames = 8_000 * seconds;
+  const bytes = wavBytes(8_000, frames, (p) => (p / frames) * Math.sin((2 * Math.PI * 200 * p) / 8_000));
+  return Buffer.from(bytes).toString("base64");
+}
+
+/** Runs loadSourceContext in the page over a fixture or a WAV (base64) and answers a summary. */
+function contextOf(source: { fixture?: string; wav?: string }, item: object, from: number, to: number, abort = false) {
   return page.evaluate(
     async ({ source, item, from, to, abort }) => {
       const { loadSourceContext } = await (window as any).load("/src/engine/source-context/index.ts");
       let file: File | undefined;
       if (source.fixture) file = await (window as any).fixture(source.fixture);
-      if (source.wavSeconds) {
-        // Mono 8 kHz 16-bit: a 200 Hz tone whose loudness follows the time (0 at the start, full at the end).
-        const rate = 8000;
-        const frames = rate * source.wavSeconds;
-        const bytes = new Uint8Array(44 + frames * 2);
-        const view = new DataView(bytes.buffer);
-        const text = (offset: number, value: string) =>
-          [...value].forEach((c, i) => (bytes[offset + i] = c.charCodeAt(0)));
-        text(0, "RIFF");
-        view.setUint32(4, 36 + frames * 2, true);
-        text(8, "WAVEfmt ");
-        view.setUint32(16, 16, true);
-        view.setUint16(20, 1, true);
-        view.setUint16(22, 1, true);
-        view.setUint32(24, rate, true);
-        view.setUint32(28, rate * 2, true);
-        view.setUint16(32, 2, true);
-        view.setUint16(34, 16, true);
-        text(36, "data");
-        view.setUint32(40, frames * 2, true);
-        for (let p = 0; p < frames; p++) {
-          view.setInt16(44 + p * 2, Math.round(32000 * (p / frames) * Math.sin((2 * Math.PI * 200 * p) / rate)), true);
-        }
+      if (source.wav) {
+        const bytes = Uint8Array.from(atob(source.wav), (c) => c.charCodeAt(0));
         file = new File([bytes], "ramp.wav", { type: "audio/wav" });
       }
       const controller = new AbortController();
@@ -101,7 +85,7 @@ describe("the trim strip's source context", () => {
     ["a short span decodes every sample", 90, 0, 60, false],
     ["a span over 60 s samples one block per bucket", 90, 0, 90, true],
   ])("%s", async (_, seconds, from, to, sampled) => {
-    const context = await contextOf({ wavSeconds: seconds }, sound(seconds), from, to);
+    const context = await contextOf({ wav: ramp(seconds) }, sound(seconds), from, to);
     expect(context).toMatchObject({ kind: "waveform", start: from, end: to, sampled, peaks: 128 });
     // The tone swells from silence: late buckets are louder than early ones.
     expect(context.last).toBeGreaterThan(0.5);

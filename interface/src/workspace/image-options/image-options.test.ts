@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { newItem, stillSettings } from "../../model/defaults";
+import { heldItem } from "../test-support";
 import type { MediaItem } from "../../model/media-item";
 import {
   durationButtonName,
@@ -152,18 +152,8 @@ describe("image durations", () => {
   });
 
   const still = (name: string, format: "mp4" | "png", own?: number): MediaItem => {
-    const item = newItem({
-      id: name,
-      name,
-      file: new File([], name),
-      kind: "image",
-      inputFormat: "PNG",
-      width: 10,
-      height: 10,
-      duration: 0,
-      audio: false,
-      settings: { ...stillSettings("png", 10), format },
-    });
+    const item = heldItem(name);
+    item.settings.format = format;
     if (own !== undefined) item.sequenceSeconds = own;
     item.status = "Complete";
     item.estimate = { low: 1, high: 1, method: "m" };

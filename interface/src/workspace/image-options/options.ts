@@ -9,6 +9,15 @@ import type { SettingsPatch } from "../settings-patch";
 
 type OptionItem = Pick<MediaItem, "kind" | "duration" | "cursor" | "frameRate" | "settings">;
 
+/** What both option panels take: the selected items (the first one's settings are shown). */
+export interface OptionPanelProps {
+  items: readonly MediaItem[];
+  /** The native media engine is available (never on the desktop). */
+  native?: boolean;
+  disabled?: boolean;
+  onChange: (patch: SettingsPatch) => void;
+}
+
 export const WEBSITE_PRESET: SettingsPatch = {
   format: "webp",
   quality: 75,

@@ -4,7 +4,7 @@ import { mount } from "svelte";
 import TrimEditor from "../trim/TrimEditor.svelte";
 import BackgroundFields from "../image-options/BackgroundFields.svelte";
 import ImageDurationDialog from "../image-options/ImageDurationDialog.svelte";
-import { newItem, videoSettings } from "../../model/defaults";
+import { videoItem as testVideo } from "../assistant/test-items";
 import type { OutputBackground } from "../../model/media-item";
 import "../../styles/theme.css";
 
@@ -20,18 +20,12 @@ function target(): HTMLElement {
 }
 
 function videoItem(file: File, duration: number, width: number, height: number) {
-  return newItem({
+  return {
+    ...testVideo(width, height, duration, { start: 2, end: 8 }),
     id: "00000000-0000-4000-8000-000000000001",
-    name: file.name,
     file,
-    kind: "video",
-    inputFormat: "MP4",
-    width,
-    height,
-    duration,
-    audio: false,
-    settings: { ...videoSettings(duration, width, "mp4"), start: 2, end: 8 },
-  });
+    name: file.name,
+  };
 }
 
 /** A 20 s video item in the trim editor; the source context never arrives. */
