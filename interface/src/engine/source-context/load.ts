@@ -3,8 +3,7 @@
 // Both loops check the abort signal between frames and blocks, and yield to the page.
 import { ALL_FORMATS, AudioSampleSink, BlobSource, Input, type AudioSample } from "mediabunny";
 import type { MediaItem } from "../../model/media-item";
-import { context2d, createCanvas, releaseCanvas } from "../still/canvas";
-import { openFrameReader } from "../still/frame-reader";
+import { context2d, createCanvas, openFrameReader, releaseCanvas } from "../still/index.ts";
 import { SOURCE_CONTEXT_MESSAGES as MSG } from "./messages";
 import { CELL, FRAME_WIDTH, PEAK_BUCKETS, THUMBNAIL_CELLS, THUMBNAIL_QUALITY } from "./meta";
 import { addBlockPeaks, blockPeak, isSampledSpan, sampledPeakTimes, thumbnailTimes, type AudioBlock } from "./peaks";
@@ -35,6 +34,7 @@ const yieldToPage = () => new Promise<void>((resolve) => setTimeout(resolve, 0))
 
 async function thumbnails(item: ContextItem, from: number, to: number, signal?: AbortSignal): Promise<SourceContext> {
   const canvas = createCanvas(CELL.width * THUMBNAIL_CELLS, CELL.height);
+  // A page canvas: its context is the page's own kind.
   const context = context2d(canvas) as CanvasRenderingContext2D;
   const reader = await openFrameReader(item, thumbnailTimes(from, to, item.duration));
   try {
