@@ -56,12 +56,13 @@ const choose = (label: string, value: string) => chooseSetting(app, label, value
 
 // Real keys for the text field (its undo comes through the window's own key handling): sent
 // with xdotool to this test's window, found by the app's private config folder, since other
-// windows may share the display.
+// windows may share the display. The key goes to that window itself, so a focus lost to
+// another window on a loaded display cannot swallow it.
 function windowKeys(combo: string) {
   const windowId = appWindowOf(config);
   xdotool("windowfocus", "--sync", windowId);
   xdotool("sleep", "0.3"); // the toolkit takes the focus change before the key
-  xdotool("key", "--clearmodifiers", combo);
+  xdotool("key", "--clearmodifiers", "--window", windowId, combo);
 }
 
 const CONTROL = "\uE009";
