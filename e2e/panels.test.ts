@@ -94,15 +94,23 @@ const trimFields = () =>
     `return [...document.querySelectorAll(".trim-fields input")].map((input) => input.value)`,
   );
 
-/** Types a value into a trim field with real keys: select all, type, leave. */
+/**
+ * Replaces the focused field's text with real keys through the X server: select all, type. The
+ * keys go to the app's own window, so a focus lost on a loaded display cannot swallow them.
+ */
+async function retype(value: string) {
+  xdotool("windowfocus", "--sync", windowId);
+  xdotool("sleep", "0.3");
+  xdotool("key", "--clearmodifiers", "--window", windowId, "ctrl+a");
+  xdotool("type", "--delay", "60", "--window", windowId, value);
+  await sleep(300);
+}
+
+/** Types a value into a trim field. */
 async function typeInto(index: number, value: string) {
   const [id] = (await app.findElements(".trim-fields input")).slice(index, index + 1);
   await app.click(id!);
-  xdotool("windowfocus", "--sync", windowId);
-  xdotool("sleep", "0.3");
-  xdotool("key", "--clearmodifiers", "ctrl+a");
-  xdotool("type", "--delay", "60", value);
-  await sleep(300);
+  await retype(value);
 }
 
 function duration(path: string): number {
@@ -307,10 +315,7 @@ describe("the file editor's panels in the real window", () => {
     await shotsAtBothWidths("image-duration", "dialog[open]");
     const field = await app.findElement("dialog[open] input[type=number]");
     await app.click(field);
-    xdotool("windowfocus", "--sync", windowId);
-    xdotool("sleep", "0.3");
-    xdotool("key", "--clearmodifiers", "ctrl+a");
-    xdotool("type", "--delay", "60", "2.5");
+    await retype("2.5");
     await clickText("dialog[open] button[type=submit]", "Save");
     await app.waitFor(`return !document.querySelector("dialog")`);
     const button = await app.findElement(".file-output .duration-button");
