@@ -3,7 +3,7 @@
  * dragging both handles with the mouse (xdotool) and then by typing into the fields, exported to
  * MP4 and WebM and measured with ffprobe; a frame of the clip at 3 s exported as PNG; a sound's
  * waveform behind the strip and its audio preview playing; a still's image options, background
- * fields and duration. Each panel is looked at 1180 and 520 px wide.
+ * fields and duration, and the still exported as a 2.5 s MP4. Each panel is looked at 1180 and 520 px wide.
  * Sample media: made here with Debian's ffmpeg (testsrc2 with a sine tone), sox (a tone whose
  * loudness rises and falls) and ImageMagick (a drawn PNG).
  */
@@ -305,7 +305,7 @@ describe("the file editor's panels in the real window", () => {
     await shotsAtBothWidths("background", ".background-fields");
   });
 
-  it("sets a still's duration to 2.5 s through its duration button", async () => {
+  it("sets a still's duration to 2.5 s through its duration button and exports it as MP4", async () => {
     await choose("Output type", "mp4");
     await app.waitFor(
       `return document.querySelector(".file-output .duration-button")?.textContent.trim() === "1.00 s"`,
@@ -323,5 +323,8 @@ describe("the file editor's panels in the real window", () => {
     expect(await app.execute(`return arguments[0].getAttribute("aria-label")`, [el(button)])).toBe(
       "Change image duration for Still.png: 2.5 seconds",
     );
+    const mp4 = await exportAndWait("Still-vantrel.mp4");
+    console.info(`still as MP4: ${duration(mp4)} s`);
+    expect(Math.abs(duration(mp4) - 2.5)).toBeLessThanOrEqual(0.05);
   });
 });

@@ -114,7 +114,14 @@ export function createWorkspaceCore<G extends GifSource>(state: WorkspaceState, 
     state.singleOutput = null;
     return single ? release(single) : Promise.resolve();
   };
-  const deletion: DeletionSeams = { release, releaseSingleOutput: () => void releaseSingleOutput() };
+  const deletion: DeletionSeams = {
+    release,
+    // The last item gone: the exported single output is forgotten and joining is off again.
+    releaseSingleOutput: () => {
+      state.join.chosen = false;
+      void releaseSingleOutput();
+    },
+  };
   const releaseQueue = async () => {
     estimates.stop();
     const items = state.queue.splice(0);
@@ -154,7 +161,7 @@ export function createWorkspaceCore<G extends GifSource>(state: WorkspaceState, 
     },
     /** The image-duration dialog's answers (nothing changes while busy). */
     saveImageDuration: (item: MediaItem, seconds: number, asDefault: boolean) =>
-      saveImageDuration(state, state.imageDefaults, item, seconds, asDefault, exports.revoke),
+      saveImageDuration(state, item, seconds, asDefault, exports.revoke),
     resetImageDuration: (item: MediaItem) => resetImageDuration(state, item, exports.revoke),
     /** The file-name dialog's save; answers false (nothing saved) while busy. */
     saveFilename: (item: MediaItem, mode: FilenameMode, text: string) => {

@@ -6,6 +6,7 @@ import type { MediaItem } from "../model/media-item";
 import type { ActivityEntry } from "./activity";
 import { initialDestinationChoice, type DestinationChoice } from "./save/destination";
 import { newNaming, type Naming } from "./save/naming";
+import { initialJoinState, type JoinState } from "./joins/join-state";
 
 export type EditorTab = "trim" | "resize" | "audio" | "background";
 
@@ -61,8 +62,8 @@ export interface WorkspaceState {
   exportDestination: DestinationChoice;
   /** The processing log, oldest first. */
   activity: ActivityEntry[];
-  /** The batch's default image duration: seconds a still lasts as video without its own (0.1 to 10). */
-  imageDefaults: { seconds: number };
+  /** The joined or combined output's choices. */
+  join: JoinState;
 }
 
 export function initialWorkspaceState(): WorkspaceState {
@@ -86,7 +87,7 @@ export function initialWorkspaceState(): WorkspaceState {
     naming: newNaming(),
     exportDestination: initialDestinationChoice(),
     activity: [],
-    imageDefaults: { seconds: 1 },
+    join: initialJoinState(),
   };
 }
 

@@ -4,6 +4,7 @@ import { imageSecondsOf, isValidImageDuration } from "../../model/image-duration
 import type { MediaItem } from "../../model/media-item";
 import { becomesVideo } from "../export/export-run";
 import { clearResult } from "../item";
+import { setDefaultImageSeconds } from "../joins/actions";
 import { isBusy, type WorkspaceState } from "../state";
 
 export const DURATION_TEXTS = {
@@ -23,8 +24,8 @@ export interface DurationButtons {
   open(item: MediaItem, button: HTMLButtonElement): void;
 }
 
-/** The duration buttons of a workspace whose batch default is `defaults`. */
-export function durationButtons(defaults: ImageDefaults, open: DurationButtons["open"]): DurationButtons {
+/** The duration buttons of a workspace whose batch default is `defaults.seconds`. */
+export function durationButtons(defaults: { seconds: number }, open: DurationButtons["open"]): DurationButtons {
   return {
     secondsOf: (item) => (becomesVideo(item, item.settings) ? imageSecondsOf(item, defaults.seconds) : undefined),
     open,
@@ -37,10 +38,6 @@ export function durationButtonName(name: string, seconds: number): string {
   return `Change image duration for ${name}: ${seconds} ${seconds === 1 ? "second" : "seconds"}`;
 }
 
-/** The part of the workspace these answers read and change. */
-export type DurationHost = Pick<WorkspaceState, "queue" | "adding" | "exporting">;
-/** Where the batch's default image duration is kept. */
-export type ImageDefaults = { seconds: number };
 type Revoke = (url: string) => void;
 
 function resetOutput(item: MediaItem, revoke?: Revoke): void {
@@ -59,28 +56,12 @@ function setOwnSeconds(item: MediaItem, seconds: number | undefined, revoke?: Re
 }
 
 /**
- * A valid new default replaces the old one, and every image that follows the default and
- * becomes video starts afresh. Answers whether the default changed.
- */
-export function setDefaultImageSeconds(
-  host: DurationHost,
-  defaults: ImageDefaults,
-  seconds: number,
-  revoke?: Revoke,
-): boolean {
-  if (isBusy(host) || !isValidImageDuration(seconds) || seconds === defaults.seconds) return false;
-  defaults.seconds = seconds;
-  for (const item of host.queue) if (item.sequenceSeconds === undefined) resetOutput(item, revoke);
-  return true;
-}
-
-/**
  * The dialog's save: as the batch default the item then follows the default; otherwise it keeps
- * its own duration, unless that equals the default. An invalid value saves nothing.
+ * its own duration, unless that equals the default. An invalid value saves nothing, and nothing
+ * changes while the workspace is busy.
  */
 export function saveImageDuration(
-  host: DurationHost,
-  defaults: ImageDefaults,
+  host: WorkspaceState,
   item: MediaItem,
   seconds: number,
   asDefault: boolean,
@@ -88,14 +69,14 @@ export function saveImageDuration(
 ): void {
   if (isBusy(host) || !isValidImageDuration(seconds)) return;
   if (asDefault) {
-    setDefaultImageSeconds(host, defaults, seconds, revoke);
+    setDefaultImageSeconds(host, seconds, revoke);
     setOwnSeconds(item, undefined, revoke);
   } else {
-    setOwnSeconds(item, seconds === defaults.seconds ? undefined : seconds, revoke);
+    setOwnSeconds(item, seconds === host.join.sequence.seconds ? undefined : seconds, revoke);
   }
 }
 
 /** "Use default": the item follows the batch default again. */
-export function resetImageDuration(host: DurationHost, item: MediaItem, revoke?: Revoke): void {
+export function resetImageDuration(host: WorkspaceState, item: MediaItem, revoke?: Revoke): void {
   if (!isBusy(host)) setOwnSeconds(item, undefined, revoke);
 }

@@ -1,13 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { heldItem } from "../test-support";
+import { initialWorkspaceState } from "../state";
 import type { MediaItem } from "../../model/media-item";
-import {
-  durationButtonName,
-  durationButtonText,
-  resetImageDuration,
-  saveImageDuration,
-  setDefaultImageSeconds,
-} from "./durations";
+import { durationButtonName, durationButtonText, resetImageDuration, saveImageDuration } from "./durations";
 import {
   colorEditPatch,
   colorEditSummary,
@@ -159,11 +154,12 @@ describe("image durations", () => {
     item.estimate = { low: 1, high: 1, method: "m" };
     return item;
   };
-  const host = (queue: MediaItem[]) => ({ queue, adding: false, exporting: false });
+  /** A workspace holding `queue` with the batch default of 1 s. */
+  const host = (queue: MediaItem[]) => ({ ...initialWorkspaceState(), queue });
 
   it("saving the batch default as the own duration removes it", () => {
     const item = still("a", "mp4", 3);
-    saveImageDuration(host([item]), { seconds: 1 }, item, 1, false);
+    saveImageDuration(host([item]), item, 1, false);
     expect(item.sequenceSeconds).toBeUndefined();
     expect(item.status).toBe("Ready");
   });
@@ -173,9 +169,9 @@ describe("image durations", () => {
     const following = still("following", "mp4");
     const own = still("own", "mp4", 4);
     const picture = still("picture", "png");
-    const defaults = { seconds: 1 };
-    saveImageDuration(host([edited, following, own, picture]), defaults, edited, 2, true);
-    expect(defaults.seconds).toBe(2);
+    const workspace = host([edited, following, own, picture]);
+    saveImageDuration(workspace, edited, 2, true);
+    expect(workspace.join.sequence.seconds).toBe(2);
     expect([edited, following, own, picture].map((item) => [item.sequenceSeconds, item.status])).toEqual([
       [undefined, "Ready"],
       [undefined, "Ready"],
@@ -188,14 +184,14 @@ describe("image durations", () => {
   it("keeps an own duration, refuses invalid values and does nothing while busy", () => {
     const item = still("a", "mp4");
     const workspace = host([item]);
-    const defaults = { seconds: 1 };
-    saveImageDuration(workspace, defaults, item, 2.5, false);
+    saveImageDuration(workspace, item, 2.5, false);
     expect(item.sequenceSeconds).toBe(2.5);
-    saveImageDuration(workspace, defaults, item, 10.01, false);
+    saveImageDuration(workspace, item, 10.01, false);
     expect(item.sequenceSeconds).toBe(2.5);
-    saveImageDuration({ ...workspace, exporting: true }, defaults, item, 4, false);
-    expect(setDefaultImageSeconds({ ...workspace, exporting: true }, defaults, 3)).toBe(false);
-    expect(defaults.seconds).toBe(1);
+    const busy = { ...workspace, exporting: true };
+    saveImageDuration(busy, item, 4, false);
+    saveImageDuration(busy, item, 3, true);
+    expect(busy.join.sequence.seconds).toBe(1);
     expect(item.sequenceSeconds).toBe(2.5);
     resetImageDuration(workspace, item);
     expect(item.sequenceSeconds).toBeUndefined();
