@@ -1,7 +1,22 @@
 // The trim timeline's arithmetic: edits on the 0.01 s grid, the strip's geometry, zoom and the
 // keys of a focused handle. Pure, so the editor component only binds it to the page.
 
+import type { MediaItem } from "../../model/media-item";
+
 export type TrimEdge = "start" | "end";
+
+/** A file of the queue, or the joined output (which needs only its timeline's fields). */
+export type TrimItem = Pick<MediaItem, "id" | "duration" | "cursor"> & {
+  settings: Pick<MediaItem["settings"], "start" | "end">;
+};
+
+/** One clip of a joined timeline, in seconds of that timeline. */
+export interface SequenceClip {
+  id: string;
+  start: number;
+  end: number;
+  thumbnail?: string;
+}
 
 export const ZOOM_LIMITS = { min: 1, max: 16 } as const;
 /** The strip's viewport has this much padding on each side. */
