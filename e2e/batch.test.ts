@@ -8,22 +8,14 @@
  * encoder needs the whole bitrate it is given, and sine tones).
  */
 import { execFileSync } from "node:child_process";
-import {
-  existsSync,
-  mkdirSync,
-  mkdtempSync,
-  readdirSync,
-  readFileSync,
-  rmSync,
-  statSync,
-  writeFileSync,
-} from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { answerDialog, sleep, waitForWindow, xdotool } from "./file-driving";
 import { startApp, type App } from "./harness";
+import { appWindowOf, chooseSetting, clickText as clickTextIn } from "./page-driving";
 
 let app: App;
 let work: string;
@@ -59,57 +51,15 @@ async function shot(name: string) {
   if (shots) await app.screenshot(join(shots, `${name}.png`));
 }
 
-const el = (id: string) => ({ "element-6066-11e4-a52e-4f735466cecf": id });
-
-async function clickText(selector: string, text: string) {
-  await app.waitFor(
-    `return [...document.querySelectorAll(arguments[0])].some((e) => e.textContent.trim() === arguments[1] || e.getAttribute("aria-label") === arguments[1])`,
-    [selector, text],
-  );
-  for (const id of await app.findElements(selector)) {
-    const matches = await app.execute<boolean>(
-      `return arguments[0].textContent.trim() === arguments[1] || arguments[0].getAttribute("aria-label") === arguments[1]`,
-      [el(id), text],
-    );
-    if (matches) return app.click(id);
-  }
-  throw new Error(`no ${selector} "${text}"`);
-}
-
-// Chooses a value in the Export Settings select whose label starts with `label`.
-async function choose(label: string, value: string) {
-  const done = await app.execute<boolean>(
-    `const [label, value] = arguments;
-     const field = [...document.querySelectorAll(".settings-aside label")].find((l) => l.textContent.trim().startsWith(label));
-     const control = field?.querySelector("select, input");
-     if (!control) return false;
-     control.value = value;
-     control.dispatchEvent(new Event(control.tagName === "SELECT" ? "change" : "input", { bubbles: true }));
-     return true;`,
-    [label, value],
-  );
-  expect(done, label).toBe(true);
-}
+const clickText = (selector: string, text: string) => clickTextIn(app, selector, text);
+const choose = (label: string, value: string) => chooseSetting(app, label, value);
 
 // Real keys for the text field (its undo comes through the window's own key handling): sent
 // with xdotool to this test's window, found by the app's private config folder, since other
 // windows may share the display. The key goes to that window itself, so a focus lost to
 // another window on a loaded display cannot swallow it.
 function windowKeys(combo: string) {
-  const pid = readdirSync("/proc").find((entry) => {
-    if (!/^\d+$/.test(entry)) return false;
-    try {
-      const cmdline = readFileSync(`/proc/${entry}/cmdline`, "utf8");
-      return (
-        cmdline.includes("--automation") &&
-        readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(`XDG_CONFIG_HOME=${config}`)
-      );
-    } catch {
-      return false;
-    }
-  });
-  expect(pid, "the app's process").toBeDefined();
-  const windowId = xdotool("search", "--onlyvisible", "--pid", pid!, "--name", "^Vantrel$").split("\n")[0]!;
+  const windowId = appWindowOf(config);
   xdotool("windowfocus", "--sync", windowId);
   xdotool("sleep", "0.3"); // the toolkit takes the focus change before the key
   xdotool("key", "--clearmodifiers", "--window", windowId, combo);

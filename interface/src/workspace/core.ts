@@ -70,6 +70,7 @@ import {
 } from "./add/add-samples";
 import { createEstimateScheduler, type EstimateRoads, type EstimateScheduler } from "./export/estimates";
 import { cancelExport, exportItems, saveCompletedExports, type ExportRoads } from "./export/export-run";
+import { resetImageDuration, saveImageDuration } from "./image-options/durations";
 import { releaseItem } from "./item";
 import { moveInQueue, moveQueueItem } from "./queue/queue-edits";
 import { DestinationState } from "./save/destination";
@@ -163,6 +164,10 @@ export function createWorkspaceCore<G extends GifSource>(state: WorkspaceState, 
       if (state.exporting) return;
       applySettingsPatch(patch, targets ?? settingsTargets(state), { replacement, revoke: exports.revoke });
     },
+    /** The image-duration dialog's answers (nothing changes while busy). */
+    saveImageDuration: (item: MediaItem, seconds: number, asDefault: boolean) =>
+      saveImageDuration(state, item, seconds, asDefault, exports.revoke),
+    resetImageDuration: (item: MediaItem) => resetImageDuration(state, item, exports.revoke),
     /** The batch's shared layers replaced (not while busy); the selected items' results go. */
     setSharedLayers: (layers: Layer[]) => {
       if (isBusy(state)) return;

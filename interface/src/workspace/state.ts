@@ -96,7 +96,7 @@ export function initialWorkspaceState(): WorkspaceState {
 }
 
 /** The busy rule: while files are added or an export runs, nothing else may start. */
-export function isBusy(state: WorkspaceState): boolean {
+export function isBusy(state: Pick<WorkspaceState, "adding" | "exporting">): boolean {
   return state.adding || state.exporting;
 }
 

@@ -2,27 +2,10 @@
 // note instead of controls that wait for ever.
 import { describe, expect, it } from "vitest";
 import { openPage } from "../../../test/browser";
+import { wavBytes } from "../../../test/wav";
 
 /** A 0.1 s mono 16-bit WAV of silence. */
-function wav(): number[] {
-  const frames = 4410;
-  const bytes = new Uint8Array(44 + frames * 2);
-  const view = new DataView(bytes.buffer);
-  const text = (offset: number, value: string) => [...value].forEach((c, i) => (bytes[offset + i] = c.charCodeAt(0)));
-  text(0, "RIFF");
-  view.setUint32(4, 36 + frames * 2, true);
-  text(8, "WAVEfmt ");
-  view.setUint32(16, 16, true);
-  view.setUint16(20, 1, true);
-  view.setUint16(22, 1, true);
-  view.setUint32(24, 44100, true);
-  view.setUint32(28, 88200, true);
-  view.setUint16(32, 2, true);
-  view.setUint16(34, 16, true);
-  text(36, "data");
-  view.setUint32(40, frames * 2, true);
-  return [...bytes];
-}
+const wav = () => [...wavBytes(44_100, 4_410)];
 
 describe("the file editor's player", () => {
   it.each([
@@ -35,7 +18,9 @@ describe("the file editor's player", () => {
     );
     if (playable) {
       await page.waitForFunction(() => (document.querySelector("audio")?.readyState ?? 0) >= 1);
-      await expect(page.locator(".file-preview").innerText()).resolves.toBe("");
+      // The audio preview with its players, and no note that the file cannot be played.
+      expect(await page.locator(".file-preview [role=status]").count()).toBe(0);
+      await expect(page.locator(".file-preview h3").innerText()).resolves.toBe("Listen before exporting");
     } else {
       await page.waitForSelector(".file-preview [role=status]");
       await expect(page.locator(".file-preview").innerText()).resolves.toBe(

@@ -1,0 +1,17 @@
+// Runs the trim-strip thumbnail benchmark in the real window:
+//   cd interface && xvfb-run -a -s "-screen 0 1600x1200x24" dbus-run-session -- \
+//     npx vitest run --config ../bench/thumbnails.config.ts
+// (VANTREL_BINARY picks the executable, else build/src/vantrel; VANTREL_BENCH_RUNS the runs.)
+import { resolve } from "node:path";
+
+// A plain object: this folder has no node_modules of its own to resolve "vitest/config" from.
+export default {
+  root: resolve(__dirname, "../interface"),
+  test: {
+    include: ["../bench/thumbnails.bench.ts"],
+    environment: "node",
+    testTimeout: 900_000,
+    hookTimeout: 360_000,
+    fileParallelism: false,
+  },
+};
