@@ -4,6 +4,7 @@
 
 import type { MediaItem } from "../model/media-item";
 import type { ActivityEntry } from "./activity";
+import { newAssistantPrompts, type AssistantPrompts } from "./assistant/workspace-binding";
 import { initialDestinationChoice, type DestinationChoice } from "./save/destination";
 import { newNaming, type Naming } from "./save/naming";
 
@@ -57,6 +58,8 @@ export interface WorkspaceState {
   singleOutput: MediaItem | null;
   /** The output naming: the batch pattern and the per-item names; starts afresh with an empty queue. */
   naming: Naming;
+  /** The assistant's unsent request texts, per file and for the batch. */
+  assistantPrompts: AssistantPrompts;
   /** Where finished exports are saved. */
   exportDestination: DestinationChoice;
   /** The processing log, oldest first. */
@@ -82,6 +85,7 @@ export function initialWorkspaceState(): WorkspaceState {
     addDialogOpen: false,
     singleOutput: null,
     naming: newNaming(),
+    assistantPrompts: newAssistantPrompts(),
     exportDestination: initialDestinationChoice(),
     activity: [],
   };

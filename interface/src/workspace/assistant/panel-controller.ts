@@ -144,6 +144,7 @@ export function createPanelController(
       settingsAfterPatch: h.settingsAfterPatch,
       setStatus: (text) => (state.status = text),
       log: (detail) => host().log(detail),
+      announce,
     };
   }
 

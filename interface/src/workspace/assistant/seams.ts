@@ -48,6 +48,8 @@ export interface RunContext {
   settingsAfterPatch: SettingsAfterPatch;
   setStatus: (text: string) => void;
   log: (detail: string) => void;
+  /** A short result under the heading; it folds the request box. */
+  announce: (text: string) => void;
 }
 
 export interface SettingsRunOutcome {

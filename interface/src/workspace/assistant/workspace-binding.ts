@@ -33,6 +33,12 @@ export function storePrompt(
   else prompts.batch = { text, ids: items.map((item) => item.id) };
 }
 
+/** A workflow's request: the pending text of its one new file, or the batch's for several. */
+export function setWorkflowPrompt(prompts: AssistantPrompts, text: string, ids: readonly string[]): void {
+  if (ids.length === 1) prompts.byItem[ids[0]] = text;
+  else prompts.batch = { text, ids: [...ids] };
+}
+
 /** A new panel for each scope: the batch, one edited file, or the selection. */
 export const panelKey = (batchMode: boolean, editedId: string | undefined) =>
   batchMode ? "batch" : (editedId ?? "selection");
