@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { newItem, stillSettings } from "../../model/defaults.ts";
 import type { MediaItem } from "../../model/media-item.ts";
 import { applySettingsPatch, patchSettings } from "../settings-patch.ts";
-import { rewindSettings, settingsChange } from "./history.ts";
+import { replayEdit, rewindSettings, settingsChange, type ReplayableEdit } from "./history.ts";
 import { ASSISTANT_MESSAGES as MSG } from "./messages.ts";
 import { createPanelController, initialPanelState, type BoxKey, type PanelHost } from "./panel-controller.ts";
 import type { AssistantSeams, SettingsTests } from "./seams.ts";
@@ -360,5 +360,51 @@ describe("settings changes and rewinding", () => {
       [{ edit: { kind: "meme", captions: ["x"] }, files: [settingsChange("v", before, v.settings)] }],
     );
     expect(rewound.get("v")!.layers!.map((l) => l.id)).toEqual(["sticker", "old"]);
+  });
+});
+
+describe("replaying one entry", () => {
+  const aborted = new AbortController();
+  aborted.abort(new DOMException("stopped", "AbortError"));
+  it.each<[string, ReplayableEdit, () => MediaItem[], AbortSignal, string]>([
+    [
+      "settings on a video",
+      { kind: "settings", patch: { width: 800 } },
+      () => [videoItem(640, 360, 5)],
+      new AbortController().signal,
+      MSG.replayImage,
+    ],
+    [
+      "a meme on two files",
+      { kind: "meme", captions: ["hi"] },
+      () => [videoItem(640, 360, 5), videoItem(640, 360, 5)],
+      new AbortController().signal,
+      MSG.replayVideo,
+    ],
+    [
+      "a meme on an image",
+      { kind: "meme", captions: ["hi"] },
+      () => [imageItem("a")],
+      new AbortController().signal,
+      MSG.replayVideo,
+    ],
+    [
+      "a crop on an MP4 output",
+      { kind: "gif", command: "crop to square" },
+      () => [videoItem(640, 360, 5)],
+      new AbortController().signal,
+      MSG.replayGif,
+    ],
+    [
+      "anything once stopped",
+      { kind: "gif", command: "crop to square" },
+      () => [gifOutput()],
+      aborted.signal,
+      "stopped",
+    ],
+  ])("%s is refused", async (_, edit, files, signal, message) => {
+    await expect(
+      replayEdit(edit, files(), (item, patch) => patchSettings(item, patch), signal, untestedSettings),
+    ).rejects.toThrow(message);
   });
 });
