@@ -196,7 +196,8 @@ export async function orderedReplay(input: OrderedReplayInput): Promise<OrderedR
     runs.push({ request: text, summary: "", edit, ids, own: true });
   }
   for (const e of later) {
-    runs.push({ ...e, edit: e.replay.edit, ids: e.replay.files.map((change) => change.id), own: false });
+    const ids = e.replay.files.map((change) => change.id);
+    runs.push({ request: e.request, summary: e.summary, edit: e.replay.edit, ids, own: false });
   }
 
   const made: HistoryEntry[] = [];

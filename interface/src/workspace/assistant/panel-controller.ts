@@ -18,7 +18,7 @@ import { memeEdit } from "./meme-patch.ts";
 import { ASSISTANT_MESSAGES as MSG } from "./messages.ts";
 import { scopeKeyOf } from "./panel-texts.ts";
 import { describeLocalMatch, parseRequestLocally } from "./rules.ts";
-import type { AppliedBox, AssistantSeams, Problem, RunContext, RunRecord } from "./seams.ts";
+import type { AppliedBox, AssistantSeams, Problem, RunContext, RunRecord, SettingsEdit } from "./seams.ts";
 
 export interface PanelState {
   history: HistoryEntry[];
@@ -148,14 +148,14 @@ export function createPanelController(
     };
   }
 
-  /** A change applied to one item at once, kept as a history entry when it changed its settings. */
+  /** Applies a meme or framing patch to one item at once; answers its settings from before. */
   function applyToItem(item: MediaItem, patch: SettingsPatch, newMeme: boolean): ItemSettings {
     const before = plainCopy(item.settings);
     host().onUpdateGif(item, patch, newMeme);
     return before;
   }
 
-  function gifFraming(text: string, item: MediaItem): boolean {
+  function gifFraming(typed: string, text: string, item: MediaItem): boolean {
     let result;
     try {
       result = parseGifEditRequest(text, item);
@@ -169,7 +169,7 @@ export function createPanelController(
     host().log(result.summary);
     addEntry({
       summary: result.summary,
-      request: text,
+      request: typed,
       replay: { edit: { kind: "gif", command: text }, files: [settingsChange(item.id, before, item.settings)] },
     });
     return true;
@@ -189,7 +189,7 @@ export function createPanelController(
     say(made.shortened ? MSG.memeReady + MSG.memeShortened : MSG.memeReady);
   }
 
-  async function settings(typed: string, edit: Extract<ReturnType<typeof parseRequestLocally>, { kind: "settings" }>) {
+  async function settings(typed: string, edit: SettingsEdit) {
     const signal = controller!.signal;
     const outcome = await seams.settings.run(edit, context(images(), signal));
     if (signal.aborted) return;
@@ -261,7 +261,7 @@ export function createPanelController(
     if (state.editing !== null) return replay(state.editing, text);
     const [item] = items;
     if (!batch && items.length === 1 && item.kind === "video" && item.settings.format === "gif") {
-      if (gifFraming(text, item)) return;
+      if (gifFraming(typed, text, item)) return;
     }
     const edit = parseRequestLocally(text);
     host().log(describeLocalMatch(edit));
@@ -290,11 +290,20 @@ export function createPanelController(
     }
   }
 
+  function cancelEdit() {
+    const index = state.editing;
+    state.editing = null;
+    state.editText = "";
+    clearResults();
+    if (index !== null) focus.entry(index);
+  }
+
   return {
     blocked,
     requestText,
     run,
     announce,
+    cancelEdit,
     /** Every change of the request text clears the results. */
     changeText(text: string) {
       clearResults();
@@ -307,13 +316,6 @@ export function createPanelController(
       state.editText = state.history[index].request;
       state.folded = false;
       focus.box();
-    },
-    cancelEdit() {
-      const index = state.editing;
-      state.editing = null;
-      state.editText = "";
-      clearResults();
-      if (index !== null) focus.entry(index);
     },
     deleteEntry() {
       if (state.editing === null || blocked()) return Promise.resolve();
@@ -332,7 +334,7 @@ export function createPanelController(
     keydown(event: BoxKey, coarse: boolean) {
       if (event.key === "Escape" && state.editing !== null && !blocked()) {
         event.preventDefault();
-        this.cancelEdit();
+        cancelEdit();
         return;
       }
       if (event.key !== "Enter" || coarse || event.shiftKey) return;
