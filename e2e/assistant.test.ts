@@ -46,10 +46,11 @@ const history = () =>
     `return [...document.querySelectorAll(".assist-history li")].map((li) => li.textContent.trim())`,
   );
 
-/** Every control of the Export Settings panel and the file editor's tabs, by its label. */
+/** Every control of the Export Settings panel and of the file editor's Resize tab, by its label. */
 const settingsShown = () =>
   app.execute<Record<string, string>>(
-    `const found = {};
+    `[...document.querySelectorAll(".editor-tabs button")].find((b) => b.textContent.trim() === "Resize")?.click();
+     const found = {};
      for (const label of document.querySelectorAll(".settings-aside label, .editor-tab label")) {
        const control = label.querySelector("select, input");
        if (control) found[label.textContent.trim()] = control.type === "checkbox" ? String(control.checked) : control.value;
@@ -187,6 +188,20 @@ describe("the assistant panel in the real window", () => {
       ),
     ).toContain("Applied settings to this file");
 
+    // The entry edited to the same text: rewound to the PNG and run again to the same settings.
+    await app.click(await app.findElement(".assist-history button.entry"));
+    await app.waitFor(`return document.activeElement?.matches(arguments[0])`, [
+      BOX,
+    ]);
+    await app.keys([ENTER]);
+    await app.waitFor(
+      `return document.querySelector(".assist-message")?.textContent === "Request updated."`,
+    );
+    expect(await history()).toEqual([
+      "1 file · PNG → JPG · Resize to 1200 px wide",
+    ]);
+    expect(await settingsShown()).toEqual(shown);
+
     await typeRequest(["under 250 KB"]);
     expect(await message()).toBe("Vantrel can’t run this kind of request yet.");
     expect(await history()).toHaveLength(1);
@@ -202,6 +217,7 @@ describe("the assistant panel in the real window", () => {
       await shot(`assistant-still-${width}`);
     }
     xdotool("windowsize", "--sync", windowId, "1180", "900");
+    await sleep(800); // the page lays itself out again before the next click
   });
 
   it("makes a captioned GIF meme of a video, frames it, and replays the history to the same settings", async () => {
@@ -249,13 +265,36 @@ describe("the assistant panel in the real window", () => {
       await shot(`assistant-meme-${width}`);
     }
     xdotool("windowsize", "--sync", windowId, "1180", "900");
+    await sleep(800); // the page lays itself out again before the next click
 
     await app.waitFor(
       `return !document.querySelector(".export-button")?.disabled`,
       [],
       60_000,
     );
-    await app.click(await app.findElement(".export-button"));
+    // A click while a loaded display still lays the page out can miss; it is sent again.
+    for (let attempt = 1; ; attempt++) {
+      await app.click(await app.findElement(".export-button"));
+      try {
+        await app.waitFor(
+          `return !document.querySelector(".export-button.unnoticed")`,
+          [],
+          5_000,
+        );
+        break;
+      } catch (error) {
+        if (attempt === 3) throw error;
+      }
+    }
+    await app.waitFor(
+      `return /complete|fail|error/i.test(document.querySelector(".message-line")?.textContent ?? "") || Boolean(document.querySelector(".file-status.error"))`,
+      [],
+      120_000,
+    );
+    const status = await app.execute<string>(
+      `return [document.querySelector(".message-line")?.textContent, document.querySelector(".file-status")?.textContent].join(" | ")`,
+    );
+    expect(status).toMatch(/complete/);
     const gif = await waitForDownload(".gif");
     const info = execFileSync("identify", ["-format", "%m %w×%h\n", gif], {
       encoding: "utf8",
