@@ -277,7 +277,7 @@ describe("the assistant panel in the real window", () => {
       await app.click(await app.findElement(".export-button"));
       try {
         await app.waitFor(
-          `return !document.querySelector(".export-button.unnoticed")`,
+          `return Boolean(document.querySelector(".file-status, .cancel-export")) || document.querySelector(".message-line")?.textContent`,
           [],
           5_000,
         );
