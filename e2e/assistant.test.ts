@@ -20,12 +20,19 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { answerDialog, sleep, waitForWindow, xdotool } from "./file-driving";
+import {
+  answerDialog,
+  appWindow,
+  sleep,
+  waitForWindow,
+  xdotool,
+} from "./file-driving";
 import { startApp, type App } from "./harness";
 
 let app: App;
 let work: string;
 let downloads: string;
+let config: string;
 let windowId: string;
 const shots = process.env.VANTREL_SCREENSHOTS;
 
@@ -154,7 +161,7 @@ beforeAll(async () => {
     "yuv420p",
     join(work, "Clip.mp4"),
   ]);
-  const config = join(work, "config");
+  config = join(work, "config");
   mkdirSync(config);
   writeFileSync(
     join(config, "user-dirs.dirs"),
@@ -164,7 +171,8 @@ beforeAll(async () => {
     env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads },
   });
   await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
-  windowId = await waitForWindow("Vantrel");
+  await waitForWindow("Vantrel");
+  windowId = appWindow(config)!;
 }, 120_000);
 
 afterAll(async () => {
