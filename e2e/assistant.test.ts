@@ -44,6 +44,17 @@ async function shot(name: string) {
   if (shots) await app.screenshot(join(shots, `${name}.png`));
 }
 
+/** Screenshots of the window 1180 and 520 pixels wide; it is 1180 wide again afterwards. */
+async function shotsAtWidths(name: string) {
+  for (const width of [1180, 520]) {
+    xdotool("windowsize", "--sync", windowId, String(width), "900");
+    await sleep(500);
+    await shot(`${name}-${width}`);
+  }
+  xdotool("windowsize", "--sync", windowId, "1180", "900");
+  await sleep(800); // the page lays itself out again before the next click
+}
+
 const message = () =>
   app.execute<string>(
     `return document.querySelector(".assist-message")?.textContent ?? ""`,
@@ -219,13 +230,7 @@ describe("the assistant panel in the real window", () => {
     );
     expect(log).toContain("Request “under 250 KB”.");
 
-    for (const width of [1180, 520]) {
-      xdotool("windowsize", "--sync", windowId, String(width), "900");
-      await sleep(500);
-      await shot(`assistant-still-${width}`);
-    }
-    xdotool("windowsize", "--sync", windowId, "1180", "900");
-    await sleep(800); // the page lays itself out again before the next click
+    await shotsAtWidths("assistant-still");
   });
 
   it("makes a captioned GIF meme of a video, frames it, and replays the history to the same settings", async () => {
@@ -267,13 +272,7 @@ describe("the assistant panel in the real window", () => {
       "Centered crop · 270 × 270",
     ]);
     expect(await settingsShown()).toEqual(made);
-    for (const width of [1180, 520]) {
-      xdotool("windowsize", "--sync", windowId, String(width), "900");
-      await sleep(500);
-      await shot(`assistant-meme-${width}`);
-    }
-    xdotool("windowsize", "--sync", windowId, "1180", "900");
-    await sleep(800); // the page lays itself out again before the next click
+    await shotsAtWidths("assistant-meme");
 
     await app.waitFor(
       `return !document.querySelector(".export-button")?.disabled`,
