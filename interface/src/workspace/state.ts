@@ -7,6 +7,7 @@ import type { ActivityEntry } from "./activity";
 import { newAssistantPrompts, type AssistantPrompts } from "./assistant/workspace-binding";
 import { initialDestinationChoice, type DestinationChoice } from "./save/destination";
 import { newNaming, type Naming } from "./save/naming";
+import { initialJoinState, type JoinState } from "./joins/join-state";
 
 export type EditorTab = "trim" | "resize" | "audio" | "background";
 
@@ -64,6 +65,8 @@ export interface WorkspaceState {
   exportDestination: DestinationChoice;
   /** The processing log, oldest first. */
   activity: ActivityEntry[];
+  /** The joined or combined output's choices. */
+  join: JoinState;
 }
 
 export function initialWorkspaceState(): WorkspaceState {
@@ -88,6 +91,7 @@ export function initialWorkspaceState(): WorkspaceState {
     assistantPrompts: newAssistantPrompts(),
     exportDestination: initialDestinationChoice(),
     activity: [],
+    join: initialJoinState(),
   };
 }
 
