@@ -2,6 +2,7 @@
 // adding and export routines need. The screen keeps one such record reactive (state.svelte.ts);
 // the routines in this folder only read and write its fields.
 
+import type { Layer } from "../model/layer";
 import type { MediaItem } from "../model/media-item";
 import type { ActivityEntry } from "./activity";
 import { newAssistantPrompts, type AssistantPrompts } from "./assistant/workspace-binding";
@@ -65,6 +66,8 @@ export interface WorkspaceState {
   exportDestination: DestinationChoice;
   /** The processing log, oldest first. */
   activity: ActivityEntry[];
+  /** The batch's shared layers, timed on the output; they live as long as the workspace. */
+  sharedLayers: Layer[];
   /** The joined or combined output's choices. */
   join: JoinState;
 }
@@ -91,6 +94,7 @@ export function initialWorkspaceState(): WorkspaceState {
     assistantPrompts: newAssistantPrompts(),
     exportDestination: initialDestinationChoice(),
     activity: [],
+    sharedLayers: [],
     join: initialJoinState(),
   };
 }
