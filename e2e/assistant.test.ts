@@ -7,26 +7,12 @@
  * still) and Debian's ffmpeg (a flat dark clip, so the white captions stand out).
  */
 import { execFileSync } from "node:child_process";
-import {
-  existsSync,
-  mkdirSync,
-  mkdtempSync,
-  readdirSync,
-  rmSync,
-  statSync,
-  writeFileSync,
-} from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import {
-  answerDialog,
-  appWindow,
-  sleep,
-  waitForWindow,
-  xdotool,
-} from "./file-driving";
+import { answerDialog, appWindow, sleep, waitForWindow, xdotool } from "./file-driving";
 import { startApp, type App } from "./harness";
 
 let app: App;
@@ -55,10 +41,7 @@ async function shotsAtWidths(name: string) {
   await sleep(800); // the page lays itself out again before the next click
 }
 
-const message = () =>
-  app.execute<string>(
-    `return document.querySelector(".assist-message")?.textContent ?? ""`,
-  );
+const message = () => app.execute<string>(`return document.querySelector(".assist-message")?.textContent ?? ""`);
 const history = () =>
   app.execute<string[]>(
     `return [...document.querySelectorAll(".assist-history li")].map((li) => li.textContent.trim())`,
@@ -77,20 +60,13 @@ const settingsShown = () =>
   );
 
 async function typeRequest(lines: string[]) {
-  await app.waitFor(
-    `return !document.querySelector(arguments[0])?.disabled`,
-    [BOX],
-    60_000,
-  );
+  await app.waitFor(`return !document.querySelector(arguments[0])?.disabled`, [BOX], 60_000);
   await app.click(await app.findElement(BOX));
   for (const [index, line] of lines.entries()) {
     if (index > 0) await app.keys([SHIFT, ENTER]);
     await app.keys(line);
   }
-  await app.waitFor(
-    `return document.querySelector(arguments[0]).value === arguments[1]`,
-    [BOX, lines.join("\n")],
-  );
+  await app.waitFor(`return document.querySelector(arguments[0]).value === arguments[1]`, [BOX, lines.join("\n")]);
   await app.keys([ENTER]);
   // Done when the panel is idle again and either kept the request (the box empties) or said why not.
   await app.waitFor(
@@ -104,19 +80,13 @@ async function typeRequest(lines: string[]) {
 async function chooseFile(path: string) {
   await app.click(await app.findElement("button.choose-files"));
   await answerDialog("Add files to Vantrel", path);
-  await app.waitFor(
-    `return document.querySelector("header h1")?.textContent === "File Editor"`,
-    [],
-    60_000,
-  );
+  await app.waitFor(`return document.querySelector("header h1")?.textContent === "File Editor"`, [], 60_000);
 }
 
 async function waitForDownload(suffix: string): Promise<string> {
   const until = Date.now() + 120_000;
   for (;;) {
-    const name = existsSync(downloads)
-      ? readdirSync(downloads).find((n) => n.endsWith(suffix))
-      : undefined;
+    const name = existsSync(downloads) ? readdirSync(downloads).find((n) => n.endsWith(suffix)) : undefined;
     if (name && statSync(join(downloads, name)).size > 0) {
       await sleep(300);
       return join(downloads, name);
@@ -130,19 +100,7 @@ async function waitForDownload(suffix: string): Promise<string> {
 function whiteShare(path: string, geometry: string): number {
   const out = execFileSync(
     "convert",
-    [
-      path,
-      "-crop",
-      geometry,
-      "+repage",
-      "-colorspace",
-      "gray",
-      "-threshold",
-      "90%",
-      "-format",
-      "%[fx:mean]",
-      "info:",
-    ],
+    [path, "-crop", geometry, "+repage", "-colorspace", "gray", "-threshold", "90%", "-format", "%[fx:mean]", "info:"],
     { encoding: "utf8" },
   );
   return Number(out);
@@ -151,14 +109,7 @@ function whiteShare(path: string, geometry: string): number {
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "vantrel-e2e-assistant-"));
   downloads = join(work, "Downloads");
-  execFileSync("convert", [
-    "-size",
-    "2400x1600",
-    "-seed",
-    "7",
-    "plasma:",
-    join(work, "Photo.png"),
-  ]);
+  execFileSync("convert", ["-size", "2400x1600", "-seed", "7", "plasma:", join(work, "Photo.png")]);
   execFileSync("ffmpeg", [
     "-v",
     "error",
@@ -174,10 +125,7 @@ beforeAll(async () => {
   ]);
   config = join(work, "config");
   mkdirSync(config);
-  writeFileSync(
-    join(config, "user-dirs.dirs"),
-    `XDG_DOWNLOAD_DIR="${downloads}"\n`,
-  );
+  writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
   app = await startApp({
     env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads },
   });
@@ -195,39 +143,27 @@ describe("the assistant panel in the real window", () => {
   it("sets a still's width and format, and answers a byte target it cannot test yet", async () => {
     await chooseFile(join(work, "Photo.png"));
     await typeRequest(["1200px wide jpeg"]);
-    expect(await history()).toEqual([
-      "1 file · PNG → JPG · Resize to 1200 px wide",
-    ]);
+    expect(await history()).toEqual(["1 file · PNG → JPG · Resize to 1200 px wide"]);
     const shown = await settingsShown();
     expect(Object.values(shown)).toContain("jpg");
     expect(Object.values(shown)).toContain("1200");
     expect(
-      await app.execute(
-        `return document.querySelector(".assist-panel [role=status][aria-label]")?.textContent`,
-      ),
+      await app.execute(`return document.querySelector(".assist-panel [role=status][aria-label]")?.textContent`),
     ).toContain("Applied settings to this file");
 
     // The entry edited to the same text: rewound to the PNG and run again to the same settings.
     await app.click(await app.findElement(".assist-history button.entry"));
-    await app.waitFor(`return document.activeElement?.matches(arguments[0])`, [
-      BOX,
-    ]);
+    await app.waitFor(`return document.activeElement?.matches(arguments[0])`, [BOX]);
     await app.keys([ENTER]);
-    await app.waitFor(
-      `return document.querySelector(".assist-message")?.textContent === "Request updated."`,
-    );
-    expect(await history()).toEqual([
-      "1 file · PNG → JPG · Resize to 1200 px wide",
-    ]);
+    await app.waitFor(`return document.querySelector(".assist-message")?.textContent === "Request updated."`);
+    expect(await history()).toEqual(["1 file · PNG → JPG · Resize to 1200 px wide"]);
     expect(await settingsShown()).toEqual(shown);
 
     await typeRequest(["under 250 KB"]);
     expect(await message()).toBe("Vantrel can’t run this kind of request yet.");
     expect(await history()).toHaveLength(1);
     expect(await settingsShown()).toEqual(shown);
-    const log = await app.execute<string>(
-      `return document.querySelector(".processing-log")?.textContent ?? ""`,
-    );
+    const log = await app.execute<string>(`return document.querySelector(".processing-log")?.textContent ?? ""`);
     expect(log).toContain("Request “under 250 KB”.");
 
     await shotsAtWidths("assistant-still");
@@ -238,47 +174,27 @@ describe("the assistant panel in the real window", () => {
     await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
     await chooseFile(join(work, "Clip.mp4"));
 
-    await typeRequest([
-      "make this an animated GIF meme with the text:",
-      "TOP TEXT",
-      "BOTTOM TEXT",
-    ]);
-    expect(await message()).toBe(
-      "GIF meme ready to preview. You can change the captions in Layers.",
-    );
+    await typeRequest(["make this an animated GIF meme with the text:", "TOP TEXT", "BOTTOM TEXT"]);
+    expect(await message()).toBe("GIF meme ready to preview. You can change the captions in Layers.");
     await typeRequest(["crop to square"]);
     expect(await message()).toBe("GIF framing updated.");
-    expect(await history()).toEqual([
-      "Animated GIF · 2 captions added",
-      "Centered crop · 270 × 270",
-    ]);
+    expect(await history()).toEqual(["Animated GIF · 2 captions added", "Centered crop · 270 × 270"]);
     const made = await settingsShown();
     expect(Object.values(made)).toContain("gif");
 
     // The meme entry edited to the same text: rewound to the MP4 and both requests run again.
     await app.click(await app.findElement(".assist-history button.entry"));
-    await app.waitFor(`return document.activeElement?.matches(arguments[0])`, [
-      BOX,
-    ]);
+    await app.waitFor(`return document.activeElement?.matches(arguments[0])`, [BOX]);
     await app.keys([ENTER]);
     await app.waitFor(
       `return /^Request updated\\./.test(document.querySelector(".assist-message")?.textContent ?? "")`,
     );
-    expect(await message()).toBe(
-      "Request updated. Reapplied 1 later request in order.",
-    );
-    expect(await history()).toEqual([
-      "Animated GIF · 2 captions added",
-      "Centered crop · 270 × 270",
-    ]);
+    expect(await message()).toBe("Request updated. Reapplied 1 later request in order.");
+    expect(await history()).toEqual(["Animated GIF · 2 captions added", "Centered crop · 270 × 270"]);
     expect(await settingsShown()).toEqual(made);
     await shotsAtWidths("assistant-meme");
 
-    await app.waitFor(
-      `return !document.querySelector(".export-button")?.disabled`,
-      [],
-      60_000,
-    );
+    await app.waitFor(`return !document.querySelector(".export-button")?.disabled`, [], 60_000);
     // A click while a loaded display still lays the page out can miss; it is sent again.
     for (let attempt = 1; ; attempt++) {
       await app.click(await app.findElement(".export-button"));
@@ -313,8 +229,7 @@ describe("the assistant panel in the real window", () => {
     expect(info.length).toBeGreaterThan(10);
     const frame = join(work, "frame.png");
     execFileSync("convert", [`${gif}[10]`, "-coalesce", frame]);
-    if (shots)
-      execFileSync("cp", [frame, join(shots, "assistant-meme-frame.png")]);
+    if (shots) execFileSync("cp", [frame, join(shots, "assistant-meme-frame.png")]);
     const top = whiteShare(frame, "270x45+0+0");
     const middle = whiteShare(frame, "270x90+0+90");
     const bottom = whiteShare(frame, "270x45+0+225");

@@ -21,13 +21,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import {
-  answerDialog,
-  appWindow,
-  sleep,
-  waitForWindow,
-  xdotool,
-} from "./file-driving";
+import { answerDialog, appWindow, sleep, waitForWindow, xdotool } from "./file-driving";
 import { startApp, type App } from "./harness";
 
 let app: App;
@@ -52,16 +46,7 @@ const SOURCES = [
   {
     name: "Gamma.webm",
     video: "testsrc2=size=480x270:rate=25",
-    codec: [
-      "-c:v",
-      "libvpx-vp9",
-      "-b:v",
-      "2M",
-      "-deadline",
-      "realtime",
-      "-cpu-used",
-      "8",
-    ],
+    codec: ["-c:v", "libvpx-vp9", "-b:v", "2M", "-deadline", "realtime", "-cpu-used", "8"],
     audio: ["-c:a", "libopus", "-ac", "2", "-b:a", "128k"],
   },
 ];
@@ -122,24 +107,12 @@ const END = "\uE010";
 const ESCAPE = "\uE00C";
 
 const rowNames = () =>
-  app.execute<string[]>(
-    `return [...document.querySelectorAll(".queue-row .queue-name")].map((n) => n.textContent)`,
-  );
+  app.execute<string[]>(`return [...document.querySelectorAll(".queue-row .queue-name")].map((n) => n.textContent)`);
 
-function streams(
-  path: string,
-): Record<string, { codec: string; bitrate: number }> {
+function streams(path: string): Record<string, { codec: string; bitrate: number }> {
   const out = execFileSync(
     "ffprobe",
-    [
-      "-v",
-      "error",
-      "-show_entries",
-      "stream=codec_type,codec_name,bit_rate",
-      "-of",
-      "compact=p=0:nk=1",
-      path,
-    ],
+    ["-v", "error", "-show_entries", "stream=codec_type,codec_name,bit_rate", "-of", "compact=p=0:nk=1", path],
     { encoding: "utf8" },
   ).trim();
   const found: Record<string, { codec: string; bitrate: number }> = {};
@@ -152,8 +125,7 @@ function streams(
 
 async function waitForFile(dir: string, name: string) {
   const until = Date.now() + 60_000;
-  const ready = () =>
-    existsSync(join(dir, name)) && statSync(join(dir, name)).size > 0;
+  const ready = () => existsSync(join(dir, name)) && statSync(join(dir, name)).size > 0;
   while (!ready()) {
     if (Date.now() > until) throw new Error(`${name} not in ${dir}`);
     await sleep(200);
@@ -191,13 +163,8 @@ beforeAll(async () => {
   }
   config = join(work, "config");
   mkdirSync(config);
-  writeFileSync(
-    join(config, "user-dirs.dirs"),
-    `XDG_DOWNLOAD_DIR="${downloads}"\n`,
-  );
-  app = await startApp({
-    env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads },
-  });
+  writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
+  app = await startApp({ env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads } });
   await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
   await waitForWindow("Vantrel");
 });
@@ -211,45 +178,26 @@ describe("batch editing in the real window", () => {
   it("chooses three files and selects the batch through “Your files”", async () => {
     await app.click(await app.findElement("button.choose-files"));
     await answerDialog("Add files to Vantrel", join(work, SOURCES[0]!.name));
-    await app.waitFor(
-      `return document.querySelector("header h1")?.textContent === "File Editor"`,
-      [],
-      60_000,
-    );
+    await app.waitFor(`return document.querySelector("header h1")?.textContent === "File Editor"`, [], 60_000);
     await app.click(await app.findElement("button.back-button"));
     for (const [index, source] of SOURCES.slice(1).entries()) {
       await clickText("button", "Add files");
       await answerDialog("Add files to Vantrel", join(work, source.name));
-      await app.waitFor(
-        `return document.querySelectorAll(".queue-row").length === ${index + 2}`,
-        [],
-        60_000,
-      );
+      await app.waitFor(`return document.querySelectorAll(".queue-row").length === ${index + 2}`, [], 60_000);
     }
 
     await app.keys([CONTROL, "o"]);
-    await app.waitFor(
-      `return document.querySelector("dialog[open] h2")?.textContent === "Your files"`,
-    );
+    await app.waitFor(`return document.querySelector("dialog[open] h2")?.textContent === "Your files"`);
     await clickText("dialog[open] button", "Select none");
-    await app.waitFor(
-      `return document.querySelector("dialog[open] .primary")?.textContent === "Done · 0 selected"`,
-    );
-    for (const id of await app.findElements(
-      "dialog[open] input[type=checkbox]",
-    ))
-      await app.click(id);
+    await app.waitFor(`return document.querySelector("dialog[open] .primary")?.textContent === "Done · 0 selected"`);
+    for (const id of await app.findElements("dialog[open] input[type=checkbox]")) await app.click(id);
     const listed = await app.execute<string[][]>(
       `return [...document.querySelectorAll("dialog[open] li")].map((li) => [li.querySelector(".files-name").textContent, li.querySelector(".small").textContent, String(li.querySelector("input").checked)])`,
     );
-    expect(listed).toEqual(
-      SOURCES.map((source) => [source.name, "0:05.0", "true"]),
+    expect(listed).toEqual(SOURCES.map((source) => [source.name, "0:05.0", "true"]));
+    expect(await app.execute(`return document.querySelector("dialog[open] .primary").textContent`)).toBe(
+      "Done · 3 selected",
     );
-    expect(
-      await app.execute(
-        `return document.querySelector("dialog[open] .primary").textContent`,
-      ),
-    ).toBe("Done · 3 selected");
     await shot("your-files");
     await clickText("dialog[open] button", "Done · 3 selected");
     await app.waitFor(
@@ -266,9 +214,7 @@ describe("batch editing in the real window", () => {
     ).toBe("Per-file formats");
     await choose("Output type", "mp4");
     await choose("Audio quality", "small");
-    await app.execute(
-      `[...document.querySelectorAll(".settings-aside details")].forEach((d) => (d.open = true))`,
-    );
+    await app.execute(`[...document.querySelectorAll(".settings-aside details")].forEach((d) => (d.open = true))`);
     await choose("Video bitrate", "custom");
     await app.waitFor(
       `return [...document.querySelectorAll(".settings-aside label")].some((l) => l.textContent.trim().startsWith("Output video bitrate"))`,
@@ -278,11 +224,9 @@ describe("batch editing in the real window", () => {
       `return [...document.querySelectorAll(".settings-aside select")].slice(0, 2).map((s) => s.selectedOptions[0].textContent)`,
     );
     expect(shown).toEqual(["MP4 video · H.264", "Smaller file · 64 kb/s"]);
-    expect(
-      await app.execute(
-        `return document.querySelector(".settings-aside input[type=number]").value`,
-      ),
-    ).toBe(String(VIDEO_KBPS));
+    expect(await app.execute(`return document.querySelector(".settings-aside input[type=number]").value`)).toBe(
+      String(VIDEO_KBPS),
+    );
     await shot("export-settings");
 
     await app.click(await app.findElement(".export-button"));
@@ -293,18 +237,9 @@ describe("batch editing in the real window", () => {
     );
     await waitForFile(downloads, "vantrel-exports.zip");
     const unpacked = join(work, "unzipped");
-    execFileSync("unzip", [
-      "-q",
-      join(downloads, "vantrel-exports.zip"),
-      "-d",
-      unpacked,
-    ]);
+    execFileSync("unzip", ["-q", join(downloads, "vantrel-exports.zip"), "-d", unpacked]);
     const outputs = readdirSync(unpacked).sort();
-    expect(outputs).toEqual([
-      "Alpha-vantrel.mp4",
-      "Beta-vantrel.mp4",
-      "Gamma-vantrel.mp4",
-    ]);
+    expect(outputs).toEqual(["Alpha-vantrel.mp4", "Beta-vantrel.mp4", "Gamma-vantrel.mp4"]);
     for (const output of outputs) {
       const found = streams(join(unpacked, output));
       console.info(
@@ -324,24 +259,14 @@ describe("batch editing in the real window", () => {
   });
 
   it("puts a deleted row back in its place with Ctrl+Z, while Ctrl+Z in a text field edits the field", async () => {
-    const second = await app.execute<string>(
-      `return document.querySelectorAll(".queue-row")[1].dataset.itemId`,
-    );
+    const second = await app.execute<string>(`return document.querySelectorAll(".queue-row")[1].dataset.itemId`);
     await app.click(await app.findElement(`#queue-menu-${second}`));
-    await app.waitFor(
-      `return Boolean(document.querySelector(".workspace-menu"))`,
-    );
+    await app.waitFor(`return Boolean(document.querySelector(".workspace-menu"))`);
     await shot("row-menu");
     await clickText(".workspace-menu button", "Delete from queue");
-    await app.waitFor(
-      `return document.querySelectorAll(".queue-row").length === 2`,
-    );
+    await app.waitFor(`return document.querySelectorAll(".queue-row").length === 2`);
     expect(await rowNames()).toEqual(["Alpha.mp4", "Gamma.webm"]);
-    expect(
-      await app.execute(
-        `return document.querySelector(".toast p")?.textContent`,
-      ),
-    ).toBe("Deleted Beta.mp4.");
+    expect(await app.execute(`return document.querySelector(".toast p")?.textContent`)).toBe("Deleted Beta.mp4.");
     await shot("deletion-toast");
 
     // The file-name field keeps its own undo.
@@ -349,25 +274,16 @@ describe("batch editing in the real window", () => {
     await app.waitFor(
       `return document.activeElement?.matches("dialog[open] input[type=text], dialog[open] input:not([type])")`,
     );
-    const before = await app.execute<string>(
-      `return document.activeElement.value`,
-    );
+    const before = await app.execute<string>(`return document.activeElement.value`);
     await app.keys([END]);
     await app.keys("xyz");
-    await app.waitFor(
-      `return document.activeElement.value === arguments[0] + "xyz"`,
-      [before],
-    );
+    await app.waitFor(`return document.activeElement.value === arguments[0] + "xyz"`, [before]);
     // Real keys through the X server reach the window's own key handling (WebDriver's do not);
     // on a loaded display the first press can be lost before the window has the focus.
     for (let attempt = 1; ; attempt++) {
       windowKeys("ctrl+z");
       try {
-        await app.waitFor(
-          `return document.activeElement.value !== arguments[0] + "xyz"`,
-          [before],
-          5_000,
-        );
+        await app.waitFor(`return document.activeElement.value !== arguments[0] + "xyz"`, [before], 5_000);
         break;
       } catch (error) {
         if (attempt === 3) throw error;
@@ -378,13 +294,9 @@ describe("batch editing in the real window", () => {
     await app.waitFor(`return !document.querySelector("dialog")`);
 
     await app.keys([CONTROL, "z"]);
-    await app.waitFor(
-      `return document.querySelectorAll(".queue-row").length === 3`,
-    );
+    await app.waitFor(`return document.querySelectorAll(".queue-row").length === 3`);
     expect(await rowNames()).toEqual(["Alpha.mp4", "Beta.mp4", "Gamma.webm"]);
-    expect(await app.execute(`return document.activeElement?.id`)).toBe(
-      `queue-menu-${second}`,
-    );
+    expect(await app.execute(`return document.activeElement?.id`)).toBe(`queue-menu-${second}`);
     expect(
       await app.execute(
         `return document.querySelector(".queue-row[data-item-id='${second}'] .queue-status")?.textContent ?? ""`,

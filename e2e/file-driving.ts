@@ -11,19 +11,13 @@ import { readdirSync, readFileSync, readlinkSync } from "node:fs";
 import { defaultBinary, type App } from "./harness";
 
 export const buildRoot = dirname(dirname(defaultBinary()));
-export const helper = (name: string) =>
-  join(buildRoot, "tests", "support", name);
-export const uuid =
-  /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+export const helper = (name: string) => join(buildRoot, "tests", "support", name);
+export const uuid = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 export const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
-export const sha256 = (bytes: Uint8Array) =>
-  createHash("sha256").update(bytes).digest("hex");
+export const sha256 = (bytes: Uint8Array) => createHash("sha256").update(bytes).digest("hex");
 
 export function xdotool(...args: string[]): string {
-  return execFileSync("xdotool", args, {
-    encoding: "utf8",
-    timeout: 20_000,
-  }).trim();
+  return execFileSync("xdotool", args, { encoding: "utf8", timeout: 20_000 }).trim();
 }
 
 /**
@@ -37,31 +31,17 @@ export function appWindow(config: string): string | undefined {
       const cmdline = readFileSync(`/proc/${entry}/cmdline`, "utf8");
       return (
         cmdline.includes("--automation") &&
-        readFileSync(`/proc/${entry}/environ`, "utf8")
-          .split("\0")
-          .includes(`XDG_CONFIG_HOME=${config}`)
+        readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(`XDG_CONFIG_HOME=${config}`)
       );
     } catch {
       return false;
     }
   });
   if (!pid) return undefined;
-  return (
-    xdotool(
-      "search",
-      "--onlyvisible",
-      "--pid",
-      pid,
-      "--name",
-      "^Vantrel$",
-    ).split("\n")[0] || undefined
-  );
+  return xdotool("search", "--onlyvisible", "--pid", pid, "--name", "^Vantrel$").split("\n")[0] || undefined;
 }
 
-export async function waitForWindow(
-  title: string,
-  timeoutMs = 20_000,
-): Promise<string> {
+export async function waitForWindow(title: string, timeoutMs = 20_000): Promise<string> {
   const until = Date.now() + timeoutMs;
   for (;;) {
     try {
@@ -78,23 +58,13 @@ export async function waitForWindow(
   }
 }
 
-export function geometry(id: string): {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-} {
+export function geometry(id: string): { x: number; y: number; width: number; height: number } {
   const shell = Object.fromEntries(
     xdotool("getwindowgeometry", "--shell", id)
       .split("\n")
       .map((line) => line.split("=") as [string, string]),
   );
-  return {
-    x: +shell.X,
-    y: +shell.Y,
-    width: +shell.WIDTH,
-    height: +shell.HEIGHT,
-  };
+  return { x: +shell.X, y: +shell.Y, width: +shell.WIDTH, height: +shell.HEIGHT };
 }
 
 // Types a path into a GTK file dialog the way a user would: location entry, paste, Enter.
@@ -102,13 +72,9 @@ export function geometry(id: string): {
 export async function answerDialog(title: string, path: string): Promise<void> {
   const id = await waitForWindow(title);
   await sleep(500);
-  const clipboard: ChildProcess = spawn(
-    "xclip",
-    ["-quiet", "-selection", "clipboard", "-i"],
-    {
-      stdio: ["pipe", "ignore", "ignore"],
-    },
-  );
+  const clipboard: ChildProcess = spawn("xclip", ["-quiet", "-selection", "clipboard", "-i"], {
+    stdio: ["pipe", "ignore", "ignore"],
+  });
   clipboard.stdin!.end(path);
   await sleep(200);
   try {
@@ -130,12 +96,7 @@ export async function answerDialog(title: string, path: string): Promise<void> {
 
 // Starts a shell command from the page and keeps its outcome on the window, so that a dialog
 // can be answered while the command waits.
-export async function startCommand(
-  app: App,
-  slot: string,
-  cmd: string,
-  args: object = {},
-): Promise<void> {
+export async function startCommand(app: App, slot: string, cmd: string, args: object = {}): Promise<void> {
   await app.execute(
     `const [slot, cmd, args] = arguments;
      window.__fileTests = window.__fileTests || {};
@@ -147,15 +108,8 @@ export async function startCommand(
   );
 }
 
-export async function outcome<T>(
-  app: App,
-  slot: string,
-): Promise<{ value?: T; rejected?: string }> {
-  return app.waitFor(
-    `return window.__fileTests && window.__fileTests[arguments[0]]`,
-    [slot],
-    30_000,
-  );
+export async function outcome<T>(app: App, slot: string): Promise<{ value?: T; rejected?: string }> {
+  return app.waitFor(`return window.__fileTests && window.__fileTests[arguments[0]]`, [slot], 30_000);
 }
 
 // Runs one command to its end inside the page; byte answers come back as length and SHA-256.
@@ -167,12 +121,7 @@ export async function invoke(
   bytesArg?: number[],
   options: { bytesInChannel?: boolean } = {},
 ) {
-  return app.executeAsync<{
-    value?: unknown;
-    rejected?: string;
-    length?: number;
-    sha256?: string;
-  }>(
+  return app.executeAsync<{ value?: unknown; rejected?: string; length?: number; sha256?: string }>(
     `const [cmd, args, bytes, options, done] = arguments;
      if (bytes) args.bytes = new Uint8Array(bytes);
      window.__VANTREL_INTERNALS__.invoke(cmd, args, options).then(async (value) => {
@@ -197,27 +146,15 @@ export async function dragFilesOntoWindow(
   afterDrop: () => Promise<void>,
 ): Promise<void> {
   const target = geometry(await waitForWindow("Vantrel"));
-  const source = spawn(
-    helper("vantrel-drag-source"),
-    ["--at", "20,20", ...paths],
-    {
-      stdio: ["ignore", "pipe", "inherit"],
-    },
-  );
+  const source = spawn(helper("vantrel-drag-source"), ["--at", "20,20", ...paths], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
   try {
-    await new Promise<void>((ready) =>
-      source.stdout!.once("data", () => ready()),
-    );
+    await new Promise<void>((ready) => source.stdout!.once("data", () => ready()));
     const button = geometry(await waitForWindow("Vantrel drag source"));
     await sleep(500);
-    const from = {
-      x: button.x + button.width / 2,
-      y: button.y + button.height / 2,
-    };
-    const to = {
-      x: target.x + Math.round(target.width * at.x),
-      y: target.y + Math.round(target.height * at.y),
-    };
+    const from = { x: button.x + button.width / 2, y: button.y + button.height / 2 };
+    const to = { x: target.x + Math.round(target.width * at.x), y: target.y + Math.round(target.height * at.y) };
     xdotool("mousemove", `${from.x}`, `${from.y}`);
     await sleep(200);
     xdotool("mousedown", "1");
@@ -234,10 +171,7 @@ export async function dragFilesOntoWindow(
     await afterDrop();
   } finally {
     // Its window is gone before the next drag looks for one of that title.
-    const exited =
-      source.exitCode !== null
-        ? Promise.resolve()
-        : new Promise((ended) => source.once("exit", ended));
+    const exited = source.exitCode !== null ? Promise.resolve() : new Promise((ended) => source.once("exit", ended));
     source.kill();
     await exited;
   }
@@ -264,17 +198,10 @@ export function findPids(binary: string): { shell: number; web: number } {
   const isWeb = (p: { exe: string }) => p.exe.endsWith("WebKitWebProcess");
   // The crash monitor runs the same executable: the shell is the copy with a web process.
   const shell = all
-    .filter(
-      (p) => p.exe === binary && all.some((c) => c.ppid === p.pid && isWeb(c)),
-    )
+    .filter((p) => p.exe === binary && all.some((c) => c.ppid === p.pid && isWeb(c)))
     .map((p) => p.pid)
     .sort((a, b) => b - a)[0];
-  const web = all
-    .filter((p) => p.ppid === shell && isWeb(p))
-    .map((p) => p.pid)[0];
-  if (!shell || !web)
-    throw new Error(
-      `could not find the shell (${shell}) or its web process (${web})`,
-    );
+  const web = all.filter((p) => p.ppid === shell && isWeb(p)).map((p) => p.pid)[0];
+  if (!shell || !web) throw new Error(`could not find the shell (${shell}) or its web process (${web})`);
   return { shell, web };
 }
