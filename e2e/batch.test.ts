@@ -13,9 +13,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { answerDialog, sleep, waitForWindow, xdotool } from "./file-driving";
+import { answerDialog, appWindow, sleep, waitForWindow, xdotool } from "./file-driving";
 import { startApp, type App } from "./harness";
-import { appWindowOf, chooseSetting, clickText as clickTextIn } from "./page-driving";
+import { chooseSetting, clickText as clickTextIn } from "./page-driving";
 
 let app: App;
 let work: string;
@@ -59,10 +59,11 @@ const choose = (label: string, value: string) => chooseSetting(app, label, value
 // windows may share the display. The key goes to that window itself, so a focus lost to
 // another window on a loaded display cannot swallow it.
 function windowKeys(combo: string) {
-  const windowId = appWindowOf(config);
-  xdotool("windowfocus", "--sync", windowId);
+  const windowId = appWindow(config);
+  expect(windowId, "the app's window").toBeDefined();
+  xdotool("windowfocus", "--sync", windowId!);
   xdotool("sleep", "0.3"); // the toolkit takes the focus change before the key
-  xdotool("key", "--clearmodifiers", "--window", windowId, combo);
+  xdotool("key", "--clearmodifiers", "--window", windowId!, combo);
 }
 
 const CONTROL = "\uE009";

@@ -20,6 +20,30 @@ export function xdotool(...args: string[]): string {
   return execFileSync("xdotool", args, { encoding: "utf8", timeout: 20_000 }).trim();
 }
 
+/**
+ * The window of the app started with the given private config folder (`XDG_CONFIG_HOME`), since
+ * other windows may share the display; undefined while it is not up.
+ */
+export function appWindow(config: string): string | undefined {
+  const pid = readdirSync("/proc").find((entry) => {
+    if (!/^\d+$/.test(entry)) return false;
+    try {
+      const cmdline = readFileSync(`/proc/${entry}/cmdline`, "utf8");
+      return (
+        cmdline.includes("--automation") &&
+        readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(`XDG_CONFIG_HOME=${config}`)
+      );
+    } catch {
+      return false;
+    }
+  });
+  if (!pid) return undefined;
+  // Skips GTK's 1×1 helper windows, which carry the program's title too.
+  return xdotool("search", "--onlyvisible", "--pid", pid, "--name", "^Vantrel$")
+    .split("\n")
+    .find((id) => id && geometry(id).width > 1);
+}
+
 export async function waitForWindow(title: string, timeoutMs = 20_000): Promise<string> {
   const until = Date.now() + timeoutMs;
   for (;;) {

@@ -7,15 +7,7 @@
  * ImageMagick (a flat orange picture).
  */
 import { execFileSync } from "node:child_process";
-import {
-  existsSync,
-  mkdirSync,
-  mkdtempSync,
-  readdirSync,
-  rmSync,
-  statSync,
-  writeFileSync,
-} from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -52,7 +44,11 @@ async function clickText(selector: string, text: string) {
       `return arguments[0].textContent.trim() === arguments[1] || arguments[0].getAttribute("aria-label") === arguments[1]`,
       [el(id), text],
     );
-    if (matches) return app.click(id);
+    if (matches) {
+      // In the middle of the view, so the save panel docked at the bottom cannot cover it.
+      await app.execute(`arguments[0].scrollIntoView({ block: "center" })`, [el(id)]);
+      return app.click(id);
+    }
   }
   throw new Error(`no ${selector} "${text}"`);
 }
@@ -74,10 +70,7 @@ async function waitForFile(name: string) {
   const until = Date.now() + 60_000;
   const path = join(downloads, name);
   while (!(existsSync(path) && statSync(path).size > 0)) {
-    if (Date.now() > until)
-      throw new Error(
-        `${name} not in ${downloads}: ${readdirSync(downloads).join(", ")}`,
-      );
+    if (Date.now() > until) throw new Error(`${name} not in ${downloads}: ${readdirSync(downloads).join(", ")}`);
     await sleep(200);
   }
   await sleep(300);
@@ -86,13 +79,9 @@ async function waitForFile(name: string) {
 
 function probe(path: string) {
   const out = JSON.parse(
-    execFileSync(
-      "ffprobe",
-      ["-v", "error", "-show_format", "-show_streams", "-of", "json", path],
-      {
-        encoding: "utf8",
-      },
-    ),
+    execFileSync("ffprobe", ["-v", "error", "-show_format", "-show_streams", "-of", "json", path], {
+      encoding: "utf8",
+    }),
   ) as {
     format: { duration: string };
     streams: {
@@ -109,29 +98,9 @@ function probe(path: string) {
 }
 
 /** The colour of the block at (x, y) of the frame shown at `time`; the frame is kept as a PNG for looking at. */
-function pixel(
-  path: string,
-  time: number,
-  x: number,
-  y: number,
-  keep: string,
-): number[] {
-  const frame = join(
-    shots ?? join(work, "frames"),
-    `${keep}-${time.toFixed(2)}.png`,
-  );
-  execFileSync("ffmpeg", [
-    "-v",
-    "error",
-    "-y",
-    "-ss",
-    String(time),
-    "-i",
-    path,
-    "-frames:v",
-    "1",
-    frame,
-  ]);
+function pixel(path: string, time: number, x: number, y: number, keep: string): number[] {
+  const frame = join(shots ?? join(work, "frames"), `${keep}-${time.toFixed(2)}.png`);
+  execFileSync("ffmpeg", ["-v", "error", "-y", "-ss", String(time), "-i", path, "-frames:v", "1", frame]);
   const rgb = execFileSync("ffmpeg", [
     "-v",
     "error",
@@ -147,8 +116,7 @@ function pixel(
   ]);
   // The mean of an 8 × 8 block, so that a dithered GIF reads as its colour.
   const mean = [0, 0, 0];
-  for (let i = 0; i < rgb.length; i++)
-    mean[i % 3]! += rgb[i]! / (rgb.length / 3);
+  for (let i = 0; i < rgb.length; i++) mean[i % 3]! += rgb[i]! / (rgb.length / 3);
   return mean.map(Math.round);
 }
 
@@ -159,76 +127,25 @@ beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "vantrel-e2e-joins-"));
   downloads = join(work, "Downloads");
   mkdirSync(join(work, "frames"));
-  const tone = (seconds: number) => [
-    "-f",
-    "lavfi",
-    "-i",
-    `sine=frequency=440:sample_rate=48000:duration=${seconds}`,
-  ];
-  const hex = (rgb: number[]) =>
-    `0x${rgb.map((v) => v.toString(16).padStart(2, "0")).join("")}`;
+  const tone = (seconds: number) => ["-f", "lavfi", "-i", `sine=frequency=440:sample_rate=48000:duration=${seconds}`];
+  const hex = (rgb: number[]) => `0x${rgb.map((v) => v.toString(16).padStart(2, "0")).join("")}`;
   execFileSync("ffmpeg", [
-    ...[
-      "-v",
-      "error",
-      "-y",
-      "-f",
-      "lavfi",
-      "-i",
-      `color=c=${hex(SOURCES[0]!.rgb)}:s=1920x1080:r=30:d=3`,
-    ],
+    ...["-v", "error", "-y", "-f", "lavfi", "-i", `color=c=${hex(SOURCES[0]!.rgb)}:s=1920x1080:r=30:d=3`],
     ...tone(3),
-    ...[
-      "-pix_fmt",
-      "yuv420p",
-      "-c:v",
-      "libx264",
-      "-c:a",
-      "aac",
-      "-ac",
-      "2",
-      "-shortest",
-      "-movflags",
-      "+faststart",
-    ],
+    ...["-pix_fmt", "yuv420p", "-c:v", "libx264", "-c:a", "aac", "-ac", "2", "-shortest", "-movflags", "+faststart"],
     join(work, "Wide.mp4"),
   ]);
   execFileSync("ffmpeg", [
-    ...[
-      "-v",
-      "error",
-      "-y",
-      "-f",
-      "lavfi",
-      "-i",
-      `color=c=${hex(SOURCES[1]!.rgb)}:s=1280x720:r=25:d=2`,
-    ],
+    ...["-v", "error", "-y", "-f", "lavfi", "-i", `color=c=${hex(SOURCES[1]!.rgb)}:s=1280x720:r=25:d=2`],
     ...tone(2),
-    ...[
-      "-pix_fmt",
-      "yuv420p",
-      "-c:v",
-      "libvpx-vp9",
-      "-deadline",
-      "realtime",
-      "-cpu-used",
-      "8",
-    ],
+    ...["-pix_fmt", "yuv420p", "-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8"],
     ...["-c:a", "libopus", "-ac", "2", "-shortest"],
     join(work, "Mid.webm"),
   ]);
-  execFileSync("convert", [
-    "-size",
-    "800x600",
-    "xc:#ff8000",
-    join(work, "Still.png"),
-  ]);
+  execFileSync("convert", ["-size", "800x600", "xc:#ff8000", join(work, "Still.png")]);
   const config = join(work, "config");
   mkdirSync(config);
-  writeFileSync(
-    join(config, "user-dirs.dirs"),
-    `XDG_DOWNLOAD_DIR="${downloads}"\n`,
-  );
+  writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
   app = await startApp({
     env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads },
   });
@@ -245,39 +162,21 @@ describe("joins in the real window", () => {
   it("adds the three files and joins the batch into one file", async () => {
     await app.click(await app.findElement("button.choose-files"));
     await answerDialog("Add files to Vantrel", join(work, SOURCES[0]!.name));
-    await app.waitFor(
-      `return document.querySelector("header h1")?.textContent === "File Editor"`,
-      [],
-      60_000,
-    );
+    await app.waitFor(`return document.querySelector("header h1")?.textContent === "File Editor"`, [], 60_000);
     await app.click(await app.findElement("button.back-button"));
     for (const [index, source] of SOURCES.slice(1).entries()) {
       await clickText("button", "Add files");
       await clickText("dialog[open] button.primary", "Add files");
       await answerDialog("Add files to Vantrel", join(work, source.name));
-      await app.waitFor(
-        `return document.querySelectorAll(".queue-row").length === ${index + 2}`,
-        [],
-        60_000,
-      );
+      await app.waitFor(`return document.querySelectorAll(".queue-row").length === ${index + 2}`, [], 60_000);
     }
-    await app.waitFor(
-      `return document.querySelector("header h1")?.textContent === "Batch Editor"`,
-      [],
-      10_000,
-    );
-    await app.waitFor(
-      `return document.querySelectorAll(".queue-row").length === 3`,
-    );
+    await app.waitFor(`return document.querySelector("header h1")?.textContent === "Batch Editor"`, [], 10_000);
+    await app.waitFor(`return document.querySelectorAll(".queue-row").length === 3`);
     await clickText(".settings-aside label", "Join into one file");
-    await app.waitFor(
-      `return Boolean(document.querySelector(".settings-aside .single-output"))`,
+    await app.waitFor(`return Boolean(document.querySelector(".settings-aside .single-output"))`);
+    expect(await app.execute(`return document.querySelector(".export-button")?.getAttribute("aria-label")`)).toMatch(
+      /^Export joined (MP4|WEBM) file$/,
     );
-    expect(
-      await app.execute(
-        `return document.querySelector(".export-button")?.getAttribute("aria-label")`,
-      ),
-    ).toMatch(/^Export joined (MP4|WEBM) file$/);
     await chooseOutputType("mp4");
     await app.waitFor(
       `return document.querySelector(".joined-preview header .small")?.textContent === "MP4 · 0:06.0 · 3 clips"`,
@@ -322,94 +221,58 @@ describe("joins in the real window", () => {
     },
   ];
 
-  it.each(CASES)(
-    "exports the join as $format",
-    async ({ format, file, codec, size, sound }) => {
-      await chooseOutputType(format);
-      await app.waitFor(
-        `return document.querySelector(".export-button")?.getAttribute("aria-label") === arguments[0]`,
-        [`Export joined ${format.toUpperCase()} file`],
-      );
-      await app.click(await app.findElement(".export-button"));
-      await app.waitFor(
-        `return /Combined export/.test(document.querySelector(".message-line")?.textContent ?? "") && !document.querySelector(".single-output progress")`,
-        [],
-        170_000,
-      );
-      const message = await app.execute<string>(
-        `return document.querySelector(".message-line").textContent`,
-      );
-      expect(message).toMatch(/^Combined export complete\./);
-      await shot(`joined-${format}-done`);
-      const path = await waitForFile(file);
-      const found = probe(path);
-      console.info(
-        `${file}: ${found.duration} s, ${found.video?.codec_name ?? "-"} ${found.video?.width ?? ""}×${found.video?.height ?? ""}, ${found.audio?.codec_name ?? "no sound"}`,
-      );
-      // The sum of the segments: both clips as long as ffprobe reads them, the still its default second.
-      const sum =
-        probe(join(work, "Wide.mp4")).duration +
-        probe(join(work, "Mid.webm")).duration +
-        1;
-      expect(
-        Math.abs(found.duration - sum),
-        `${found.duration} s against ${sum} s`,
-      ).toBeLessThan(0.15);
-      expect(found.video?.codec_name).toBe(codec);
-      if (size) expect([found.video?.width, found.video?.height]).toEqual(size);
-      expect(found.audio?.codec_name).toBe(sound);
-      if (!size) return;
+  it.each(CASES)("exports the join as $format", async ({ format, file, codec, size, sound }) => {
+    await chooseOutputType(format);
+    await app.waitFor(`return document.querySelector(".export-button")?.getAttribute("aria-label") === arguments[0]`, [
+      `Export joined ${format.toUpperCase()} file`,
+    ]);
+    await app.click(await app.findElement(".export-button"));
+    await app.waitFor(
+      `return /Combined export/.test(document.querySelector(".message-line")?.textContent ?? "") && !document.querySelector(".single-output progress")`,
+      [],
+      170_000,
+    );
+    const message = await app.execute<string>(`return document.querySelector(".message-line").textContent`);
+    expect(message).toMatch(/^Combined export complete\./);
+    await shot(`joined-${format}-done`);
+    const path = await waitForFile(file);
+    const found = probe(path);
+    console.info(
+      `${file}: ${found.duration} s, ${found.video?.codec_name ?? "-"} ${found.video?.width ?? ""}×${found.video?.height ?? ""}, ${found.audio?.codec_name ?? "no sound"}`,
+    );
+    // The sum of the segments: both clips as long as ffprobe reads them, the still its default second.
+    const sum = probe(join(work, "Wide.mp4")).duration + probe(join(work, "Mid.webm")).duration + 1;
+    expect(Math.abs(found.duration - sum), `${found.duration} s against ${sum} s`).toBeLessThan(0.15);
+    expect(found.video?.codec_name).toBe(codec);
+    if (size) expect([found.video?.width, found.video?.height]).toEqual(size);
+    expect(found.audio?.codec_name).toBe(sound);
+    if (!size) return;
 
-      // Each seam: the colour just before and just after it, at the centre; the still is pillarboxed.
-      const [width, height] = size as [number, number];
-      let seam = 0;
-      for (const [index, source] of SOURCES.entries()) {
-        const before = pixel(
-          path,
-          seam + 0.2,
-          width / 2,
-          height / 2,
-          `${format}-${index}`,
-        );
-        expect(
-          near(before, source.rgb),
-          `${format} ${source.name} at ${seam + 0.2} s: ${before}`,
-        ).toBe(true);
-        seam += source.seconds;
-        const last = pixel(
-          path,
-          seam - 0.2,
-          width / 2,
-          height / 2,
-          `${format}-${index}`,
-        );
-        expect(
-          near(last, source.rgb),
-          `${format} ${source.name} at ${seam - 0.2} s: ${last}`,
-        ).toBe(true);
-      }
-      const bar = pixel(path, TOTAL - 0.5, 0, height / 2, `${format}-bar`);
-      expect(near(bar, [0, 0, 0]), `${format} pillarbox ${bar}`).toBe(true);
-    },
-  );
+    // Each seam: the colour just before and just after it, at the centre; the still is pillarboxed.
+    const [width, height] = size as [number, number];
+    let seam = 0;
+    for (const [index, source] of SOURCES.entries()) {
+      const before = pixel(path, seam + 0.2, width / 2, height / 2, `${format}-${index}`);
+      expect(near(before, source.rgb), `${format} ${source.name} at ${seam + 0.2} s: ${before}`).toBe(true);
+      seam += source.seconds;
+      const last = pixel(path, seam - 0.2, width / 2, height / 2, `${format}-${index}`);
+      expect(near(last, source.rgb), `${format} ${source.name} at ${seam - 0.2} s: ${last}`).toBe(true);
+    }
+    const bar = pixel(path, TOTAL - 0.5, 0, height / 2, `${format}-bar`);
+    expect(near(bar, [0, 0, 0]), `${format} pillarbox ${bar}`).toBe(true);
+  });
 
   it("compares the whole sound output with the originals", async () => {
     await chooseOutputType("wav");
     await clickText(".joined-preview button", "Generate audio preview");
-    await app.waitFor(
-      `return document.querySelectorAll(".joined-preview audio").length === 2`,
-      [],
-      120_000,
-    );
+    await app.waitFor(`return document.querySelectorAll(".joined-preview audio").length === 2`, [], 120_000);
     const sources = await app.execute<string[]>(
       `return [...document.querySelectorAll(".joined-preview audio")].map((a) => a.src.slice(0, 5))`,
     );
     expect(sources).toEqual(["blob:", "blob:"]);
-    expect(
-      await app.execute(
-        `return document.querySelector(".joined-preview .size-box .small").textContent`,
-      ),
-    ).toBe("Total export size");
+    expect(await app.execute(`return document.querySelector(".joined-preview .size-box .small").textContent`)).toBe(
+      "Total export size",
+    );
     await shot("joined-wav-comparison");
   });
 });

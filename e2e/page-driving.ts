@@ -1,8 +1,6 @@
-// Driving the workspace page of the real window as a user would: buttons found by their text,
-// Export Settings fields by their label, and the app's own X window for real keys and pointer.
-import { readdirSync, readFileSync } from "node:fs";
+// Driving the workspace page of the real window as a user would: buttons found by their text
+// and Export Settings fields by their label.
 import { expect } from "vitest";
-import { xdotool } from "./file-driving";
 import type { App } from "./harness";
 
 export const element = (id: string) => ({
@@ -38,24 +36,4 @@ export async function chooseSetting(app: App, label: string, value: string) {
     [label, value],
   );
   expect(done, label).toBe(true);
-}
-
-/**
- * The X window of the app started with XDG_CONFIG_HOME=`config`: other windows may share the
- * display, so it is found by its process's private config folder.
- */
-export function appWindowOf(config: string): string {
-  const pid = readdirSync("/proc").find((entry) => {
-    if (!/^\d+$/.test(entry)) return false;
-    try {
-      return (
-        readFileSync(`/proc/${entry}/cmdline`, "utf8").includes("--automation") &&
-        readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(`XDG_CONFIG_HOME=${config}`)
-      );
-    } catch {
-      return false;
-    }
-  });
-  expect(pid, "the app's process").toBeDefined();
-  return xdotool("search", "--onlyvisible", "--pid", pid!, "--name", "^Vantrel$").split("\n")[0]!;
 }

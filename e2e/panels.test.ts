@@ -13,9 +13,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { answerDialog, geometry, sleep, waitForWindow, xdotool } from "./file-driving";
+import { answerDialog, appWindow, geometry, sleep, waitForWindow, xdotool } from "./file-driving";
 import { startApp, type App } from "./harness";
-import { appWindowOf, chooseSetting, clickText as clickTextIn, element } from "./page-driving";
+import { chooseSetting, clickText as clickTextIn, element } from "./page-driving";
 
 let app: App;
 let work: string;
@@ -179,7 +179,7 @@ beforeAll(async () => {
   app = await startApp({ env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads } });
   await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
   await waitForWindow("Vantrel");
-  windowId = appWindowOf(config);
+  windowId = appWindow(config)!;
   xdotool("windowsize", "--sync", windowId, "1180", "900");
 });
 

@@ -5,6 +5,7 @@
 import type { Layer } from "../model/layer";
 import type { MediaItem } from "../model/media-item";
 import type { ActivityEntry } from "./activity";
+import { newAssistantPrompts, type AssistantPrompts } from "./assistant/workspace-binding";
 import { initialDestinationChoice, type DestinationChoice } from "./save/destination";
 import { newNaming, type Naming } from "./save/naming";
 import { initialJoinState, type JoinState } from "./joins/join-state";
@@ -59,6 +60,8 @@ export interface WorkspaceState {
   singleOutput: MediaItem | null;
   /** The output naming: the batch pattern and the per-item names; starts afresh with an empty queue. */
   naming: Naming;
+  /** The assistant's unsent request texts, per file and for the batch. */
+  assistantPrompts: AssistantPrompts;
   /** Where finished exports are saved. */
   exportDestination: DestinationChoice;
   /** The processing log, oldest first. */
@@ -88,6 +91,7 @@ export function initialWorkspaceState(): WorkspaceState {
     addDialogOpen: false,
     singleOutput: null,
     naming: newNaming(),
+    assistantPrompts: newAssistantPrompts(),
     exportDestination: initialDestinationChoice(),
     activity: [],
     sharedLayers: [],

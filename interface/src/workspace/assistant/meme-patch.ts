@@ -35,7 +35,8 @@ const SHORTENED_SECONDS = 6;
 const MEME_MAX_WIDTH = 480;
 const MAX_LAYERS = 12;
 
-const isMemeCaption = (layer: ItemLayer) => layer.kind === "text" && layer.memeCaption;
+/** Whether a layer is one of the captions a meme request added. */
+export const isMemeCaption = (layer: ItemLayer) => layer.kind === "text" && layer.memeCaption === true;
 const isEnabledAudio = (layer: ItemLayer) => layer.kind === "audio" && layer.enabled;
 const positive = (value: number) => Number.isFinite(value) && value > 0;
 

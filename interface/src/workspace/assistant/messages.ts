@@ -32,6 +32,33 @@ export const ASSISTANT_MESSAGES = {
   memeTopName: "Meme top caption",
   memeBottomName: "Meme bottom caption",
   memeSummary: (lines: number) => `Animated GIF · ${lines} ${lines === 1 ? "caption" : "captions"} added`,
+
+  // the panel and its request history
+  noItems: "Select an image or open a video to run this request.",
+  hint: "Try “under 250 KB”, “enhance lighting”, or “replace the sky with a sunset”.",
+  needsImage: "That request needs an image. For video, try making an animated GIF with caption text.",
+  generativeReason: "This edit needs a cloud image model.",
+  memeScope: "Open a video or animated GIF individually to make a GIF meme.",
+  memeReady: "GIF meme ready to preview. You can change the captions in Layers.",
+  memeShortened: " Used the first 6 seconds of your selection. Adjust Trim to choose up to 15 seconds.",
+  gifBackground: "GIF canvas background updated. It shows through transparent areas and padding.",
+  gifColor: "GIF color replacement updated. It applies wherever the source color matches.",
+  gifFraming: "GIF framing updated.",
+  cannotRun: "Vantrel can’t run this kind of request yet.",
+  request: (text: string) => `Request “${text}”.`,
+  revisionKind: "This revision needs an editable GIF or export setting.",
+  replayFiles: "Select the files used by the original requests to replay them.",
+  replayImage: "These settings need an image.",
+  replayVideo: "Open the original video or animated GIF to replay these edits.",
+  replayGif: "A later request needs a GIF output from an earlier request.",
+  reapplyFailed: (request: string, message: string) => `Couldn’t reapply “${request}”. ${message}`,
+  replayRaced: "The files or settings changed while requests were being reapplied. Try again.",
+  reapplying: "Reapplying requests…",
+  working: "Working…",
+  deleted: "Request deleted.",
+  updated: "Request updated.",
+  reappliedLater: (count: number) =>
+    count === 1 ? " Reapplied 1 later request in order." : ` Reapplied ${count} later requests in order.`,
 } as const;
 
 /** The errors the request rules can raise; every other failure is a fault. */

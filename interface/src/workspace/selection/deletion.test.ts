@@ -145,4 +145,15 @@ describe("deletion in the file editor", () => {
     expect(state.naming).toEqual({ template: "{name}-vantrel", overrides: {} });
     expect(single).toHaveBeenCalledOnce();
   });
+
+  it("drops the item's unsent assistant request, and the batch's once the queue is empty", () => {
+    const { state, seams } = batch(["a", "b"], { editing: "a", batchView: false });
+    state.assistantPrompts = { byItem: { a: "crop to square", b: "zoom in" }, batch: { text: "png", ids: ["a", "b"] } };
+    deleteItem(state, "a", seams);
+    expect(state.assistantPrompts).toEqual({ byItem: { b: "zoom in" }, batch: { text: "png", ids: ["a", "b"] } });
+    state.editing = "b";
+    state.batchView = false;
+    deleteItem(state, "b", seams);
+    expect(state.assistantPrompts).toEqual({ byItem: {}, batch: { text: "", ids: [] } });
+  });
 });

@@ -25,6 +25,7 @@ const sameEntry = (a: DeletedEntry | null | undefined, b: DeletedEntry | null | 
 
 function forgetItem(state: WorkspaceState, id: string): void {
   delete state.naming.overrides[id];
+  delete state.assistantPrompts.byItem[id];
 }
 
 /**
@@ -70,6 +71,7 @@ export function deleteItem(state: WorkspaceState, id: string, seams: DeletionSea
     seams.releaseSingleOutput?.();
     state.message = "";
     state.editorTab = "trim";
+    state.assistantPrompts.batch = { text: "", ids: [] };
   }
   return "deleted";
 }
