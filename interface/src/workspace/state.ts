@@ -3,7 +3,7 @@
 // the routines in this folder only read and write its fields.
 
 import type { MediaItem } from "../model/media-item";
-import type { ActivityEntry } from "./activity";
+import { newActivityLog, type ActivityLog } from "./log/activity-log";
 import { initialDestinationChoice, type DestinationChoice } from "./save/destination";
 import { newNaming, type Naming } from "./save/naming";
 
@@ -59,8 +59,8 @@ export interface WorkspaceState {
   naming: Naming;
   /** Where finished exports are saved. */
   exportDestination: DestinationChoice;
-  /** The processing log, oldest first. */
-  activity: ActivityEntry[];
+  /** The processing log. */
+  activity: ActivityLog;
 }
 
 export function initialWorkspaceState(): WorkspaceState {
@@ -83,7 +83,7 @@ export function initialWorkspaceState(): WorkspaceState {
     singleOutput: null,
     naming: newNaming(),
     exportDestination: initialDestinationChoice(),
-    activity: [],
+    activity: newActivityLog(),
   };
 }
 

@@ -1,0 +1,5 @@
+export { applyLocalPixelEdit, editedFileName, type PixelEditKind, type PixelEditOptions } from "./apply-edit";
+export { CutoutFailed, checkCutoutCoverage, CUTOUT_BOUNDS } from "./cutout-failed";
+export { runPixelEdit, type EditedPreview, type PixelEditOutcome, type PixelEditSeams } from "./run";
+export { keepPreviews, keepLabel, type KeepOutcome } from "./keep";
+export { PIXEL_EDIT_TEXTS } from "./messages";

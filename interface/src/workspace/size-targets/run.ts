@@ -1,0 +1,90 @@
+// The run of a settings request over the panel's items: every image tested in turn, and only
+// the tests whose selection and settings held still until the end are applied.
+import type { ItemSettings, MediaItem } from "../../model/media-item";
+import { groupedBytes, runStatus, type Problem, type RunHooks } from "../assistant/run-records";
+import { SIZE_TARGET_TEXTS as T } from "./messages";
+import { runSummary, type RunRecord } from "./report";
+import { testSizeTarget, type SettingsRequest, type SizeTestDeps } from "./size-test";
+
+export interface SizeRunHooks extends RunHooks {
+  /** The panel's items as they are now. */
+  currentItems(): readonly MediaItem[];
+  /** Lays each record's tested patch over its item through the workspace's settings rules. */
+  onApply(records: readonly RunRecord[]): void;
+}
+
+export interface SizeRunOutcome {
+  /** The records applied; the "Applied settings" box shows them. */
+  applied: RunRecord[];
+  problems: Problem[];
+  message: string;
+  /** Present when something was applied and nothing needs attention: the history entry to add. */
+  history?: { summary: string; request: string; edit: SettingsRequest; records: RunRecord[] };
+}
+
+const scopeKey = (items: readonly MediaItem[]) =>
+  items
+    .map((item) => item.id)
+    .sort()
+    .join(",");
+
+/** Whether settings still hold the same values as a copy taken earlier, key by key. */
+function sameSettings(now: ItemSettings, before: ItemSettings): boolean {
+  const keys = new Set([...Object.keys(now), ...Object.keys(before)]) as Set<keyof ItemSettings>;
+  return [...keys].every((key) => now[key] === before[key]);
+}
+
+export async function runSizeTargets(
+  items: readonly MediaItem[],
+  request: SettingsRequest,
+  requestText: string,
+  hooks: SizeRunHooks,
+  deps: SizeTestDeps<any>,
+): Promise<SizeRunOutcome> {
+  const outcome: SizeRunOutcome = { applied: [], problems: [], message: "" };
+  const key = scopeKey(items);
+  const images = items.filter((item) => item.kind === "image");
+  const tested: { record: RunRecord; settings: ItemSettings }[] = [];
+  hooks.log(T.started);
+  try {
+    for (const [index, item] of images.entries()) {
+      if (hooks.signal.aborted) return { applied: [], problems: [], message: "" };
+      hooks.setStatus(runStatus(hooks.batch, index + 1, images.length));
+      const settings = item.settings;
+      const before = { ...settings };
+      try {
+        const test = await testSizeTarget(item, request, hooks.signal, deps);
+        if (hooks.signal.aborted) return { applied: [], problems: [], message: "" };
+        tested.push({ record: { source: item, before, test }, settings });
+        hooks.log(T.tested(item.name, test.format, test.width, test.height, groupedBytes(test.bytes)));
+      } catch (error) {
+        if (hooks.signal.aborted) return { applied: [], problems: [], message: "" };
+        const message = error instanceof Error ? error.message : String(error);
+        hooks.log(T.failed(item.name, message));
+        outcome.problems.push({ name: item.name, message });
+      }
+    }
+
+    const current = hooks.currentItems();
+    if (scopeKey(current) !== key) return { applied: [], problems: outcome.problems, message: T.selectionChanged };
+
+    const byId = new Map(current.map((item) => [item.id, item]));
+    for (const { record, settings } of tested) {
+      const now = byId.get(record.source.id)?.settings;
+      if (now === settings && sameSettings(now, record.before)) outcome.applied.push(record);
+      else outcome.problems.push({ name: record.source.name, message: T.settingsChanged });
+    }
+    if (outcome.applied.length > 0) hooks.onApply(outcome.applied);
+    if (outcome.applied.length > 0 && outcome.problems.length === 0) {
+      outcome.history = {
+        summary: runSummary(outcome.applied),
+        request: requestText,
+        edit: request,
+        records: outcome.applied,
+      };
+    }
+    return outcome;
+  } finally {
+    hooks.setStatus("");
+  }
+}
