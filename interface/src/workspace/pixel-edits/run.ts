@@ -2,7 +2,7 @@
 // preview; failed cutouts go on to the generative offer, other failures become problems.
 import type { MediaItem } from "../../model/media-item";
 import { groupedBytes, runStatus, type Problem, type RunHooks } from "../assistant/run-records";
-import { applyLocalPixelEdit, type PixelEditKind, type PixelEditOptions } from "./apply-edit";
+import type { PixelEditKind, PixelEditOptions } from "./apply-edit";
 import { CutoutFailed } from "./cutout-failed";
 import { PIXEL_EDIT_TEXTS as T } from "./messages";
 
@@ -29,11 +29,15 @@ export interface PixelEditSeams {
   objectUrl?: (file: File) => string;
 }
 
+/** The engine's edit, loaded on first use. */
+const engineEdit: NonNullable<PixelEditSeams["edit"]> = async (item, kind, options) =>
+  (await import("./apply-edit")).applyLocalPixelEdit(item, kind, options);
+
 export async function runPixelEdit(
   items: readonly MediaItem[],
   kind: PixelEditKind,
   hooks: RunHooks,
-  { edit = applyLocalPixelEdit, objectUrl = (file) => URL.createObjectURL(file) }: PixelEditSeams = {},
+  { edit = engineEdit, objectUrl = (file) => URL.createObjectURL(file) }: PixelEditSeams = {},
 ): Promise<PixelEditOutcome> {
   const images = items.filter((item) => item.kind === "image");
   const outcome: PixelEditOutcome = { previews: [], cutoutFailed: [], problems: [], message: "", announcement: "" };

@@ -2,4 +2,4 @@ export { testSizeTarget, QUALITY_LADDER, type TestedPatch, type SizeTestDeps, ty
 export { runSizeTargets, type SizeRunHooks, type SizeRunOutcome } from "./run";
 export { formatDecimalSize, changeLine, runSummary, appliedBox, type RunRecord, type AppliedBox } from "./report";
 export { SIZE_TARGET_TEXTS } from "./messages";
-export { browserSizeTestDeps } from "./browser-deps";
+export { sizeTargetRuns, lazyBrowserDeps, type SettingsRunContext } from "./assistant-runs";

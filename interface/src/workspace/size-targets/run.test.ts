@@ -12,15 +12,17 @@ const request: SettingsRequest = { kind: "settings", patch: {}, target: 250_000 
 function setup(ids: string[], during: (name: string, items: MediaItem[]) => void = () => {}) {
   let items = ids.map((id) => heldItem(id));
   const log: string[] = [];
-  const applied: RunRecord[][] = [];
   const controller = new AbortController();
   const hooks: SizeRunHooks = {
     batch: true,
     signal: controller.signal,
     log: (d) => log.push(d),
     setStatus: () => {},
-    currentItems: () => items,
-    onApply: (records) => applied.push([...records]),
+    scopeKey: () =>
+      items
+        .map((item) => item.id)
+        .sort()
+        .join(","),
   };
   const deps: SizeTestDeps = {
     hasTransparency: async () => false,
@@ -45,7 +47,6 @@ function setup(ids: string[], during: (name: string, items: MediaItem[]) => void
   return {
     run,
     log,
-    applied,
     controller,
     replace: (next: MediaItem[]) => (items = next),
     get items() {
@@ -63,7 +64,6 @@ describe("runSizeTargets", () => {
       `a.png → JPG, 10 × 10, ${(224_000).toLocaleString()} bytes.`,
       `b.png → JPG, 10 × 10, ${(224_000).toLocaleString()} bytes.`,
     ]);
-    expect(s.applied).toHaveLength(1);
     expect(outcome.applied.map((r) => r.test.patch)).toEqual([
       { format: "jpg", quality: 45 },
       { format: "jpg", quality: 45 },
@@ -99,7 +99,6 @@ describe("runSizeTargets", () => {
     const s = setup(["a"], (_, items) => (items[0]!.settings.width = 5));
     const outcome = await s.run();
     expect(outcome.applied).toEqual([]);
-    expect(s.applied).toEqual([]);
   });
 
   it("applies nothing when an image leaves the selection during the test", async () => {
@@ -111,7 +110,6 @@ describe("runSizeTargets", () => {
       "Selection changed. Run the request again to apply settings to the current selection.",
     );
     expect(outcome.applied).toEqual([]);
-    expect(s.applied).toEqual([]);
   });
 
   it("an abort ends the run without messages and drops the records gathered", async () => {
@@ -120,7 +118,6 @@ describe("runSizeTargets", () => {
     });
     const outcome = await s.run();
     expect(outcome).toEqual({ applied: [], problems: [], message: "" });
-    expect(s.applied).toEqual([]);
   });
 });
 

@@ -7,14 +7,12 @@ import { runSummary, type RunRecord } from "./report";
 import { testSizeTarget, type SettingsRequest, type SizeTestDeps } from "./size-test";
 
 export interface SizeRunHooks extends RunHooks {
-  /** The panel's items as they are now. */
-  currentItems(): readonly MediaItem[];
-  /** Lays each record's tested patch over its item through the workspace's settings rules. */
-  onApply(records: readonly RunRecord[]): void;
+  /** The panel's item ids as they are now, sorted and joined with ",". */
+  scopeKey(): string;
 }
 
 export interface SizeRunOutcome {
-  /** The records applied; the "Applied settings" box shows them. */
+  /** The records to apply (the panel hands them to the workspace); the "Applied settings" box shows them. */
   applied: RunRecord[];
   problems: Problem[];
   message: string;
@@ -22,18 +20,17 @@ export interface SizeRunOutcome {
   history?: { summary: string; request: string; edit: SettingsRequest; records: RunRecord[] };
 }
 
-const scopeKey = (items: readonly MediaItem[]) =>
-  items
-    .map((item) => item.id)
-    .sort()
-    .join(",");
-
 /** Whether settings still hold the same values as a copy taken earlier, key by key. */
 function sameSettings(now: ItemSettings, before: ItemSettings): boolean {
   const keys = new Set([...Object.keys(now), ...Object.keys(before)]) as Set<keyof ItemSettings>;
   return [...keys].every((key) => now[key] === before[key]);
 }
 
+/**
+ * Tests every image of `items` in turn. The items are live records: at the end a test counts only
+ * when the panel's items are the same and its item still holds the settings object, and values,
+ * that it had when its test started.
+ */
 export async function runSizeTargets(
   items: readonly MediaItem[],
   request: SettingsRequest,
@@ -42,7 +39,7 @@ export async function runSizeTargets(
   deps: SizeTestDeps<any>,
 ): Promise<SizeRunOutcome> {
   const outcome: SizeRunOutcome = { applied: [], problems: [], message: "" };
-  const key = scopeKey(items);
+  const key = hooks.scopeKey();
   const images = items.filter((item) => item.kind === "image");
   const tested: { record: RunRecord; settings: ItemSettings }[] = [];
   hooks.log(T.started);
@@ -65,16 +62,13 @@ export async function runSizeTargets(
       }
     }
 
-    const current = hooks.currentItems();
-    if (scopeKey(current) !== key) return { applied: [], problems: outcome.problems, message: T.selectionChanged };
+    if (hooks.scopeKey() !== key) return { applied: [], problems: outcome.problems, message: T.selectionChanged };
 
-    const byId = new Map(current.map((item) => [item.id, item]));
     for (const { record, settings } of tested) {
-      const now = byId.get(record.source.id)?.settings;
+      const now = record.source.settings;
       if (now === settings && sameSettings(now, record.before)) outcome.applied.push(record);
       else outcome.problems.push({ name: record.source.name, message: T.settingsChanged });
     }
-    if (outcome.applied.length > 0) hooks.onApply(outcome.applied);
     if (outcome.applied.length > 0 && outcome.problems.length === 0) {
       outcome.history = {
         summary: runSummary(outcome.applied),
