@@ -22,7 +22,11 @@ const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
 const TARGET = 250_000;
 
 /** The highest quality whose encode is below the target, by bisection; answers the encodes made. */
-function bisect(encode: (quality: number) => number): { quality: number; bytes: number; encodes: number } {
+function bisect(encode: (quality: number) => number): {
+  quality: number;
+  bytes: number;
+  encodes: number;
+} {
   let [low, high] = [1, 100];
   let best = { quality: 0, bytes: 0 };
   let encodes = 0;
@@ -43,32 +47,76 @@ test("12 MP photo under 250 KB: window size test vs cjpeg and cwebp bisecting qu
   try {
     const jpeg = join(dir, "photo.jpg");
     const ppm = join(dir, "photo.ppm");
-    execFileSync("convert", ["-seed", "7", "-size", "4000x3000", "plasma:fractal", "-quality", "90", jpeg]);
+    execFileSync("convert", [
+      "-seed",
+      "7",
+      "-size",
+      "4000x3000",
+      "plasma:fractal",
+      "-quality",
+      "90",
+      jpeg,
+    ]);
 
     const native = { jpg: [] as number[], webp: [] as number[] };
     const found = {} as Record<"jpg" | "webp", ReturnType<typeof bisect>>;
     for (let run = 0; run < RUNS; run++) {
       let started = performance.now();
-      execFileSync("djpeg", ["-outfile", ppm, jpeg]);
+      execFileSync("djpeg", ["-outfile", ppm, jpeg], { stdio: "ignore" });
       found.jpg = bisect((quality) => {
-        execFileSync("cjpeg", ["-quality", String(quality), "-outfile", join(dir, "out.jpg"), ppm]);
+        execFileSync(
+          "cjpeg",
+          ["-quality", String(quality), "-outfile", join(dir, "out.jpg"), ppm],
+          {
+            stdio: "ignore",
+          },
+        );
         return statSync(join(dir, "out.jpg")).size;
       });
       native.jpg.push(performance.now() - started);
       started = performance.now();
       found.webp = bisect((quality) => {
-        execFileSync("cwebp", ["-quiet", "-q", String(quality), "-m", "4", jpeg, "-o", join(dir, "out.webp")]);
+        execFileSync(
+          "cwebp",
+          [
+            "-quiet",
+            "-q",
+            String(quality),
+            "-m",
+            "4",
+            jpeg,
+            "-o",
+            join(dir, "out.webp"),
+          ],
+          {
+            stdio: "ignore",
+          },
+        );
         return statSync(join(dir, "out.webp")).size;
       });
       native.webp.push(performance.now() - started);
     }
 
-    const script = await stillChecksScript("src/workspace/size-targets/testing/window-checks.ts");
+    const script = await stillChecksScript(
+      "src/workspace/size-targets/testing/window-checks.ts",
+    );
     const app = await startApp();
     const window = { jpg: [] as number[], webp: [] as number[] };
-    const last = {} as Record<"jpg" | "webp", { format: string; bytes: number; quality: number; encodes: number[] }>;
+    const last = {} as Record<
+      "jpg" | "webp",
+      {
+        format: string;
+        bytes: number;
+        quality: number;
+        encodes: number[];
+        drawn: number;
+        encodeTimes: number[];
+      }
+    >;
     try {
-      expect(await loadStillChecks(app, script, "vantrelSizeChecks")).toMatch(/worker/);
+      expect(await loadStillChecks(app, script, "vantrelSizeChecks")).toMatch(
+        /worker/,
+      );
       const held = await app.executeAsync<{ width: number; height: number }>(
         `const done = arguments[arguments.length - 1];
          vantrelSizeChecks.holdPhoto(arguments[0]).then(done);`,
@@ -84,6 +132,8 @@ test("12 MP photo under 250 KB: window size test vs cjpeg and cwebp bisecting qu
             bytes: number;
             patch: { quality: number };
             encodes: number[];
+            drawn: number;
+            encodeTimes: number[];
             failed?: string;
           }>(
             `const done = arguments[arguments.length - 1];
@@ -94,7 +144,14 @@ test("12 MP photo under 250 KB: window size test vs cjpeg and cwebp bisecting qu
           expect(one.format).toBe(format);
           expect(one.bytes).toBeLessThan(TARGET);
           window[format].push(one.time);
-          last[format] = { format: one.format, bytes: one.bytes, quality: one.patch.quality, encodes: one.encodes };
+          last[format] = {
+            format: one.format,
+            bytes: one.bytes,
+            quality: one.patch.quality,
+            encodes: one.encodes,
+            drawn: one.drawn,
+            encodeTimes: one.encodeTimes,
+          };
         }
       }
     } finally {
@@ -107,7 +164,8 @@ test("12 MP photo under 250 KB: window size test vs cjpeg and cwebp bisecting qu
       const peer = format === "jpg" ? "djpeg + cjpeg" : "cwebp";
       console.log(
         `${format}: window ${(ours / 1000).toFixed(2)} s (quality ${last[format].quality}, ${last[format].bytes} bytes, ` +
-          `${last[format].encodes.length} encodes), ${peer} ${(theirs / 1000).toFixed(2)} s (quality ${found[format].quality}, ` +
+          `${last[format].encodes.length} encodes; decode and draw ${(last[format].drawn / 1000).toFixed(2)} s, encodes ` +
+          `${last[format].encodeTimes.map((t) => (t / 1000).toFixed(2)).join(" / ")} s), ${peer} ${(theirs / 1000).toFixed(2)} s (quality ${found[format].quality}, ` +
           `${found[format].bytes} bytes, ${found[format].encodes} encodes), ratio ${(ours / theirs).toFixed(2)}× (goal ≤ 2×)`,
       );
     }

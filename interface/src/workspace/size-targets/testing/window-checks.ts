@@ -38,10 +38,19 @@ async function holdPhoto(base64: string) {
 /** One size-target test of the held photo under `target` bytes; the format is the test's choice unless given. */
 async function timeSizeTest(target: number, format?: OutputFormat) {
   const encodes: number[] = [];
+  const encodeTimes: number[] = [];
+  let drawn = 0;
   const deps: SizeTestDeps<HTMLCanvasElement> = {
     ...browserSizeTestDeps,
+    renderFrame: async (...args) => {
+      const frame = await browserSizeTestDeps.renderFrame(...args);
+      drawn = performance.now() - started;
+      return frame;
+    },
     encode: async (...args) => {
+      const at = performance.now();
       const bytes = await browserSizeTestDeps.encode(...args);
+      encodeTimes.push(performance.now() - at);
       encodes.push(bytes);
       return bytes;
     },
@@ -53,7 +62,7 @@ async function timeSizeTest(target: number, format?: OutputFormat) {
     new AbortController().signal,
     deps,
   );
-  return { time: performance.now() - started, encodes, ...tested };
+  return { time: performance.now() - started, drawn, encodeTimes, encodes, ...tested };
 }
 
 (globalThis as Record<string, unknown>).vantrelSizeChecks = { useWorker, holdPhoto, timeSizeTest };
