@@ -30,10 +30,9 @@ function rgbaOf(name: PictureName, width: number, height: number): Uint8ClampedA
   return rgba;
 }
 
-export async function pictureItem(name: PictureName, width: number, height: number): Promise<MediaItem> {
-  const file = new File([await encodePng(rgbaOf(name, width, height), width, height)], `${name}.png`, {
-    type: "image/png",
-  });
+/** An image item of PNG bytes made from RGBA pixels. */
+async function pngItem(name: string, rgba: Uint8ClampedArray, width: number, height: number): Promise<MediaItem> {
+  const file = new File([await encodePng(rgba, width, height)], `${name}.png`, { type: "image/png" });
   return newItem({
     id: name,
     name: file.name,
@@ -47,6 +46,9 @@ export async function pictureItem(name: PictureName, width: number, height: numb
     settings: stillSettings("png", width),
   });
 }
+
+export const pictureItem = (name: PictureName, width: number, height: number) =>
+  pngItem(name, rgbaOf(name, width, height), width, height);
 
 async function alphaOf(file: File): Promise<{ width: number; height: number; alpha: number[] }> {
   const canvas = await decodeToCanvas(file);
@@ -78,19 +80,7 @@ export async function editPicture(name: PictureName, kind: "enhance" | "cutout",
 export async function enhanceLevels(): Promise<number[]> {
   const levels = [0, 32, 64, 128, 192, 255];
   const rgba = new Uint8ClampedArray(levels.flatMap((v) => [v, v, v, 255]));
-  const file = new File([await encodePng(rgba, levels.length, 1)], "levels.png", { type: "image/png" });
-  const item = newItem({
-    id: "levels",
-    name: "levels.png",
-    file,
-    kind: "image",
-    inputFormat: "PNG",
-    width: levels.length,
-    height: 1,
-    duration: 0,
-    audio: false,
-    settings: stillSettings("png", levels.length),
-  });
+  const item = await pngItem("levels", rgba, levels.length, 1);
   const edited = await decodeToCanvas(await applyLocalPixelEdit(item, "enhance"));
   const data = edited.getContext("2d")!.getImageData(0, 0, levels.length, 1).data;
   return levels.map((_, i) => data[i * 4]!);
