@@ -176,6 +176,7 @@ describe("on-device assistant work in the real window", () => {
       [],
       60_000,
     );
+    await shot("comparison-rows");
 
     await typeRequest("optimize these images for under 250 KB each");
     await waitForPanel();
@@ -188,7 +189,7 @@ describe("on-device assistant work in the real window", () => {
       `return [...document.querySelectorAll(".queue-row .file-comparison")].map((c) => c.textContent.replace(/\\s+/g, " ").trim())`,
     );
     for (const row of rows)
-      expect(row).toMatch(/JPEG · [\d.]+ MB .*JPG · .*4000 × 3000/);
+      expect(row).toMatch(/JPG · [\d.]+ MB .*JPG · .*4000 × 3000/);
     const marked = await app.execute<string[]>(
       `return [...document.querySelectorAll(".queue-row .file-comparison .changed")].map((e) => e.textContent)`,
     );
