@@ -16,6 +16,8 @@ export class EditedPreviews {
   message = $state("");
   announcement = $state("");
   busy = $state(false);
+  /** The fraction done of the image being edited, while a run works. */
+  progress = $state<number | undefined>();
   /** The generative edit offered for failed cutouts, until the next run. */
   offer = $state<PixelEditOutcome["offer"]>();
 
@@ -34,7 +36,17 @@ export class EditedPreviews {
   run = async (request: { kind: "enhance" | "cutout" }, context: PreviewContext) => {
     this.discard();
     this.offer = undefined;
-    const outcome = await runPixelEdit(context.items, request.kind, context, this.seams);
+    this.progress = 0;
+    const hooks = {
+      ...context,
+      onProgress: (fraction: number) => {
+        this.progress = fraction;
+        context.onProgress?.(fraction);
+      },
+    };
+    const outcome = await runPixelEdit(context.items, request.kind, hooks, this.seams).finally(
+      () => (this.progress = undefined),
+    );
     this.list = outcome.previews;
     this.index = 0;
     this.message = outcome.message;

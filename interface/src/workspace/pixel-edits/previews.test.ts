@@ -60,4 +60,19 @@ describe("EditedPreviews", () => {
     expect([previews.list, previews.shown, previews.message]).toEqual([[], undefined, ""]);
     expect(revoked).toHaveLength(3);
   });
+
+  it("shows the edit's progress while it runs and none afterwards", async () => {
+    const seen: (number | undefined)[] = [];
+    const previews: EditedPreviews = new EditedPreviews(async () => new Set(), {
+      edit: async (item, kind, options) => {
+        options.onProgress?.(0.5);
+        seen.push(previews.progress);
+        return new File([], `${item.id}-${kind}.png`);
+      },
+      objectUrl: () => "blob:x",
+    });
+    await previews.run({ kind: "enhance" }, context([heldItem("a")]));
+    expect(seen).toEqual([0.5]);
+    expect(previews.progress).toBeUndefined();
+  });
 });
