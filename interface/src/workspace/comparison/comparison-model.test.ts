@@ -1,8 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { newItem, stillSettings, videoSettings } from "../../model/defaults";
 import type { ItemSettings, MediaItem } from "../../model/media-item";
-import { formatByteSize } from "./byte-size";
-import { comparisonRows, joinedComparisonRows, type ComparisonRow, type JoinedPart } from "./comparison-model";
+import { formatByteSize } from "../../engine/estimates";
+import {
+  comparisonRows,
+  engineComparisonDeps,
+  joinedComparisonRows,
+  type ComparisonRow,
+  type JoinedPart,
+} from "./comparison-model";
 
 const deps = { formatByteSize };
 
@@ -96,6 +102,12 @@ describe("comparisonRows", () => {
     const item = image(0, { sourceId: "native-1" });
     const rows = comparisonRows(item, { formatByteSize, estimate: () => ({ low: 1024, high: 3072, method: "c" }) });
     expect(shown(rows)[0]).toBe("PNG · Size unavailable → PNG, ≈ 2.0 KB* (Estimated size differs from original)");
+  });
+
+  it("falls back to the engine's calculated estimate for a video", () => {
+    const value = comparisonRows(video(), engineComparisonDeps)[0]!.output[1]!;
+    expect(value).toMatchObject({ changed: true, tooltip: "Estimated size differs from original" });
+    expect(value.text).toMatch(/^≈ [\d.]+ (KB|MB)$/);
   });
 
   it("a trim to 4.5 s of a 12 s video is marked with the original duration; under 0.005 s it is not", () => {

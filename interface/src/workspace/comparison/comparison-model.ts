@@ -3,7 +3,7 @@
 import { isAudioFormat, isImageFormat } from "../../model/formats";
 import type { MediaItem } from "../../model/media-item";
 import type { SizeEstimate } from "../../model/records";
-import { outputDimensions } from "../../engine/output-size";
+import { estimateOutputSize, formatByteSize, outputDimensions } from "../../engine/estimates";
 import { isImageSequence } from "../../engine/sequence";
 import { COMPARISON_TEXTS as T } from "./texts";
 
@@ -40,6 +40,12 @@ export interface ComparisonDeps {
   /** The calculated size estimate of the item's settings, when the item holds none. */
   estimate?(item: MediaItem): SizeEstimate | undefined;
 }
+
+/** The engine's size text and calculated estimate. */
+export const engineComparisonDeps: ComparisonDeps = {
+  formatByteSize,
+  estimate: (item) => estimateOutputSize(item, item.settings),
+};
 
 const normalFormat = (format: string) => {
   const lower = format.toLowerCase();

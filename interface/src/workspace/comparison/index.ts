@@ -1,5 +1,10 @@
 export { default as FileComparison } from "./FileComparison.svelte";
-export { comparisonRows, joinedComparisonRows, channelsText, inputFormatOf } from "./comparison-model";
+export {
+  comparisonRows,
+  joinedComparisonRows,
+  channelsText,
+  inputFormatOf,
+  engineComparisonDeps,
+} from "./comparison-model";
 export type { ComparisonDeps, ComparisonRow, JoinedPart, OutputValue } from "./comparison-model";
-export { formatByteSize } from "./byte-size";
 export { COMPARISON_TEXTS } from "./texts";
