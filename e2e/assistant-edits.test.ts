@@ -239,6 +239,9 @@ describe("on-device assistant work in the real window", () => {
         `return document.querySelector(".export-button").disabled`,
       ),
     ).toBe(true);
+    await app.execute(
+      `document.querySelector(".edited-previews").scrollIntoView()`,
+    );
     await shot("cutout-preview");
     await clickText(".edited-previews button", "Keep as new version");
     await app.waitFor(
@@ -261,8 +264,12 @@ describe("on-device assistant work in the real window", () => {
     );
     expect(corners).toBe("0 0 0 0 1");
 
+    await app.click(await app.findElement(".processing-log summary"));
+    await app.waitFor(
+      `return document.querySelector(".processing-log details").open`,
+    );
     await app.execute(
-      `document.querySelector(".processing-log summary").click()`,
+      `document.querySelector(".processing-log").scrollIntoView()`,
     );
     const log = await app.execute<string[]>(
       `return [...document.querySelectorAll(".processing-log li .log-detail")].map((e) => e.textContent)`,

@@ -36,6 +36,7 @@ describe("ProcessingLog in Chromium", () => {
     expect(await page.locator("summary").innerText()).toBe("Processing log");
     await page.locator("summary").click();
     expect(await isOpen()).toBe(true);
+    expect(await page.evaluate(() => document.querySelector("details")!.open)).toBe(true);
     expect(await page.locator(".log-empty").innerText()).toBe(
       "Run a request to see where it goes, what comes back, and any reported token usage.",
     );

@@ -3,7 +3,7 @@
 import type { MediaItem } from "../../model/media-item";
 import type { RunHooks } from "../assistant/run-records";
 import { encoderQuality } from "../../engine/still/encoder-quality";
-import { appliedBox, runSummary } from "./report";
+import { appliedBox, runSummary, type RunRecord } from "./report";
 import { runSizeTargets } from "./run";
 import { testSizeTarget, type SettingsRequest, type SizeTestDeps } from "./size-test";
 
@@ -38,6 +38,6 @@ export function sizeTargetRuns(deps: SizeTestDeps<any> = lazyBrowserDeps) {
     },
     test: (item: MediaItem, request: SettingsRequest, signal: AbortSignal) =>
       testSizeTarget(item, request, signal, deps),
-    summary: runSummary,
+    summary: (records: readonly unknown[]) => runSummary(records as RunRecord[]),
   };
 }
