@@ -27,13 +27,13 @@ export const lazyBrowserDeps: SizeTestDeps<any> = {
 export function sizeTargetRuns(deps: SizeTestDeps<any> = lazyBrowserDeps) {
   return {
     async run(request: SettingsRequest, context: SettingsRunContext) {
-      const outcome = await runSizeTargets(context.items, request, "", context, deps);
+      const outcome = await runSizeTargets(context.items, request, context, deps);
       return {
         records: outcome.applied,
         problems: outcome.problems,
         message: outcome.message || undefined,
         applied: outcome.applied.length > 0 ? appliedBox(outcome.applied, context.batch) : undefined,
-        summary: outcome.history?.summary,
+        summary: outcome.summary,
       };
     },
     test: (item: MediaItem, request: SettingsRequest, signal: AbortSignal) =>

@@ -37,7 +37,7 @@ function setup(ids: string[], during: (name: string, items: MediaItem[]) => void
   };
   let current = "";
   const run = () =>
-    runSizeTargets(items, request, "under 250 KB", hooks, {
+    runSizeTargets(items, request, hooks, {
       ...deps,
       renderFrame: async (item) => {
         current = item.name;
@@ -68,10 +68,7 @@ describe("runSizeTargets", () => {
       { format: "jpg", quality: 45 },
       { format: "jpg", quality: 45 },
     ]);
-    expect(outcome.history).toMatchObject({
-      summary: "2 files · PNG → JPG · Quality 75% → 45% · under 250 KB",
-      request: "under 250 KB",
-    });
+    expect(outcome.summary).toBe("2 files · PNG → JPG · Quality 75% → 45% · under 250 KB");
   });
 
   it("one image's failure does not stop the others; no history entry then", async () => {
@@ -80,7 +77,7 @@ describe("runSizeTargets", () => {
     expect(outcome.problems).toEqual([{ name: "broken.png", message: "Image encoding failed." }]);
     expect(outcome.applied.map((r) => r.source.id)).toEqual(["b"]);
     expect(s.log).toContain("broken.png: Image encoding failed.");
-    expect(outcome.history).toBeUndefined();
+    expect(outcome.summary).toBeUndefined();
   });
 
   it("applies the others when one image's settings change during the batch, and reports it", async () => {
@@ -92,7 +89,7 @@ describe("runSizeTargets", () => {
     expect(outcome.problems).toEqual([
       { name: "a.png", message: "Settings changed during testing. Run the request again to test this image." },
     ]);
-    expect(outcome.history).toBeUndefined();
+    expect(outcome.summary).toBeUndefined();
   });
 
   it("a setting changed in place still disqualifies the image", async () => {

@@ -16,8 +16,8 @@ export interface SizeRunOutcome {
   applied: RunRecord[];
   problems: Problem[];
   message: string;
-  /** Present when something was applied and nothing needs attention: the history entry to add. */
-  history?: { summary: string; request: string; edit: SettingsRequest; records: RunRecord[] };
+  /** Present when something was applied and nothing needs attention: the summary of the history entry to add. */
+  summary?: string;
 }
 
 /** Whether settings still hold the same values as a copy taken earlier, key by key. */
@@ -34,7 +34,6 @@ function sameSettings(now: ItemSettings, before: ItemSettings): boolean {
 export async function runSizeTargets(
   items: readonly MediaItem[],
   request: SettingsRequest,
-  requestText: string,
   hooks: SizeRunHooks,
   deps: SizeTestDeps<any>,
 ): Promise<SizeRunOutcome> {
@@ -70,12 +69,7 @@ export async function runSizeTargets(
       else outcome.problems.push({ name: record.source.name, message: T.settingsChanged });
     }
     if (outcome.applied.length > 0 && outcome.problems.length === 0) {
-      outcome.history = {
-        summary: runSummary(outcome.applied),
-        request: requestText,
-        edit: request,
-        records: outcome.applied,
-      };
+      outcome.summary = runSummary(outcome.applied);
     }
     return outcome;
   } finally {
