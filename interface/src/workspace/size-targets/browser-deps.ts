@@ -1,5 +1,6 @@
 // The engine's drawing and encoders for size-target tests in the page.
 import {
+  canvasToBlob,
   encodeCanvas,
   encoderQuality,
   framePixels,
@@ -7,6 +8,7 @@ import {
   renderOutputFrame,
   renderSourceFrame,
 } from "../../engine/still";
+import { stillMimeType } from "../../model/formats";
 import type { SizeTestDeps } from "./size-test";
 
 export const browserSizeTestDeps: SizeTestDeps<HTMLCanvasElement> = {
@@ -22,6 +24,12 @@ export const browserSizeTestDeps: SizeTestDeps<HTMLCanvasElement> = {
   },
   renderFrame: (item, settings) => renderOutputFrame(item, settings, 0),
   async encode(frame, format, quality, lossless, signal) {
+    // A JPEG output frame is already laid on its background colour, so it goes to the engine's
+    // encoder as it is instead of being copied onto white first.
+    if (format === "jpg") {
+      const blob = await canvasToBlob(frame, stillMimeType("jpg"), quality);
+      if (blob?.type === stillMimeType("jpg")) return blob.size;
+    }
     return (await encodeCanvas(frame, format, quality, lossless, signal)).size;
   },
   encoderQuality,
