@@ -1,20 +1,15 @@
 import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
-import { openPage } from "../../../test/browser";
+import { openMounted } from "../../../test/browser";
 
 let page: Page;
 
 async function openComparison(showNames: boolean, width: number): Promise<Page> {
-  page = await openPage();
-  await page.setViewportSize({ width, height: 600 });
-  const mount = `import("/src/workspace/comparison/test-host/mount.ts").then((module) => module.mountHost(${showNames}))`;
-  try {
-    await page.evaluate(mount);
-    await page.waitForSelector(".file-comparison", { timeout: 15_000 });
-  } catch {
-    await page.reload();
-    await page.evaluate(mount);
-  }
+  page = await openMounted(
+    `import("/src/workspace/comparison/test-host/mount.ts").then((module) => module.mountHost(${showNames}))`,
+    ".file-comparison",
+    width,
+  );
   return page;
 }
 

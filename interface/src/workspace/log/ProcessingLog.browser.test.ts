@@ -1,19 +1,14 @@
 import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
-import { openPage } from "../../../test/browser";
+import { openMounted } from "../../../test/browser";
 
 let page: Page;
 
 async function openLog(): Promise<Page> {
-  page = await openPage();
-  const mount = `import("/src/workspace/log/test-host/mount.ts").then((module) => module.mountHost())`;
-  try {
-    await page.evaluate(mount);
-    await page.waitForSelector(".processing-log summary", { timeout: 15_000 });
-  } catch {
-    await page.reload();
-    await page.evaluate(mount);
-  }
+  page = await openMounted(
+    `import("/src/workspace/log/test-host/mount.ts").then((module) => module.mountHost())`,
+    ".processing-log summary",
+  );
   return page;
 }
 
