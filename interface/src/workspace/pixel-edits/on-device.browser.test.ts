@@ -79,4 +79,24 @@ describe("size-target tests with the real encoders", () => {
     });
     expect(result.encodes).toHaveLength(1);
   });
+
+  it("a batch whose first photo's settings change while the second encodes applies the second only", async () => {
+    expect(await inPage("racedRun", "settings")).toEqual({
+      applied: ["second"],
+      problems: [
+        { name: "noise.png", message: "Settings changed during testing. Run the request again to test this image." },
+      ],
+      message: "",
+      summary: undefined,
+    });
+  });
+
+  it("a batch whose selection changes while it encodes applies nothing", async () => {
+    expect(await inPage("racedRun", "selection")).toEqual({
+      applied: [],
+      problems: [],
+      message: "Selection changed. Run the request again to apply settings to the current selection.",
+      summary: undefined,
+    });
+  });
 });

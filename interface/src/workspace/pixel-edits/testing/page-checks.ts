@@ -8,6 +8,7 @@ import { decodeToCanvas } from "../../../engine/still";
 import { applyLocalPixelEdit } from "../apply-edit";
 import { browserSizeTestDeps } from "../../size-targets/browser-deps";
 import { testSizeTarget, type SettingsRequest, type SizeTestDeps } from "../../size-targets/size-test";
+import { runSizeTargets } from "../../size-targets/run";
 
 export type PictureName = "product" | "border" | "flat" | "busy" | "noise" | "transparent";
 
@@ -129,4 +130,45 @@ export async function sizeTest(
   } catch (error) {
     return { error: (error as Error).message, encodes, target };
   }
+}
+
+/**
+ * A batch run over two built photos with the real encoders, where `race` happens while the
+ * second photo encodes: "settings" changes the first photo's quality, "selection" drops the
+ * second photo from the panel's items.
+ */
+export async function racedRun(race: "settings" | "selection") {
+  const items = [await pictureItem("noise", 160, 120), await pictureItem("product", 160, 120)];
+  items[1]!.id = "second";
+  let scope = items.map((item) => item.id);
+  let encodes = 0;
+  const deps: SizeTestDeps<HTMLCanvasElement> = {
+    ...browserSizeTestDeps,
+    encode: async (frame, ...rest) => {
+      const bytes = await browserSizeTestDeps.encode(frame, ...rest);
+      if (encodes++ === 1) {
+        if (race === "settings") items[0]!.settings = { ...items[0]!.settings, quality: 40 };
+        else scope = [items[0]!.id];
+      }
+      return bytes;
+    },
+  };
+  const outcome = await runSizeTargets(
+    items,
+    { kind: "settings", patch: {}, target: 1_000_000 },
+    {
+      batch: true,
+      signal: new AbortController().signal,
+      log: () => {},
+      setStatus: () => {},
+      scopeKey: () => [...scope].sort().join(","),
+    },
+    deps,
+  );
+  return {
+    applied: outcome.applied.map((record) => record.source.id),
+    problems: outcome.problems,
+    message: outcome.message,
+    summary: outcome.summary,
+  };
 }
