@@ -6,6 +6,7 @@ import type { MediaItem } from "../model/media-item";
 import { newActivityLog, type ActivityLog } from "./log/activity-log";
 import { initialDestinationChoice, type DestinationChoice } from "./save/destination";
 import { newNaming, type Naming } from "./save/naming";
+import { initialJoinState, type JoinState } from "./joins/join-state";
 
 export type EditorTab = "trim" | "resize" | "audio" | "background";
 
@@ -61,6 +62,8 @@ export interface WorkspaceState {
   exportDestination: DestinationChoice;
   /** The processing log. */
   activity: ActivityLog;
+  /** The joined or combined output's choices. */
+  join: JoinState;
 }
 
 export function initialWorkspaceState(): WorkspaceState {
@@ -84,6 +87,7 @@ export function initialWorkspaceState(): WorkspaceState {
     naming: newNaming(),
     exportDestination: initialDestinationChoice(),
     activity: newActivityLog(),
+    join: initialJoinState(),
   };
 }
 
