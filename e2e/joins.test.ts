@@ -52,7 +52,13 @@ async function clickText(selector: string, text: string) {
       `return arguments[0].textContent.trim() === arguments[1] || arguments[0].getAttribute("aria-label") === arguments[1]`,
       [el(id), text],
     );
-    if (matches) return app.click(id);
+    if (matches) {
+      // Centred first: the save panel floats over the bottom of the window while its place lies below.
+      await app.execute(`arguments[0].scrollIntoView({ block: "center" })`, [
+        el(id),
+      ]);
+      return app.click(id);
+    }
   }
   throw new Error(`no ${selector} "${text}"`);
 }
