@@ -38,3 +38,21 @@ afterAll(async () => {
   await browser?.close();
   browser = undefined;
 });
+
+/**
+ * A page with a test host mounted: `mount` is a script run in the page (a string, so the test
+ * runner leaves the page's own import alone). The dev server may reload the page once while it
+ * optimises new dependencies; the host is mounted again after such a reload.
+ */
+export async function openMounted(mount: string, ready: string, width?: number): Promise<Page> {
+  const page = await openPage();
+  if (width !== undefined) await page.setViewportSize({ width, height: 600 });
+  try {
+    await page.evaluate(mount);
+    await page.waitForSelector(ready, { timeout: 15_000 });
+  } catch {
+    await page.reload();
+    await page.evaluate(mount);
+  }
+  return page;
+}

@@ -183,6 +183,8 @@ describe("workspace main road", () => {
     await exportAndWait(/^Export 2 files$/);
     expect(await message()).toBe("2 of 2 exports complete.");
     expect(await page.locator("button.save-again").getAttribute("aria-label")).toBe("Download completed exports (ZIP)");
+    await page.locator(".processing-log summary").click();
+    expect(await page.locator(".processing-log summary").innerText()).toMatch(/^Processing log\(\d+\)$/);
     expect(await page.locator(".processing-log li").last().innerText()).toContain(
       "Download started: vantrel-exports.zip (2 files)",
     );

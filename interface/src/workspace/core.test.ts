@@ -56,11 +56,11 @@ describe("workspace core", () => {
     await core.exportItems();
     expect(downloads).toEqual(["clip-vantrel.png"]);
     expect(state.message).toBe("1 of 1 exports complete.");
-    expect(state.activity.map((entry) => entry.detail)).toEqual(["Download started: clip-vantrel.png"]);
+    expect(state.activity.entries.map((entry) => entry.detail)).toEqual(["Download started: clip-vantrel.png"]);
     state.naming.overrides.a = "again";
     await core.saveCompletedAgain();
     expect(downloads).toEqual(["clip-vantrel.png", "again.png"]);
-    expect(state.activity).toHaveLength(2);
+    expect(state.activity.entries).toHaveLength(2);
   });
 
   it("changes the output type of the targets only while idle", () => {

@@ -47,7 +47,7 @@
  * messages.ts, records and default settings in item.ts.
  */
 
-import { logActivity, type ActivityPlace } from "./activity";
+import { logActivity, type ActivityPlace } from "./log/activity-log";
 import {
   addFiles,
   dropSources,
@@ -110,7 +110,7 @@ export function createWorkspaceCore<G extends GifSource>(state: WorkspaceState, 
     ...roads.exports,
     prepareSaver: (run, single) =>
       destination.prepareSave(single ? namingGroupOf(state, run[0]!) : settingsTargets(state), state.naming),
-    logActivity: (place, detail) => logActivity(state, place, detail),
+    logActivity: (place, detail) => logActivity(state.activity, place, detail),
   };
   const release = (item: MediaItem) => releaseItem(item, add.invokeCommand, exports.revoke);
   const releaseSingleOutput = () => {
@@ -194,7 +194,7 @@ export function createWorkspaceCore<G extends GifSource>(state: WorkspaceState, 
       const targets = settingsTargets(state);
       return saveCompletedExports(state, exports, targets, destination.prepareSave(targets, state.naming));
     },
-    logActivity: (place: ActivityPlace, detail: string) => logActivity(state, place, detail),
+    logActivity: (place: ActivityPlace, detail: string) => logActivity(state.activity, place, detail),
     /** Frees one item that leaves the workspace for good. */
     release,
     /** Every queued item is released and the queue emptied. */

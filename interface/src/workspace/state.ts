@@ -4,8 +4,8 @@
 
 import type { Layer } from "../model/layer";
 import type { MediaItem } from "../model/media-item";
-import type { ActivityEntry } from "./activity";
 import { newAssistantPrompts, type AssistantPrompts } from "./assistant/workspace-binding";
+import { newActivityLog, type ActivityLog } from "./log/activity-log";
 import { initialDestinationChoice, type DestinationChoice } from "./save/destination";
 import { newNaming, type Naming } from "./save/naming";
 import { initialJoinState, type JoinState } from "./joins/join-state";
@@ -64,8 +64,8 @@ export interface WorkspaceState {
   assistantPrompts: AssistantPrompts;
   /** Where finished exports are saved. */
   exportDestination: DestinationChoice;
-  /** The processing log, oldest first. */
-  activity: ActivityEntry[];
+  /** The processing log. */
+  activity: ActivityLog;
   /** The batch's shared layers, timed on the output; they live as long as the workspace. */
   sharedLayers: Layer[];
   /** The joined or combined output's choices. */
@@ -93,7 +93,7 @@ export function initialWorkspaceState(): WorkspaceState {
     naming: newNaming(),
     assistantPrompts: newAssistantPrompts(),
     exportDestination: initialDestinationChoice(),
-    activity: [],
+    activity: newActivityLog(),
     sharedLayers: [],
     join: initialJoinState(),
   };

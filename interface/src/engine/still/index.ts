@@ -4,7 +4,7 @@ export { imageLimits, NATIVE_PHOTO_LIMITS } from "./meta";
 export { encoderQuality } from "./encoder-quality";
 export { sniffStillImage, sniffStillBytes } from "./sniff";
 export { applyColorEdit, colorEditPixels } from "./color-edit";
-export { scaleToCanvas, createCanvas, context2d, releaseCanvas, framePixels } from "./canvas";
+export { scaleToCanvas, createCanvas, context2d, releaseCanvas, framePixels, canvasToBlob } from "./canvas";
 export { decodeImage, decodeToCanvas, loadImageInfo, objectUrlOf, readDataUrl } from "./decode";
 export { encodeCanvas } from "./encode";
 export { renderSourceFrame, sourceFrameHooks } from "./source-frame";

@@ -6,7 +6,7 @@
 import { isImageFormat } from "../../model/formats";
 import type { ItemLayer, ItemSettings, MediaItem } from "../../model/media-item";
 import type { ExportResult } from "../../model/records";
-import type { ActivityPlace } from "../activity";
+import type { ActivityPlace } from "../log/activity-log";
 import { clearResult, type RevokeUrl } from "../item";
 import {
   errorText,

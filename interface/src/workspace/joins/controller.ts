@@ -3,7 +3,7 @@ import type { ItemSettings, MediaItem, OutputBackground } from "../../model/medi
 import type { JoinResize } from "../../engine/joins/index.ts";
 import type { WorkspaceCore } from "../core";
 import type { RevokeUrl } from "../item";
-import { logActivity } from "../activity";
+import { logActivity } from "../log/activity-log";
 import type { WorkspaceState } from "../state";
 import {
   chooseBatchExportMode,
@@ -51,7 +51,7 @@ export function createJoinController(
     prepareSaver: (record: MediaItem) => core.destination.prepareSave([record], state.naming),
     objectUrl: deps.objectUrl,
     revoke: deps.revoke,
-    logActivity: (place, detail) => logActivity(state, place, detail),
+    logActivity: (place, detail) => logActivity(state.activity, place, detail),
   };
   return {
     chooseMode(join: boolean, view: SingleOutputView | undefined, common: string) {

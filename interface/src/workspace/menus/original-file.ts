@@ -2,7 +2,7 @@
 // and show it in the desktop's file manager through the shell.
 
 import type { MediaItem } from "../../model/media-item";
-import type { ActivityPlace } from "../activity";
+import type { ActivityPlace } from "../log/activity-log";
 import { errorSentence } from "../messages";
 import type { Invoke } from "../save/save";
 import type { WorkspaceState } from "../state";

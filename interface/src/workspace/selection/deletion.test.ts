@@ -131,12 +131,16 @@ describe("deletion in the file editor", () => {
       message: "1 of 1 exports complete.",
       editorTab: "resize",
     });
-    state.activity = [{ id: 1, time: "", place: "On device", detail: "x" }];
+    state.activity = {
+      entries: [{ id: 1, time: "", place: "On device", detail: "x" }],
+      active: "On device",
+      open: true,
+    };
     state.naming = { template: "{name}-mine", overrides: { a: "own" } };
     deleteItem(state, "a", { ...seams, releaseSingleOutput: single });
     expect(state).toMatchObject({
       queue: [],
-      activity: [],
+      activity: { entries: [], open: false },
       message: "",
       batchView: false,
       editing: null,

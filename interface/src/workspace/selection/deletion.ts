@@ -3,6 +3,7 @@
 // In the file editor an item is deleted at once.
 
 import type { MediaItem } from "../../model/media-item";
+import { clearActivityLog } from "../log/activity-log";
 import { newNaming } from "../save/naming";
 import { backToBatch } from "../screen-actions";
 import { isBatchMode, isBusy, type DeletedEntry, type WorkspaceState } from "../state";
@@ -63,7 +64,7 @@ export function deleteItem(state: WorkspaceState, id: string, seams: DeletionSea
   forgetItem(state, id);
   const empty = state.queue.length === 0;
   if (empty) {
-    state.activity = [];
+    clearActivityLog(state.activity);
     state.naming = newNaming();
   }
   if (wasEdited || empty) backToBatch(state);

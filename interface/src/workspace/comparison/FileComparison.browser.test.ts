@@ -1,0 +1,51 @@
+import type { Page } from "playwright-core";
+import { afterEach, describe, expect, it } from "vitest";
+import { openMounted } from "../../../test/browser";
+
+let page: Page;
+
+async function openComparison(showNames: boolean, width: number): Promise<Page> {
+  page = await openMounted(
+    `import("/src/workspace/comparison/test-host/mount.ts").then((module) => module.mountHost(${showNames}))`,
+    ".file-comparison",
+    width,
+  );
+  return page;
+}
+
+const visible = (selector: string) =>
+  page.evaluate((s) => [...document.querySelectorAll(s)].map((e) => getComputedStyle(e).display !== "none"), selector);
+
+afterEach(async () => {
+  await page?.close();
+});
+
+describe("FileComparison in Chromium", () => {
+  it("marks the changed format and size with their tooltips in three columns", async () => {
+    await openComparison(false, 1200);
+    expect(await page.getByRole("group", { name: "Original to output details for Poster.png" }).count()).toBe(1);
+    const marked = await page
+      .locator(".changed")
+      .evaluateAll((spans) =>
+        spans.map((span) => [span.textContent, span.getAttribute("title"), getComputedStyle(span).fontWeight]),
+      );
+    expect(marked).toEqual([
+      ["WEBP", "Changed from PNG", "700"],
+      ["≈ 310.5 KB", "Estimated size differs from original", "700"],
+    ]);
+    expect(await page.locator(".value-format").allInnerTexts()).toEqual(["PNG · 1.20 MB", "WEBP · ≈ 310.5 KB"]);
+    expect(await visible(".arrow-badge")).toEqual([true]);
+    expect(await visible(".line-arrow")).toEqual([false, false]);
+  });
+
+  it("on a narrow window with names, each output value follows its original after a small arrow", async () => {
+    await openComparison(true, 700);
+    expect(await page.locator(".heading strong").allInnerTexts()).toEqual(["Poster.png", "Poster-vantrel.webp"]);
+    expect(await visible(".arrow-badge")).toEqual([false]);
+    expect(await visible(".line-arrow")).toEqual([true, true]);
+    const tops = await page
+      .locator(".value-format")
+      .evaluateAll((cells) => cells.map((c) => c.getBoundingClientRect().top));
+    expect(tops[0]).toBe(tops[1]);
+  });
+});
