@@ -19,6 +19,7 @@ deps:
 
 interface: deps
 	cd interface && { [ -d node_modules ] && [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; }
+	tools/make-sample-media.sh interface/public/fixtures
 	cd interface && npx vite build --config vite.sentry.config.ts --logLevel warn && npx vite build --logLevel warn
 
 native: interface
