@@ -20,14 +20,14 @@
 #   t-rex-roar.mp3             2 s of a SoX-synthesised low growl, 44.1 kHz stereo, LAME VBR
 #
 # The output is made again only when this script changed since the last run (its hash is kept
-# in the folder), so the embedded files and their compressed copies stay the same from build
-# to build.
-# Usage: tools/make-sample-media.sh <output folder>
+# in the stamp file, outside the folder so that it is not shipped), so the embedded files and
+# their compressed copies stay the same from build to build.
+# Usage: tools/make-sample-media.sh <output folder> <stamp file>
 set -eu
 export PATH="/usr/bin:/bin:$PATH" LC_ALL=C
 out="${1:?output folder}"
 script="$(readlink -f "$0")"
-stamp="$out/.made-by"
+stamp="${2:?stamp file}"
 hash="$(sha256sum "$script" | cut -d' ' -f1)"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$hash" ] && [ -f "$out/provenance.json" ]; then exit 0; fi
 

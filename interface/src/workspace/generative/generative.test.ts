@@ -23,8 +23,7 @@ interface Source {
 }
 
 const png = (bytes = 8) => new Blob([new Uint8Array(bytes)], { type: "image/png" });
-const pngAnswer = (headers: Record<string, string> = {}) =>
-  new Response(png(), { status: 200, headers: { "content-type": "image/png", ...headers } });
+const pngAnswer = () => new Response(png(), { status: 200, headers: { "content-type": "image/png" } });
 const json = (body: unknown, status = 200) =>
   new Response(JSON.stringify(body), { status, headers: { "content-type": "application/json" } });
 /** What the desktop shell answers for a path it does not have: its start page. */
