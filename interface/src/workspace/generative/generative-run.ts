@@ -10,7 +10,9 @@ import {
   type EditMode,
   type EditRoads,
   type Fetch,
+  pageTimers,
   type LogPlace,
+  type Timers,
 } from "./image-edit-client";
 import { GENERATIVE_MESSAGES as M } from "./messages";
 
@@ -56,7 +58,7 @@ export interface GenerativeHost<S extends { name: string }> extends Omit<EditRoa
   addProblem(problem: { name: string; message: string }): void;
   announce(text: string): void;
   objectUrl(file: File): string;
-  timers?: { setTimeout: typeof setTimeout; clearTimeout: typeof clearTimeout };
+  timers?: Timers;
 }
 
 export function initialGenerativeState<S>(): GenerativeState<S> {
@@ -87,7 +89,7 @@ export function confirmDisabled<S>(offer: GenerativeOffer<S>, scopeKey: string, 
 const isAbort = (error: unknown) => error instanceof DOMException && error.name === "AbortError";
 
 export function createGenerativeEdits<S extends { name: string }>(state: GenerativeState<S>, host: GenerativeHost<S>) {
-  const timers = host.timers ?? { setTimeout, clearTimeout };
+  const timers = host.timers ?? pageTimers;
   let controller: AbortController | null = null;
   let resumePause: (() => void) | null = null;
 

@@ -27,8 +27,19 @@ export class ImageEditTimedOut extends Error {
 
 export type Fetch = (input: string, init: RequestInit) => Promise<Response>;
 
+export interface Timers {
+  setTimeout(run: () => void, ms: number): unknown;
+  clearTimeout(timer: unknown): void;
+}
+
+/** The page's own timers, called as functions (the engine refuses them called on another object). */
+export const pageTimers: Timers = {
+  setTimeout: (run, ms) => setTimeout(run, ms),
+  clearTimeout: (timer) => clearTimeout(timer as ReturnType<typeof setTimeout>),
+};
+
 /** A signal that follows `outer` and also aborts after `ms`; `timedOut()` tells the two apart. */
-export function withTimeout(outer: AbortSignal, ms: number, timers = { setTimeout, clearTimeout }) {
+export function withTimeout(outer: AbortSignal, ms: number, timers: Timers = pageTimers) {
   const controller = new AbortController();
   let timedOut = false;
   const follow = () => controller.abort(outer.reason);
