@@ -235,6 +235,23 @@ describe("sample workflows in the real window", () => {
     await shot("samples-photos-exported");
   });
 
+  it("adds the two drawn sample images from the files dialog", async () => {
+    await app.keys(["\uE009", "o"]);
+    await app.waitFor(`return Boolean(document.querySelector("dialog[open]"))`);
+    await clickButton("Add sample images");
+    await app.waitFor(
+      `return /Synthetic color gradient\.jpg/.test(document.querySelector("dialog[open]")?.textContent ?? "")`,
+      [],
+      60_000,
+    );
+    const names = await app.execute<string>(
+      `return document.querySelector("dialog[open]").textContent`,
+    );
+    expect(names).toContain("Synthetic transparent graphic.png");
+    expect(names).toContain("Synthetic color gradient.jpg");
+    await shot("samples-files-dialog");
+  });
+
   it("serves the credits page naming every shipped sample", async () => {
     await app.navigate(new URL("/sample-credits.html", start).href);
     await app.waitFor(
