@@ -7,7 +7,7 @@ import { exportConversion } from "./conversion/index.ts";
 import { createGifRoad, defaultFrameEncoder, yieldToEvents } from "./gif/index.ts";
 import { createLayeredRoad, prepareLayers, validateLayers } from "./layers/index.ts";
 import { createIconRoad } from "./ico/index.ts";
-import { outputDimensions, videoBitrateFor } from "./output-size.ts";
+import { outputDimensions, videoBitrateFor } from "./estimates/index.ts";
 import {
   composeOutputFrame,
   exportImage,

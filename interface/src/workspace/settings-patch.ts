@@ -3,7 +3,7 @@
 // moves the preview position. Every editor, panel and the assistant goes through here; later
 // settings (trim, layers, joins, durations, image options) are fields of the same patch.
 
-import { outputDimensions } from "../engine/output-size";
+import { outputDimensions } from "../engine/estimates";
 import { SETTING_LIMITS } from "../model/defaults";
 import type { ItemSettings, MediaItem } from "../model/media-item";
 import { clearResult, type RevokeUrl } from "./item";

@@ -6,7 +6,7 @@ import type { ItemSettings, MediaItem } from "../../model/media-item.ts";
 import type { ConversionJob, ExportResult } from "../../model/records.ts";
 import { convertWithToolkit } from "./convert.ts";
 import { validateConversionJob } from "./job.ts";
-import { audioBitrateFor, outputDimensions, videoBitrateFor } from "../output-size.ts";
+import { audioBitrateFor, outputDimensions, videoBitrateFor } from "../estimates/index.ts";
 import type { ProgressCallback } from "../dispatch.ts";
 
 export interface ConversionSizing {

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { Layer } from "../../model/layer";
 import type { ItemSettings, MediaItem } from "../../model/media-item";
 import { LAYER_MESSAGES } from "../layers/index";
-import { outputDimensions } from "../output-size";
+import { outputDimensions } from "../estimates/index.ts";
 import { gifRoad } from "../road-table";
 import { inPageFrameEncoder, type FrameEncoder } from "./frame-encoder";
 import { GIF_MESSAGES as M } from "./messages";

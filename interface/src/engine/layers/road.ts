@@ -19,7 +19,7 @@ import type { ItemSettings, MediaItem } from "../../model/media-item";
 import type { ExportResult } from "../../model/records";
 import { throwIfCancelled } from "../cancel";
 import type { ProgressCallback } from "../dispatch";
-import { audioBitrateFor } from "../output-size";
+import { audioBitrateFor } from "../estimates/index.ts";
 import { openInput, probeMedia } from "../probe";
 import { releaseCanvas } from "../still/index";
 import { LAYER_MESSAGES as M } from "./messages";

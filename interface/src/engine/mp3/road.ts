@@ -6,7 +6,7 @@ import type { ExportResult } from "../../model/records.ts";
 import type { ExportRoad, ProgressCallback } from "../dispatch.ts";
 import { abortError } from "../cancel.ts";
 import { roadUnavailable } from "../messages.ts";
-import { audioBitrateFor } from "../output-size.ts";
+import { audioBitrateFor } from "../estimates/index.ts";
 import { MP3_BITRATES, MP3_WORKER_MESSAGES, runMp3Worker, type Mp3Bitrate } from "../../workers/mp3/index.ts";
 import { MP3_MESSAGES } from "./messages.ts";
 import {

@@ -2,7 +2,7 @@ import { defaultOutputBackground } from "../../model/defaults";
 import { isImageFormat, type Fit, type OutputFormat } from "../../model/formats";
 import type { ItemSettings, MediaItem } from "../../model/media-item";
 import { roadUnavailable } from "../messages";
-import { outputDimensions } from "../output-size";
+import { outputDimensions } from "../estimates/index.ts";
 import { context2d, createCanvas, pictureSize, releaseCanvas } from "./canvas";
 import { applyColorEdit } from "./color-edit";
 import { decodeImage, type Decoded } from "./decode";

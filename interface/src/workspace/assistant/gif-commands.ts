@@ -1,7 +1,7 @@
 // Framing commands for an item whose output is already an animated GIF: a centred crop, a
 // centred zoom, a colour replacement and the canvas background, each as a settings patch with a
 // one-line summary for the history and the log.
-import { outputDimensions } from "../../engine/output-size.ts";
+import { outputDimensions } from "../../engine/estimates/index.ts";
 import type { ColorEdit, ItemSettings, MediaItem } from "../../model/media-item.ts";
 import { parseCssColor } from "./css-color.ts";
 import { ASSISTANT_MESSAGES as MSG } from "./messages.ts";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { audioBitrateFor, outputDimensions, videoBitrateFor } from "./output-size.ts";
-import { ENGINE_MESSAGES as SIZE_MSG } from "./messages.ts";
+import { ENGINE_MESSAGES as SIZE_MSG } from "../messages.ts";
 
 const hd = { kind: "video", width: 1920, height: 1080 };
 

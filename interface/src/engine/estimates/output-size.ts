@@ -1,9 +1,9 @@
 // Output frame size and fit, and the audio and video bitrates every encoder is given.
-import { defaultAudioBitrate, SETTING_DEFAULTS, SETTING_LIMITS } from "../model/defaults.ts";
-import { isFit, type Fit } from "../model/formats.ts";
-import { ENGINE_MESSAGES as SIZE_MSG } from "./messages.ts";
-import { iconSizesOf } from "./ico/index.ts";
-import { qualityOf } from "./quality.ts";
+import { defaultAudioBitrate, SETTING_DEFAULTS, SETTING_LIMITS } from "../../model/defaults.ts";
+import { isFit, type Fit } from "../../model/formats.ts";
+import { ENGINE_MESSAGES as SIZE_MSG } from "../messages.ts";
+import { iconSizesOf } from "../ico/index.ts";
+import { qualityOf } from "../quality.ts";
 
 type SizeItem = {
   kind: string;
