@@ -38,6 +38,7 @@ trap 'rm -rf "$work"' EXIT
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 ff() { ffmpeg -v error -y -nostdin "$@"; }
 # A fixed thread count: x264 then gives the same bytes for the same input on every machine.
+# (SoX runs with -R and the hinted clip with bitexact flags for the same reason.)
 x264="-c:v libx264 -preset veryfast -tune animation -crf 30 -pix_fmt yuv420p -threads 4 -g 60"
 
 # ---- the street --------------------------------------------------------------------------
@@ -128,7 +129,7 @@ convert -size 90x80 xc:none -fill '#b99a7c' -draw 'ellipse 45,55 36,22 0,360' \
 ff -loop 1 -framerate 24 -i "$work/meadow.png" -loop 1 -framerate 24 -i "$work/hare.png" \
   -f lavfi -i "sine=frequency=262:sample_rate=22050" -f lavfi -i "sine=frequency=330:sample_rate=22050" \
   -filter_complex "[0:v][1:v]overlay=x='mod(90*t\,730)-90':y='250-abs(60*sin(3*t))':eval=frame,format=yuv420p[v];[2:a][3:a]amerge=inputs=2,volume='0.3*(0.6+0.4*sin(2*t))':eval=frame[a]" \
-  -map "[v]" -map "[a]" -t 60 $x264 -c:a aac -b:a 48k -ar 22050 -ac 2 -movflags +rtphint+faststart "$out/big-buck-bunny.mp4"
+  -map "[v]" -map "[a]" -t 60 $x264 -c:a aac -b:a 48k -ar 22050 -ac 2 -fflags +bitexact -movflags +rtphint+faststart "$out/big-buck-bunny.mp4"
 
 # ---- the flower ------------------------------------------------------------------------------
 convert -size 960x960 radial-gradient:'#f0e6d0-#a8c98a' "$work/flower-bg.png"
@@ -185,13 +186,13 @@ convert -size 332x332 xc:'#fbf7ef' -fill '#f08a3c' -draw 'circle 166,166 166,16'
 notes=""
 for chord in "C4 E4" "E4 G4" "G4 C5" "E4 A4" "F4 A4" "G4 B4"; do
   set -- $chord
-  sox -n -r 44100 -c 2 -b 16 "$work/note-$1-$2.wav" synth 0.5 pluck "$1" pluck "$2"
+  sox -R -n -r 44100 -c 2 -b 16 "$work/note-$1-$2.wav" synth 0.5 pluck "$1" pluck "$2"
   notes="$notes $work/note-$1-$2.wav"
 done
 # shellcheck disable=SC2086
-sox $notes "$work/music.wav" gain -6 fade 0 3 0.3
+sox -R $notes "$work/music.wav" gain -6 fade 0 3 0.3
 lame --quiet -b 128 --resample 44.1 "$work/music.wav" "$out/music.mp3"
-sox -n -r 44100 -c 2 -b 16 "$work/roar.wav" synth 2 brownnoise synth 2 sawtooth mix 70 \
+sox -R -n -r 44100 -c 2 -b 16 "$work/roar.wav" synth 2 brownnoise synth 2 sawtooth mix 70 \
   lowpass 600 tremolo 11 60 gain -3 fade 0.15 2 0.6
 lame --quiet -V 4 "$work/roar.wav" "$out/t-rex-roar.mp3"
 

@@ -11,7 +11,7 @@ export interface SampleEntry {
 }
 
 export interface SampleGroup {
-  group: string;
+  label: string;
   samples: SampleEntry[];
 }
 
@@ -20,7 +20,7 @@ export const REMOTE_GIF_SERVICE = "GIF Host";
 
 export const sampleGroups: readonly SampleGroup[] = [
   {
-    group: "Video",
+    label: "Video",
     samples: [
       { id: "big-buck-bunny", label: "Big Buck Bunny · MP4", filename: "big-buck-bunny.mp4", mime: "video/mp4" },
       { id: "city-traffic", label: "City traffic · MP4", filename: "city-traffic.mp4", mime: "video/mp4" },
@@ -28,7 +28,7 @@ export const sampleGroups: readonly SampleGroup[] = [
     ],
   },
   {
-    group: "Animated GIF",
+    label: "Animated GIF",
     samples: [
       {
         id: "maximus",
@@ -44,7 +44,7 @@ export const sampleGroups: readonly SampleGroup[] = [
     ],
   },
   {
-    group: "Image",
+    label: "Image",
     samples: [
       { id: "city-portrait", label: "City portrait · JPEG", filename: "sample-image-2.jpg", mime: "image/jpeg" },
       {
@@ -57,7 +57,7 @@ export const sampleGroups: readonly SampleGroup[] = [
     ],
   },
   {
-    group: "Audio",
+    label: "Audio",
     samples: [
       { id: "music", label: "Music clip · MP3", filename: "music.mp3", mime: "audio/mpeg" },
       { id: "t-rex-roar", label: "T. rex roar · MP3", filename: "t-rex-roar.mp3", mime: "audio/mpeg" },
