@@ -77,6 +77,7 @@ export function createGenerativeSession(seams: SessionSeams) {
       cancel();
       context = offered;
       problems = [];
+      state.message = "";
       offered.signal.addEventListener("abort", cancel, { once: true });
       const outcome = new Promise<OfferOutcome>((resolve) => (settle = resolve));
       void edits.offer(offered.items, request, reason);
