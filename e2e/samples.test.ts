@@ -235,6 +235,26 @@ describe("sample workflows in the real window", () => {
     await shot("samples-photos-exported");
   });
 
+  it("loads the soundtrack removal workflow and exports the traffic clip without sound", async () => {
+    await freshWorkspace();
+    await clickButton("Show more scenarios");
+    await clickButton("Remove the soundtrack from a video");
+    await app.waitFor(
+      `return /^Loaded 1\\/1 files: /.test(document.querySelector(".message-line")?.textContent ?? "")`,
+      [],
+      60_000,
+    );
+    expect(await exportAll()).toBe("1 of 1 exports complete.");
+    const name = (await app.execute<string>(
+      `return document.querySelector(".output-filename span")?.textContent`,
+    ))!;
+    // One video stream and no sound, the clip's whole length.
+    const [stream, duration, ...more] = probe(await waitForFile(downloads, name));
+    expect([stream, more]).toEqual(["video", []]);
+    expect(Number(duration)).toBeGreaterThan(5.5);
+    await shot("samples-strip-audio-exported");
+  });
+
   it("adds the two drawn sample images from the files dialog", async () => {
     await app.keys(["\uE009", "o"]);
     await app.waitFor(`return Boolean(document.querySelector("dialog[open]"))`);
