@@ -3,7 +3,7 @@
 export const activityLimit = 100;
 
 /** Where a logged step ran. */
-export type ActivityPlace = "On device";
+export type ActivityPlace = "On device" | "AI API";
 
 export interface ActivityEntry {
   /** Unique within the log; entries are keyed by it. */
