@@ -249,7 +249,9 @@ describe("sample workflows in the real window", () => {
       `return document.querySelector(".output-filename span")?.textContent`,
     ))!;
     // One video stream and no sound, the clip's whole length.
-    const [stream, duration, ...more] = probe(await waitForFile(downloads, name));
+    const [stream, duration, ...more] = probe(
+      await waitForFile(downloads, name),
+    );
     expect([stream, more]).toEqual(["video", []]);
     expect(Number(duration)).toBeGreaterThan(5.5);
     await shot("samples-strip-audio-exported");
@@ -270,6 +272,52 @@ describe("sample workflows in the real window", () => {
     expect(names).toContain("Synthetic transparent graphic.png");
     expect(names).toContain("Synthetic color gradient.jpg");
     await shot("samples-files-dialog");
+  });
+
+  it("loads the looping GIF workflow and exports one 320 × 320 GIF of 2.25 s from the three photos", async () => {
+    await freshWorkspace();
+    await clickButton("Show more scenarios");
+    await clickButton("Make a looping GIF from three photos");
+    await app.waitFor(
+      `return /^Loaded 3\\/3 files: /.test(document.querySelector(".message-line")?.textContent ?? "")`,
+      [],
+      60_000,
+    );
+    const before = filesIn(downloads);
+    await app.waitFor(
+      `return !document.querySelector(".export-button")?.disabled`,
+      [],
+      60_000,
+    );
+    await app.click(await app.findElement(".export-button"));
+    const until = Date.now() + 120_000;
+    let made: string[] = [];
+    while (
+      (made = filesIn(downloads).filter(
+        (n) => !before.includes(n) && n.endsWith(".gif"),
+      )).length === 0
+    ) {
+      if (Date.now() > until)
+        throw new Error(`no GIF in ${downloads}: ${await message()}`);
+      await sleep(300);
+    }
+    await sleep(500);
+    const frames = execFileSync(
+      "identify",
+      ["-format", "%w %h %T\n", join(downloads, made[0]!)],
+      { encoding: "utf8" },
+    )
+      .trim()
+      .split("\n")
+      .map((line) => line.split(" ").map(Number));
+    expect(new Set(frames.map(([w, h]) => `${w}x${h}`))).toEqual(
+      new Set(["320x320"]),
+    );
+    expect(frames.reduce((sum, [, , delay]) => sum + delay!, 0)).toBeCloseTo(
+      225,
+      -1,
+    );
+    await shot("samples-gif-exported");
   });
 
   it("serves the credits page naming every shipped sample", async () => {
