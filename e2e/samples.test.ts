@@ -110,6 +110,18 @@ async function freshWorkspace() {
   );
 }
 
+/** Loads a workflow of the longer list into a new workspace and waits for its message. */
+async function loadWorkflow(title: string, files: number) {
+  await freshWorkspace();
+  await clickButton("Show more scenarios");
+  await clickButton(title);
+  await app.waitFor(
+    `return document.querySelector(".message-line")?.textContent.startsWith(arguments[0])`,
+    [`Loaded ${files}/${files} files: `],
+    60_000,
+  );
+}
+
 async function exportAll(): Promise<string> {
   await app.waitFor(
     `return !document.querySelector(".export-button")?.disabled`,
@@ -208,14 +220,7 @@ describe("sample workflows in the real window", () => {
   });
 
   it("loads the product photo workflow and exports three 800 px wide JPEGs", async () => {
-    await freshWorkspace();
-    await clickButton("Show more scenarios");
-    await clickButton("Resize and watermark product photos");
-    await app.waitFor(
-      `return /^Loaded 3\\/3 files: /.test(document.querySelector(".message-line")?.textContent ?? "")`,
-      [],
-      60_000,
-    );
+    await loadWorkflow("Resize and watermark product photos", 3);
     expect(await exportAll()).toBe("3 of 3 exports complete.");
     const dir = join(work, "photos");
     const files = unzipped(
@@ -236,14 +241,7 @@ describe("sample workflows in the real window", () => {
   });
 
   it("loads the soundtrack removal workflow and exports the traffic clip without sound", async () => {
-    await freshWorkspace();
-    await clickButton("Show more scenarios");
-    await clickButton("Remove the soundtrack from a video");
-    await app.waitFor(
-      `return /^Loaded 1\\/1 files: /.test(document.querySelector(".message-line")?.textContent ?? "")`,
-      [],
-      60_000,
-    );
+    await loadWorkflow("Remove the soundtrack from a video", 1);
     expect(await exportAll()).toBe("1 of 1 exports complete.");
     const name = (await app.execute<string>(
       `return document.querySelector(".output-filename span")?.textContent`,
@@ -275,14 +273,7 @@ describe("sample workflows in the real window", () => {
   });
 
   it("loads the looping GIF workflow and exports one 320 × 320 GIF of 2.25 s from the three photos", async () => {
-    await freshWorkspace();
-    await clickButton("Show more scenarios");
-    await clickButton("Make a looping GIF from three photos");
-    await app.waitFor(
-      `return /^Loaded 3\\/3 files: /.test(document.querySelector(".message-line")?.textContent ?? "")`,
-      [],
-      60_000,
-    );
+    await loadWorkflow("Make a looping GIF from three photos", 3);
     const before = filesIn(downloads);
     await app.waitFor(
       `return !document.querySelector(".export-button")?.disabled`,
