@@ -9,7 +9,9 @@ let page: Page;
 
 beforeAll(async () => {
   page = await openPage();
-  await page.evaluate(`import("/src/workspace/test-hosts/generative-edits.svelte.ts").then((m) => m.mountGenerativeEdits())`);
+  await page.evaluate(
+    `import("/src/workspace/test-hosts/generative-edits.svelte.ts").then((m) => m.mountGenerativeEdits())`,
+  );
 });
 
 afterAll(async () => {
