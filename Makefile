@@ -19,6 +19,7 @@ deps:
 
 interface: deps
 	cd interface && { [ -d node_modules ] && [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; }
+	tools/make-sample-media.sh interface/public/fixtures interface/.sample-media-stamp
 	cd interface && npx vite build --config vite.sentry.config.ts --logLevel warn && npx vite build --logLevel warn
 
 native: interface
@@ -26,4 +27,4 @@ native: interface
 	cmake --build $(BUILD) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) interface/dist interface/dist-browser-script
+	rm -rf $(BUILD) interface/dist interface/dist-browser-script interface/public/fixtures interface/.sample-media-stamp
