@@ -187,15 +187,45 @@ describe("sample workflows in the real window", () => {
     await shot("samples-photos-exported");
   });
 
-  it("loads the soundtrack removal workflow and exports the traffic clip without sound", async () => {
-    await loadWorkflow("Remove the soundtrack from a video", 1);
-    expect(await exportAll()).toBe("1 of 1 exports complete.");
-    const name = (await app.execute<string>(`return document.querySelector(".output-filename span")?.textContent`))!;
-    // One video stream and no sound, the clip's whole length.
-    const [stream, duration, ...more] = probe(await waitForFile(downloads, name));
-    expect([stream, more]).toEqual(["video", []]);
-    expect(Number(duration)).toBeGreaterThan(5.5);
-    await shot("samples-strip-audio-exported");
+  it("adds a sample from the Add files dialog's picker, and refuses the remote one", async () => {
+    const openDialog = async () => {
+      await app.click(await app.findElement("button[aria-label='Add files']"));
+      await app.waitFor(`return Boolean(document.querySelector("dialog[open] select[aria-label='Add sample files']"))`);
+    };
+    await openDialog();
+    const rows = () => app.execute<number>(`return document.querySelectorAll(".queue-row").length`);
+    const before = await rows();
+    const choose = (id: string) =>
+      app.execute(
+        `const select = document.querySelector("dialog[open] select[aria-label='Add sample files']");
+         select.value = arguments[0];
+         select.dispatchEvent(new Event("change", { bubbles: true }));`,
+        [id],
+      );
+    await choose("grapefruit");
+    await app.waitFor(
+      `return [...document.querySelectorAll(".queue-name")].some((n) => n.textContent === "grapefruit.jpg")`,
+      [],
+      60_000,
+    );
+    expect(await rows()).toBe(before + 1);
+    await shot("samples-picker-added");
+    // The dialog closed with the added file.
+    await app.waitFor(`return !document.querySelector("dialog[open]")`);
+    await openDialog();
+    await choose("maximus");
+    await app.waitFor(
+      `return /^Could not add /.test(document.querySelector("dialog[open]")?.textContent.match(/Could not add .*/)?.[0] ?? "")`,
+      [],
+      30_000,
+    );
+    expect(await app.execute(`return document.querySelector("dialog[open]").textContent`)).toContain(
+      "Could not add Are You Not Entertained? · GIF Host. Could not open this link. Use a direct HTTPS file URL that allows access from other sites, or save the file and choose it in Vantrel.",
+    );
+    expect(await rows()).toBe(before + 1);
+    await shot("samples-picker-refused");
+    await app.keys(["\uE00C"]);
+    await app.waitFor(`return !document.querySelector("dialog[open]")`);
   });
 
   it("adds the two drawn sample images from the files dialog", async () => {
@@ -211,6 +241,59 @@ describe("sample workflows in the real window", () => {
     expect(names).toContain("Synthetic transparent graphic.png");
     expect(names).toContain("Synthetic color gradient.jpg");
     await shot("samples-files-dialog");
+  });
+
+  it("loads the soundtrack removal workflow and exports the traffic clip without sound", async () => {
+    await loadWorkflow("Remove the soundtrack from a video", 1);
+    expect(await exportAll()).toBe("1 of 1 exports complete.");
+    const name = (await app.execute<string>(`return document.querySelector(".output-filename span")?.textContent`))!;
+    // One video stream and no sound, the clip's whole length.
+    const [stream, duration, ...more] = probe(await waitForFile(downloads, name));
+    expect([stream, more]).toEqual(["video", []]);
+    expect(Number(duration)).toBeGreaterThan(5.5);
+    await shot("samples-strip-audio-exported");
+  });
+
+  it("runs the sunset workflow's premium request up to the box: the JSON error and a disabled confirm", async () => {
+    await freshWorkspace();
+    await clickButton("Give one outdoor photo a sunset sky");
+    await app.waitFor(
+      `return /^Loaded 1\\/1 files: /.test(document.querySelector(".message-line")?.textContent ?? "")`,
+      [],
+      60_000,
+    );
+    await app.waitFor(
+      `return document.querySelector("textarea")?.value === "Replace the sky with a sunset."`,
+      [],
+      30_000,
+    );
+    await clickButton("Run request");
+    await app.waitFor(
+      `return Boolean(document.querySelector("section[aria-label='Premium conversion'] [role=alert]"))`,
+      [],
+      30_000,
+    );
+    const box = await app.execute<{
+      text: string;
+      alert: string;
+      confirm: boolean;
+    }>(
+      `const box = document.querySelector("section[aria-label='Premium conversion']");
+       const confirm = [...box.querySelectorAll("button")].find((b) => b.textContent.trim() === "Confirm premium edit");
+       return { text: box.textContent, alert: box.querySelector("[role=alert]").textContent, confirm: confirm.disabled };`,
+    );
+    expect(box.text).toContain("This edit needs a cloud image model.");
+    expect(box.text).toContain("City landscape.jpg");
+    // The web engine's own sentence for an answer that is no JSON (the start page).
+    const jsonError = await app.executeAsync<string>(
+      `const done = arguments[0];
+       new Response("<!doctype html>").json().catch((error) => done(error.message));`,
+    );
+    expect(box.alert).toBe(jsonError);
+    expect(box.confirm).toBe(true);
+    await shot("samples-premium-box");
+    await clickButton("Cancel");
+    await app.waitFor(`return !document.querySelector("section[aria-label='Premium conversion']")`);
   });
 
   it("loads the looping GIF workflow and exports one 320 × 320 GIF of 2.25 s from the three photos", async () => {

@@ -1,11 +1,10 @@
 // The sample picker as the window has it: the shipped samples' groups, and each one loaded
 // through the bounded download from the page's own origin.
-import { loadSample, type DownloadLinkedMedia } from "./load-sample";
+import { downloadLinkedMedia } from "../add/linked-media";
+import { loadSample } from "./load-sample";
 import { sampleGroups } from "./sample-groups";
 
-export function windowSamples(download: DownloadLinkedMedia) {
-  return {
-    groups: sampleGroups,
-    load: (id: string, room: number) => loadSample(id, room, { download, base: location.href }),
-  };
-}
+export const windowSamples = {
+  groups: sampleGroups,
+  load: (id: string, room: number) => loadSample(id, room, { download: downloadLinkedMedia, base: location.href }),
+};
