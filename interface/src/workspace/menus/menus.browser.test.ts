@@ -5,11 +5,13 @@ import type { Page } from "playwright-core";
 import { openPage } from "../../../test/browser";
 
 let page: Page;
+// Tall enough for four rows below the assistant panel, with room under the third for its menu.
+const VIEW = { width: 1000, height: 1200 };
 
 async function mountWorkspace(options: object = {}) {
   await page?.close();
   page = await openPage();
-  await page.setViewportSize({ width: 1000, height: 760 });
+  await page.setViewportSize(VIEW);
   await page.evaluate(
     `import("/src/workspace/test-hosts/workspace.ts").then((m) => m.mountWorkspace(${JSON.stringify(options)}))`,
   );
@@ -84,7 +86,7 @@ describe("menus", () => {
       "Disable file",
       "Remove from queue",
     ]);
-    await page.mouse.click(996, 756, { button: "right" });
+    await page.mouse.click(VIEW.width - 4, VIEW.height - 4, { button: "right" });
     expect(await menuLabels()).toEqual(["Add files…", "Manage selection…"]);
     const box = await menuBox();
     expect(box.right).toBeCloseTo(6, 0);
@@ -138,19 +140,21 @@ describe("menus", () => {
   });
   it("holding the dragged row within 60 px of the window's bottom scrolls 18 px per move", async () => {
     await page.setViewportSize({ width: 1000, height: 420 });
-    await page.evaluate(() => scrollTo(0, 0));
+    // The first row at the top of the view, whatever stands above the queue.
+    await page.evaluate(() => document.querySelector(".queue-row")!.scrollIntoView({ block: "start" }));
+    const start = await page.evaluate(() => scrollY);
     const grip = (await page.locator(".queue-row >> nth=0").locator(".grip").boundingBox())!;
     await page.mouse.move(grip.x + grip.width / 2, grip.y + grip.height / 2);
     await page.mouse.down();
     const scrolled: number[] = [];
     for (const y of [380, 385, 390]) {
       await page.mouse.move(grip.x + grip.width / 2, y);
-      scrolled.push(await page.evaluate(() => scrollY));
+      scrolled.push((await page.evaluate(() => scrollY)) - start);
     }
     await page.mouse.move(grip.x + grip.width / 2, 200);
-    scrolled.push(await page.evaluate(() => scrollY));
+    scrolled.push((await page.evaluate(() => scrollY)) - start);
     await page.mouse.up();
-    await page.setViewportSize({ width: 1000, height: 760 });
+    await page.setViewportSize(VIEW);
     expect(scrolled).toEqual([18, 36, 54, 54]);
   });
 });
