@@ -174,6 +174,14 @@ async function everyView(prefix: string) {
   }
 }
 
+/** Adds a file, waits for its first preview and takes a screenshot of every view. */
+async function previewBesideSource(name: string, prefix: string) {
+  await addFile(name, false);
+  const shown = await waitForPreview(120_000);
+  expect(shown.error).toBe("");
+  await everyView(prefix);
+}
+
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "vantrel-e2e-preview-"));
   run("ffmpeg", [
@@ -378,17 +386,11 @@ describe("the preview comparison in the real window", () => {
   }, 150_000);
 
   it("previews a GIF beside its source", async () => {
-    await addFile("Spinner.gif", false);
-    const shown = await waitForPreview(120_000);
-    expect(shown.error).toBe("");
-    await everyView("gif");
+    await previewBesideSource("Spinner.gif", "gif");
   }, 180_000);
 
   it("previews a still PNG and zooms it with the buttons, the wheel and the arrow keys", async () => {
-    await addFile("Poster.png", false);
-    const shown = await waitForPreview(60_000);
-    expect(shown.error).toBe("");
-    await everyView("still");
+    await previewBesideSource("Poster.png", "still");
     const reset = () =>
       app.execute<string>(
         `return document.querySelector("button[aria-label='Reset preview zoom']").textContent.trim()`,
@@ -449,6 +451,26 @@ describe("the preview comparison in the real window", () => {
     expect(x1! - x0!).toBeGreaterThan(0);
     expect(y1).toBeCloseTo(y0!, 5);
     await shot("still-panned");
+
+    // Ctrl with the wheel (the zoom gesture of a mouse) zooms the preview out, not the page. This
+    // engine has no trackpad gesture events on Linux (no GestureEvent), so the wheel is the road here.
+    const zoomBefore = await reset();
+    const pageScale = () =>
+      app.execute<number[]>(
+        `return [window.devicePixelRatio, window.visualViewport?.scale ?? 1]`,
+      );
+    const scaleBefore = await pageScale();
+    xdotool("mousemove", "--sync", sx, sy);
+    xdotool("keydown", "ctrl");
+    xdotool("click", "--repeat", "2", "--delay", "80", "5");
+    xdotool("keyup", "ctrl");
+    await app.waitFor(
+      `return document.querySelector("button[aria-label='Reset preview zoom']").textContent.trim() !== arguments[0]`,
+      [zoomBefore],
+      10_000,
+    );
+    expect(parseInt(await reset()) || 100).toBeLessThan(parseInt(zoomBefore));
+    expect(await pageScale()).toEqual(scaleBefore);
 
     // Zoom out back to Fit with the keyboard on the reset button.
     await app.execute(

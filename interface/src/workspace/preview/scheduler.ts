@@ -3,7 +3,7 @@
 // are decoded; a failed one leaves the shown preview in place with the error beside it.
 import type { ItemSettings, MediaItem } from "../../model/media-item";
 import type { PreviewResult, SizeEstimate } from "../../model/records";
-import type { Timers } from "../export/estimates";
+import { pageTimers, type Timers } from "../export/estimates";
 import { errorText } from "../messages";
 import { positionOf, previewCopy, previewKeyOf, type ShownPreview } from "./comparison-model";
 
@@ -44,10 +44,7 @@ export interface PreviewInputs {
 }
 
 export function createPreviewScheduler(state: PreviewState, roads: PreviewRoads) {
-  const timers: Timers = roads.timers ?? {
-    setTimeout: (callback, ms) => globalThis.setTimeout(callback, ms),
-    clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
-  };
+  const timers: Timers = roads.timers ?? pageTimers;
   const quiet = roads.quietMs ?? PREVIEW_QUIET_MS;
   let timer: unknown;
   let controller: AbortController | undefined;
