@@ -122,4 +122,55 @@ describe("the preview comparison", () => {
     expect(await page.locator(".stage").innerText()).toBe("Preview unavailable.");
     expect(await page.locator(".error-line").innerText()).toBe("Error: Video dimensions must be even numbers.");
   });
+
+  it("a GIF output with loop “repeat” and two repeats plays its section three times, then stops", async () => {
+    const played = await page.evaluate(async () => {
+      const load = (window as unknown as { load(path: string): Promise<any> }).load;
+      const { makeGif } = await load("/src/workers/gif/shared/test-gif.ts");
+      const { mountComparison } = await load("/src/workspace/test-hosts/preview-comparison.svelte.ts");
+      // Three frames of 0.1 s each: a 0.3 s section.
+      const bytes = makeGif(
+        8,
+        8,
+        [1, 2, 3].map((colour: number) => ({ width: 8, height: 8, delay: 10, pixels: Array(64).fill(colour) })),
+      );
+      const file = new File([bytes], "loop.gif", { type: "image/gif" });
+      const png =
+        "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+      mountComparison(
+        {
+          id: "00000000-0000-4000-8000-00000000000b",
+          name: "loop.gif",
+          file,
+          kind: "video",
+          inputFormat: "GIF",
+          width: 8,
+          height: 8,
+          duration: 0.3,
+          audio: false,
+          cursor: 0,
+          status: "Ready",
+          progress: 0,
+          settings: { format: "gif", start: 0, end: 0.3, gifLoop: "repeat", gifRepeat: 2 },
+        },
+        { quietMs: 0, renderPreview: async () => ({ original: png, output: png, clip: file, start: 0, end: 0.3 }) },
+      );
+      const button = () => document.querySelector<HTMLButtonElement>(".play")!;
+      while (button().disabled) await new Promise((r) => setTimeout(r, 20));
+      const starts: number[] = [];
+      let last = 0;
+      button().click();
+      while (button().textContent!.trim() !== "Pause") await new Promise((r) => requestAnimationFrame(r));
+      const started = performance.now();
+      while (button().textContent!.trim() === "Pause") {
+        const shown = Number(document.querySelector(".position")!.textContent!.split(" / ")[0]);
+        if (shown < last) starts.push(performance.now() - started);
+        last = shown;
+        await new Promise((r) => requestAnimationFrame(r));
+      }
+      return { restarts: starts.length, seconds: (performance.now() - started) / 1000 };
+    });
+    expect(played.restarts).toBe(2);
+    expect(played.seconds).toBeGreaterThan(0.8);
+  });
 });
