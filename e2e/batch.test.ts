@@ -93,7 +93,8 @@ async function choose(label: string, value: string) {
 
 // Real keys for the text field (its undo comes through the window's own key handling): sent
 // with xdotool to this test's window, found by the app's private config folder, since other
-// windows may share the display.
+// windows may share the display. The key goes to that window itself, so a focus lost to
+// another window on a loaded display cannot swallow it.
 function windowKeys(combo: string) {
   const pid = readdirSync("/proc").find((entry) => {
     if (!/^\d+$/.test(entry)) return false;
@@ -111,7 +112,7 @@ function windowKeys(combo: string) {
   const windowId = xdotool("search", "--onlyvisible", "--pid", pid!, "--name", "^Vantrel$").split("\n")[0]!;
   xdotool("windowfocus", "--sync", windowId);
   xdotool("sleep", "0.3"); // the toolkit takes the focus change before the key
-  xdotool("key", "--clearmodifiers", combo);
+  xdotool("key", "--clearmodifiers", "--window", windowId, combo);
 }
 
 const CONTROL = "\uE009";

@@ -194,6 +194,9 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
     return app;
   } catch (error) {
     stopDriver();
-    throw error;
+    // The driver's own output tells a window that never came up from one that crashed.
+    throw new Error(`${error instanceof Error ? error.message : String(error)}\nWebKitWebDriver said:\n${output}`, {
+      cause: error,
+    });
   }
 }
