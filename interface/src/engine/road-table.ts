@@ -7,6 +7,7 @@ import { exportConversion } from "./conversion/index.ts";
 import { createGifRoad, defaultFrameEncoder, yieldToEvents } from "./gif/index.ts";
 import { createLayeredRoad, prepareLayers, validateLayers } from "./layers/index.ts";
 import { createIconRoad } from "./ico/index.ts";
+import { encodeVisualClip } from "./joins/index.ts";
 import { outputDimensions, videoBitrateFor } from "./estimates/index.ts";
 import {
   composeOutputFrame,
@@ -68,7 +69,7 @@ export const gifRoad = createGifRoad({
 
 export const defaultRoads: DispatchRoads = {
   validateLayers,
-  encodeVisualClip: roadNotBuilt("still images and GIFs as video"),
+  encodeVisualClip,
   needsNativePhotoExport,
   nativePhotoExport: roadNotBuilt("full-resolution native photos"),
   exportMp3,

@@ -19,3 +19,12 @@ export function isValidImageDuration(seconds: unknown): seconds is number {
 export function imageSecondsOf(item: Pick<MediaItem, "sequenceSeconds">, seconds: number): number {
   return item.sequenceSeconds ?? seconds;
 }
+
+/** The part of an item a sequence uses: a still image from 0 to its hold (or `seconds`), any other item its trim. */
+export function clipRangeOf(
+  item: Pick<MediaItem, "kind" | "duration" | "sequenceSeconds" | "settings">,
+  seconds: number,
+): { start: number; end: number } {
+  if (item.kind === "image") return { start: 0, end: imageSecondsOf(item, seconds) };
+  return { start: item.settings.start, end: item.settings.end ?? item.duration };
+}

@@ -113,7 +113,14 @@ export function createWorkspaceCore<G extends GifSource>(state: WorkspaceState, 
     state.singleOutput = null;
     return single ? release(single) : Promise.resolve();
   };
-  const deletion: DeletionSeams = { release, releaseSingleOutput: () => void releaseSingleOutput() };
+  const deletion: DeletionSeams = {
+    release,
+    // The last item gone: the exported single output is forgotten and joining is off again.
+    releaseSingleOutput: () => {
+      state.join.chosen = false;
+      void releaseSingleOutput();
+    },
+  };
   const releaseQueue = async () => {
     estimates.stop();
     const items = state.queue.splice(0);

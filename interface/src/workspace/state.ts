@@ -6,6 +6,7 @@ import type { MediaItem } from "../model/media-item";
 import type { ActivityEntry } from "./activity";
 import { initialDestinationChoice, type DestinationChoice } from "./save/destination";
 import { newNaming, type Naming } from "./save/naming";
+import { initialJoinState, type JoinState } from "./joins/join-state";
 
 export type EditorTab = "trim" | "resize" | "audio" | "background";
 
@@ -61,6 +62,8 @@ export interface WorkspaceState {
   exportDestination: DestinationChoice;
   /** The processing log, oldest first. */
   activity: ActivityEntry[];
+  /** The joined or combined output's choices. */
+  join: JoinState;
 }
 
 export function initialWorkspaceState(): WorkspaceState {
@@ -84,6 +87,7 @@ export function initialWorkspaceState(): WorkspaceState {
     naming: newNaming(),
     exportDestination: initialDestinationChoice(),
     activity: [],
+    join: initialJoinState(),
   };
 }
 

@@ -7,4 +7,4 @@ export { prepareLayers, type PreparedLayerSet, type ImageDecoder } from "./prepa
 export { inWindow, imageRect, layerText } from "./draw";
 export { mixLayerAudio, enabledAudioLayers } from "./mix";
 export type { MixPlanes } from "./mix-core";
-export { exportLayered, createLayeredRoad, type FrameRenderer } from "./road";
+export { exportLayered, createLayeredRoad, toAudioBuffer, type FrameRenderer } from "./road";

@@ -71,7 +71,8 @@ async function checkSourceTracks(file: Blob): Promise<void> {
   }
 }
 
-function toAudioBuffer(mix: MixPlanes): AudioBuffer {
+/** The mix as a web-audio buffer for the toolkit's audio source. */
+export function toAudioBuffer(mix: MixPlanes): AudioBuffer {
   const buffer = new AudioBuffer({
     length: Math.max(1, mix.planes[0].length),
     numberOfChannels: mix.planes.length,

@@ -10,16 +10,17 @@ import { becomesVideo, jobPreparer, type ExportRoads } from "../export/export-ru
 import { selectedItems, type WorkspaceState } from "../state";
 import { commitPreviewPosition } from "./commit";
 
-/** The workspace's default image duration until the batch's image-sequence settings change it. */
+/** The default image duration of a workspace whose sequence settings are not given. */
 export const DEFAULT_IMAGE_SECONDS = 1;
 
 type PrepareJob = NonNullable<ExportRoads["prepareJob"]>;
 
 export function previewExportRoads(
   state: WorkspaceState,
+  defaultImageSeconds: () => number = () => DEFAULT_IMAGE_SECONDS,
 ): Required<Pick<ExportRoads, "prepareJob" | "commitPreviewPosition">> {
   const prepareJob = jobPreparer({
-    defaultImageSeconds: () => DEFAULT_IMAGE_SECONDS,
+    defaultImageSeconds,
     // The batch's shared layers join in here once the layers editor keeps them.
     sharedLayers: () => [],
     manySelected: () => selectedItems(state).length > 1,
@@ -28,7 +29,10 @@ export function previewExportRoads(
   return { prepareJob, commitPreviewPosition };
 }
 
-export function previewEstimateRoads(prepareJob: PrepareJob): EstimateRoads {
+export function previewEstimateRoads(
+  prepareJob: PrepareJob,
+  defaultImageSeconds: () => number = () => DEFAULT_IMAGE_SECONDS,
+): EstimateRoads {
   return {
     estimateOutputSize,
     renderPreview: async (item, settings, position, signal) => {
@@ -36,6 +40,6 @@ export function previewEstimateRoads(prepareJob: PrepareJob): EstimateRoads {
       return (await import("../../engine/preview")).renderPreview(job.item, job.settings, position, signal);
     },
     holdOf: (item: MediaItem) =>
-      becomesVideo(item, item.settings) ? imageSecondsOf(item, DEFAULT_IMAGE_SECONDS) : undefined,
+      becomesVideo(item, item.settings) ? imageSecondsOf(item, defaultImageSeconds()) : undefined,
   };
 }
