@@ -48,6 +48,8 @@ export interface App {
   findElement(selector: string): Promise<string>;
   findElements(selector: string): Promise<string[]>;
   click(element: string): Promise<void>;
+  /** Chooses a file in a file input, as the file chooser a user answers would. */
+  chooseFile(element: string, path: string): Promise<void>;
   text(element: string): Promise<string>;
   screenshot(path: string): Promise<void>;
   url(): Promise<string>;
@@ -150,6 +152,8 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
           (e: Record<string, string>) => e[ELEMENT],
         ),
       click: async (element) => void (await request(base, "POST", `${s}/element/${element}/click`, {})),
+      chooseFile: async (element, path) =>
+        void (await request(base, "POST", `${s}/element/${element}/value`, { text: path })),
       text: (element) => request(base, "GET", `${s}/element/${element}/text`),
       screenshot: async (path) => writeFile(path, Buffer.from(await request(base, "GET", `${s}/screenshot`), "base64")),
       url: () => request(base, "GET", `${s}/url`),

@@ -15,6 +15,7 @@ import {
   framePixels,
   NATIVE_PHOTO_LIMITS,
   openFrameReader,
+  openOutputFrames,
   outputFrameHooks,
   renderOutputFrame,
 } from "./still/index.ts";
@@ -76,7 +77,7 @@ export const defaultRoads: DispatchRoads = {
   exportIcon: createIconRoad({ render: (item, settings, time) => renderOutputFrame(item, settings, time) }),
   exportImage,
   exportGif: gifRoad.exportGif,
-  exportLayered: createLayeredRoad({ renderOutputFrame, videoBitrateFor }),
+  exportLayered: createLayeredRoad({ openOutputFrames, videoBitrateFor }),
   exportNativeClip: roadNotBuilt("native clips"),
   exportConversion,
 };

@@ -4,6 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import { createWorkspaceCore } from "./core";
 import type { MediaItem } from "../model/media-item";
 import { initialWorkspaceState, type WorkspaceState } from "./state";
+import { newTextLayer } from "./layers/layer-edits";
 import { fakeRoads, heldItem } from "./test-support";
 
 const folder = { kind: "desktop", token: "folder-1", label: "/home/user/Exports" } as const;
@@ -69,6 +70,34 @@ describe("workspace core", () => {
     state.exporting = true;
     core.applySettingsPatch({ format: "webp" });
     expect(state.queue.map((item) => item.settings.format)).toEqual(["png", "jpg"]);
+  });
+
+  it("replaces the batch's shared layers only while idle, and the selected items' results go", () => {
+    const { state, core } = workspace(["a", "b"]);
+    state.selection = ["b"];
+    for (const item of state.queue)
+      Object.assign(item, { status: "Complete", result: { blob: new Blob(), bytes: 1, url: "blob:x" } });
+    const layer = newTextLayer(5);
+    core.setSharedLayers([layer]);
+    expect(state.sharedLayers).toEqual([layer]);
+    expect(state.queue.map((item) => [item.status, item.result === undefined])).toEqual([
+      ["Complete", false],
+      ["Ready", true],
+    ]);
+    state.adding = true;
+    core.setSharedLayers([]);
+    expect(state.sharedLayers).toEqual([layer]);
+  });
+
+  it("moves the preview to a layer's new time, and an image output's frame back to the preview", () => {
+    const { state, core } = workspace(["a"]);
+    const item = state.queue[0]!;
+    Object.assign(item, { kind: "video", duration: 10 });
+    item.settings = { ...item.settings, start: 2, end: 8, framePosition: "time" };
+    core.seekLayerTime(item, 9);
+    expect([item.cursor, item.settings.framePosition]).toEqual([7.98, "preview"]);
+    core.seekLayerTime(item, 1);
+    expect(item.cursor).toBe(2);
   });
 
   it("frees the queue, the pending deletions and the single output when it closes", async () => {

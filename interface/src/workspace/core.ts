@@ -23,7 +23,8 @@
  *   editor), `undoDeletion()` (answers the restored item), `moveItem(item, delta)`;
  * - settings and names: `applySettingsPatch(patch, targets?, replacement?)`, the one way any
  *   setting changes (the settings targets unless given; not while an export runs),
- *   `saveFilename(item, mode, text)` (false while busy);
+ *   `saveFilename(item, mode, text)` (false while busy); the batch's shared layers
+ *   `setSharedLayers(layers)` and a layer's preview jump `seekLayerTime(item, time)`;
  * - exporting and saving: `exportItems(items?)`, `cancelExport()`, `saveCompletedAgain()`;
  *   `destination` is the "Destination:" control's state, and every run's saver is prepared from
  *   it with the names planned as they are when the run starts;
@@ -84,7 +85,9 @@ import {
 } from "./selection/selection";
 import { applySettingsPatch, type SettingsPatch } from "./settings-patch";
 import { namingGroupOf, settingsTargets } from "./screen-model";
-import { isBusy, type WorkspaceState } from "./state";
+import { isBusy, selectedItems, type WorkspaceState } from "./state";
+import { layerSeek } from "./layers/seek";
+import type { Layer } from "../model/layer";
 import type { ItemSettings, MediaItem } from "../model/media-item";
 
 export interface WorkspaceRoads<G extends GifSource = GifSource> {
@@ -157,6 +160,19 @@ export function createWorkspaceCore<G extends GifSource>(state: WorkspaceState, 
     applySettingsPatch: (patch: SettingsPatch, targets?: readonly MediaItem[], replacement?: ItemSettings) => {
       if (state.exporting) return;
       applySettingsPatch(patch, targets ?? settingsTargets(state), { replacement, revoke: exports.revoke });
+    },
+    /** The batch's shared layers replaced (not while busy); the selected items' results go. */
+    setSharedLayers: (layers: Layer[]) => {
+      if (isBusy(state)) return;
+      state.sharedLayers = layers;
+      applySettingsPatch({}, selectedItems(state), { revoke: exports.revoke });
+    },
+    /** The preview of an item jumps to a layer's new start or end. */
+    seekLayerTime: (item: MediaItem, time: number) => {
+      if (state.exporting) return;
+      const { cursor, patch } = layerSeek(item, time);
+      if (patch) applySettingsPatch(patch, [item], { revoke: exports.revoke });
+      item.cursor = cursor;
     },
     /** The file-name dialog's save; answers false (nothing saved) while busy. */
     saveFilename: (item: MediaItem, mode: FilenameMode, text: string) => {

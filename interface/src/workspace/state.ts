@@ -2,6 +2,7 @@
 // adding and export routines need. The screen keeps one such record reactive (state.svelte.ts);
 // the routines in this folder only read and write its fields.
 
+import type { Layer } from "../model/layer";
 import type { MediaItem } from "../model/media-item";
 import type { ActivityEntry } from "./activity";
 import { initialDestinationChoice, type DestinationChoice } from "./save/destination";
@@ -62,6 +63,8 @@ export interface WorkspaceState {
   exportDestination: DestinationChoice;
   /** The processing log, oldest first. */
   activity: ActivityEntry[];
+  /** The batch's shared layers, timed on the output; they live as long as the workspace. */
+  sharedLayers: Layer[];
   /** The joined or combined output's choices. */
   join: JoinState;
 }
@@ -87,6 +90,7 @@ export function initialWorkspaceState(): WorkspaceState {
     naming: newNaming(),
     exportDestination: initialDestinationChoice(),
     activity: [],
+    sharedLayers: [],
     join: initialJoinState(),
   };
 }

@@ -14,7 +14,7 @@ import {
   type JoinItem,
   type JoinOptions,
 } from "./plan";
-import { retimeLayers } from "./retime";
+import { retimeLayers } from "../layers";
 
 const LIMITS = { maxBytes: 104_857_600, maxSide: 1_920, imageSeconds: 1 };
 
@@ -200,8 +200,10 @@ describe("shared audio layers on an item's timeline", () => {
   it("cuts, shifts and drops", () => {
     const layers = [audioLayer({ start: 1, end: 4, offset: 0.5 }), audioLayer({ start: 8, end: 9 })];
     // The part covers output 2 … 5 s and starts at source second 10.
-    expect(retimeLayers(layers, 2, 3, 10)).toEqual([expect.objectContaining({ start: 10, end: 12, offset: 1.5 })]);
-    expect(retimeLayers(layers, 0, 3, 0)).toEqual([expect.objectContaining({ start: 1, end: 3, offset: 0.5 })]);
+    expect(retimeLayers(layers, 2, 10, 3, false)).toEqual([
+      expect.objectContaining({ start: 10, end: 12, offset: 1.5 }),
+    ]);
+    expect(retimeLayers(layers, 0, 0, 3, false)).toEqual([expect.objectContaining({ start: 1, end: 3, offset: 0.5 })]);
   });
 });
 

@@ -11,13 +11,14 @@ import {
   enabledAudioLayers,
   mixLayerAudio,
   prepareLayers,
+  retimeLayers,
   toAudioBuffer,
   validateLayers,
   type PreparedLayerSet,
 } from "../layers";
 import { outputDimensions, videoBitrateFor } from "../estimates";
 import { openInput } from "../probe";
-import { createCanvas, releaseCanvas, renderOutputFrame } from "../still";
+import { createCanvas, openOutputFrames, releaseCanvas } from "../still";
 import { JOIN_MESSAGES as M, noFramesDecoded, resetColorEdit, unsupportedTracks } from "./messages";
 import { JOIN_DEFAULTS } from "./meta";
 import { gifPictures, nothingToDraw, stillPicture, videoPictures, type PictureSource } from "./pictures";
@@ -31,7 +32,6 @@ import {
   type JoinPlan,
   type JoinSegment,
 } from "./plan";
-import { retimeLayers } from "./retime";
 import { gifSink, videoSink, type JoinSink } from "./sinks";
 
 type Progress = (fraction: number) => void;
@@ -106,7 +106,13 @@ async function encodeSegment(segment: JoinSegment, part: Part, ctx: SegmentConte
     if (plan.soundNeeded && sink.addSound) {
       const layers = [
         ...(settings.layers ?? []),
-        ...retimeLayers(enabledAudioLayers(options.layers ?? []), part.from - origin, part.length, part.sourceStart),
+        ...retimeLayers(
+          enabledAudioLayers(options.layers ?? []),
+          part.from - origin,
+          part.sourceStart,
+          part.length,
+          false,
+        ),
       ];
       const mix = await mixLayerAudio(
         item,
@@ -183,7 +189,7 @@ async function joinAsMp3(
   const length = end - start;
   const first = items[0]!;
   const { createMp3Road } = await import("../mp3");
-  const road = createMp3Road({ exportLayered: createLayeredRoad({ renderOutputFrame, videoBitrateFor }) });
+  const road = createMp3Road({ exportLayered: createLayeredRoad({ openOutputFrames, videoBitrateFor }) });
   const file = new File([wav.blob], "joined.wav", { type: "audio/wav" });
   const result: ExportResult = await road(
     {

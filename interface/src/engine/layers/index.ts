@@ -7,4 +7,5 @@ export { prepareLayers, type PreparedLayerSet, type ImageDecoder } from "./prepa
 export { inWindow, imageRect, layerText } from "./draw";
 export { mixLayerAudio, enabledAudioLayers } from "./mix";
 export type { MixPlanes } from "./mix-core";
-export { exportLayered, createLayeredRoad, toAudioBuffer, type FrameRenderer } from "./road";
+export { exportLayered, createLayeredRoad, toAudioBuffer, type OpenFrames } from "./road";
+export { retimeLayers } from "./retime";

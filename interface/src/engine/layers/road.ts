@@ -21,7 +21,7 @@ import { throwIfCancelled } from "../cancel";
 import type { ProgressCallback } from "../dispatch";
 import { audioBitrateFor } from "../estimates/index.ts";
 import { openInput, probeMedia } from "../probe";
-import { releaseCanvas } from "../still/index";
+import type { OutputFrames } from "../still/index";
 import { LAYER_MESSAGES as M } from "./messages";
 import { LAYERED_OUTPUT } from "./meta";
 import { enabledAudioLayers, mixLayerAudio } from "./mix";
@@ -29,7 +29,8 @@ import type { MixPlanes } from "./mix-core";
 import { prepareLayers, type PreparedLayerSet } from "./prepare";
 import { validateLayers } from "./validate";
 
-export type FrameRenderer = (time: number) => Promise<HTMLCanvasElement>;
+/** Opens the output frames without layers at the given rising times. */
+export type OpenFrames = (times: readonly number[]) => Promise<OutputFrames>;
 
 export type LayeredItem = Pick<
   MediaItem,
@@ -100,7 +101,7 @@ async function checkLayered(item: LayeredItem, settings: ItemSettings, layers: r
 export async function exportLayered(
   item: LayeredItem,
   settings: ItemSettings,
-  renderFrame: FrameRenderer,
+  openFrames: OpenFrames,
   videoBitrate: number,
   onProgress: ProgressCallback,
   signal?: AbortSignal,
@@ -113,11 +114,16 @@ export async function exportLayered(
 
   const target = new BufferTarget();
   const output = new Output({ format: container.format(), target });
+  const frameCount = container.video ? Math.ceil(length * fps - 1e-9) : 0;
   let prepared: PreparedLayerSet | undefined;
+  let frames: OutputFrames | undefined;
   try {
     let canvas: HTMLCanvasElement | undefined;
     let video: CanvasSource | undefined;
-    if (container.video) canvas = await renderFrame(start);
+    if (container.video) {
+      frames = await openFrames(Array.from({ length: frameCount }, (_, w) => start + w / fps));
+      canvas = await frames.next();
+    }
     prepared = await prepareLayers(layers);
     if (container.video && canvas) {
       video = new CanvasSource(canvas, { codec: container.video, bitrate: new Quality({ bitrate: videoBitrate }) });
@@ -137,18 +143,13 @@ export async function exportLayered(
     await output.start();
     if (audio && mix) await audio.add(toAudioBuffer(mix));
 
-    if (video && canvas) {
-      const context = canvas.getContext("2d") as CanvasRenderingContext2D;
-      const frames = Math.ceil(length * fps - 1e-9);
-      for (let w = 0; w < frames; w++) {
+    if (video && canvas && frames) {
+      for (let w = 0; w < frameCount; w++) {
         throwIfCancelled(signal);
         const offset = w / fps;
-        // The first frame is the encoder's canvas itself; later ones are copied onto it.
-        if (w > 0) {
-          const frame = await renderFrame(start + offset);
-          context.drawImage(frame, 0, 0);
-          releaseCanvas(frame);
-        }
+        // The encoder takes a copy of its canvas when a frame is added, so every frame is drawn
+        // into that one canvas; the reader decodes the next picture meanwhile.
+        if (w > 0) await frames.next(canvas);
         prepared.draw(canvas, start + offset);
         await video.add(offset, Math.min(1 / fps, length - offset));
         onProgress(offset / length);
@@ -173,17 +174,13 @@ export async function exportLayered(
     throw error;
   } finally {
     prepared?.close();
+    await frames?.close().catch(() => undefined);
   }
 }
 
-/** The dispatcher's road: the output frame without layers, at the item's video bitrate. */
+/** The dispatcher's road: the output frames without layers, at the item's video bitrate. */
 export function createLayeredRoad(deps: {
-  renderOutputFrame(
-    item: MediaItem,
-    settings: ItemSettings,
-    time: number,
-    withLayers: boolean,
-  ): Promise<HTMLCanvasElement>;
+  openOutputFrames(item: MediaItem, settings: ItemSettings, times: readonly number[]): Promise<OutputFrames>;
   videoBitrateFor(item: MediaItem, settings: ItemSettings): number;
 }) {
   return async (
@@ -195,7 +192,7 @@ export function createLayeredRoad(deps: {
     const blob = await exportLayered(
       item,
       settings,
-      (time) => deps.renderOutputFrame(item, settings, time, false),
+      (times) => deps.openOutputFrames(item, settings, times),
       item.width > 0 ? deps.videoBitrateFor(item, settings) : 0,
       progress,
       signal,

@@ -59,17 +59,20 @@ export function pictureOf(image: Decoded): SourcePicture {
 
 /**
  * The output frame of a source picture at the output size, without layers: placed by fit and
- * GIF zoom, colour-edited and laid on the format's background.
+ * GIF zoom, colour-edited and laid on the format's background. Drawn into `into` (a canvas of
+ * the output size from an earlier call) when given, else into a new canvas.
  */
 export function composeOutputFrame(
   item: FrameItem,
   settings: ItemSettings,
   picture: SourcePicture,
   size: OutputSize,
+  into?: HTMLCanvasElement,
 ): HTMLCanvasElement {
   const { width: W, height: H, fit } = size;
-  const canvas = createCanvas(W, H);
+  const canvas = into ?? createCanvas(W, H);
   const context = context2d(canvas, true) as CanvasRenderingContext2D;
+  if (into) context.clearRect(0, 0, W, H);
   const background = backgroundOf(item, settings);
   if (item.kind !== "image" && !background) {
     context.fillStyle = "#000000";

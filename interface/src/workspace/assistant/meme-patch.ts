@@ -2,8 +2,7 @@
 // GIF at most 480 pixels wide, with the captions as text layers at the top and bottom.
 import { gifLimits } from "../../engine/gif/index.ts";
 import { gifOutputWidth } from "../../model/defaults.ts";
-import { newId } from "../../model/id.ts";
-import type { TextLayer } from "../../model/layer.ts";
+import { newLayerBase, type TextLayer } from "../../model/layer.ts";
 import type { ItemLayer, ItemSettings, MediaItem } from "../../model/media-item.ts";
 import { ASSISTANT_MESSAGES as MSG } from "./messages.ts";
 
@@ -36,24 +35,13 @@ const SHORTENED_SECONDS = 6;
 const MEME_MAX_WIDTH = 480;
 const MAX_LAYERS = 12;
 
-type LayerFields = ItemLayer & { kind?: unknown; enabled?: unknown; memeCaption?: unknown };
-
-const isMemeCaption = (layer: ItemLayer) => (layer as LayerFields).memeCaption === true;
-const isEnabledAudio = (layer: ItemLayer) => {
-  const { kind, enabled } = layer as LayerFields;
-  return kind === "audio" && enabled === true;
-};
+const isMemeCaption = (layer: ItemLayer) => layer.kind === "text" && layer.memeCaption;
+const isEnabledAudio = (layer: ItemLayer) => layer.kind === "audio" && layer.enabled;
 const positive = (value: number) => Number.isFinite(value) && value > 0;
 
 function captionLayer(text: string, top: boolean, duration: number): MemeCaptionLayer {
   return {
-    id: newId(),
-    enabled: true,
-    start: 0,
-    end: duration,
-    x: 50,
-    y: 90,
-    opacity: 1,
+    ...newLayerBase(duration),
     kind: "text",
     name: top ? MSG.memeTopName : MSG.memeBottomName,
     anchor: top ? "top-center" : "bottom-center",

@@ -80,7 +80,7 @@ export function createJoinController(
           ...roads,
           cancelComparison: () => (state.join.comparisonProgress !== undefined ? clear() : undefined),
         },
-        sharedLayers: [],
+        sharedLayers: state.sharedLayers,
         preparedOutput: (key) => (state.join.comparison?.key === key ? state.join.comparison.result : undefined),
       });
     },

@@ -1,12 +1,18 @@
 import { describe, expect, it, vi } from "vitest";
 import type { ItemSettings, MediaItem } from "../../model/media-item";
-import { initialWorkspaceState } from "../state";
 import { registerPreviewCommit } from "./commit";
 import { DEFAULT_IMAGE_SECONDS, previewEstimateRoads, previewExportRoads } from "./workspace-roads";
 
 vi.mock("../../engine/preview", () => ({
   renderPreview: vi.fn(async (item: MediaItem) => ({ original: "", note: String(item.sequenceSeconds) })),
 }));
+
+const context = {
+  defaultImageSeconds: () => DEFAULT_IMAGE_SECONDS,
+  sharedLayers: () => [],
+  manySelected: () => false,
+  effectiveLayers: (item: MediaItem) => item.settings.layers ?? [],
+};
 
 const still = (patch: Partial<MediaItem> = {}) =>
   ({
@@ -21,7 +27,7 @@ const still = (patch: Partial<MediaItem> = {}) =>
 
 describe("what previews give the workspace", () => {
   it("a still that becomes video lasts its own hold, else the default image duration, in exports and estimate previews alike", async () => {
-    const { prepareJob } = previewExportRoads(initialWorkspaceState());
+    const { prepareJob } = previewExportRoads(context);
     const roads = previewEstimateRoads(prepareJob);
     const signal = new AbortController().signal;
     for (const [item, seconds] of [
@@ -38,7 +44,7 @@ describe("what previews give the workspace", () => {
   });
 
   it("the export loop's position commit reaches the mounted comparison only", () => {
-    const { commitPreviewPosition } = previewExportRoads(initialWorkspaceState());
+    const { commitPreviewPosition } = previewExportRoads(context);
     const commit = vi.fn();
     const withdraw = registerPreviewCommit(commit);
     commitPreviewPosition();

@@ -6,8 +6,7 @@ import { estimateOutputSize } from "../../engine/estimates";
 import { imageSecondsOf } from "../../model/image-duration";
 import type { MediaItem } from "../../model/media-item";
 import type { EstimateRoads } from "../export/estimates";
-import { becomesVideo, jobPreparer, type ExportRoads } from "../export/export-run";
-import { selectedItems, type WorkspaceState } from "../state";
+import { becomesVideo, jobPreparer, type ExportRoads, type JobContext } from "../export/export-run";
 import { commitPreviewPosition } from "./commit";
 
 /** The default image duration of a workspace whose sequence settings are not given. */
@@ -16,17 +15,9 @@ export const DEFAULT_IMAGE_SECONDS = 1;
 type PrepareJob = NonNullable<ExportRoads["prepareJob"]>;
 
 export function previewExportRoads(
-  state: WorkspaceState,
-  defaultImageSeconds: () => number = () => DEFAULT_IMAGE_SECONDS,
+  context: JobContext,
 ): Required<Pick<ExportRoads, "prepareJob" | "commitPreviewPosition">> {
-  const prepareJob = jobPreparer({
-    defaultImageSeconds,
-    // The batch's shared layers join in here once the layers editor keeps them.
-    sharedLayers: () => [],
-    manySelected: () => selectedItems(state).length > 1,
-    effectiveLayers: (item, shared) => [...(item.settings.layers ?? []), ...shared],
-  });
-  return { prepareJob, commitPreviewPosition };
+  return { prepareJob: jobPreparer(context), commitPreviewPosition };
 }
 
 export function previewEstimateRoads(

@@ -2,12 +2,15 @@
 // generated files (a short WebM clip and a PNG poster), folder writes are kept in memory.
 import { mount } from "svelte";
 import Workspace from "../Workspace.svelte";
+import type { ExportItemRoad } from "../export/export-run";
 import { makeSyntheticClip } from "../../engine/synthetic-clip";
 
 export interface FakeShellLog {
   commands: string[];
   written: Array<{ name: string; conflict: string; size: number; typed: boolean }>;
   downloads: Array<{ name: string; size: number; type: string }>;
+  /** Per export job: the item's name, its kept range and its layers as kind, start and end. */
+  jobs: Array<{ name: string; range: [number, number]; layers: Array<[string, number, number]> }>;
 }
 
 async function posterPng(): Promise<Uint8Array> {
@@ -41,7 +44,7 @@ export async function mountWorkspace(options: HostOptions = {}) {
     ["t-poster", { name: posterName, bytes: await posterPng() }],
   ]);
   const folder = new Set(options.existing ?? []);
-  const log: FakeShellLog = { commands: [], written: [], downloads: [] };
+  const log: FakeShellLog = { commands: [], written: [], downloads: [], jobs: [] };
   const invoke = async (command: string, args: Record<string, unknown> = {}): Promise<unknown> => {
     log.commands.push(command);
     switch (command) {
@@ -94,6 +97,12 @@ export async function mountWorkspace(options: HostOptions = {}) {
         listenEvent: async () => () => {},
         platform: async () => ({ available: false }),
         download: (blob: Blob, name: string) => log.downloads.push({ name, size: blob.size, type: blob.type }),
+        exportItem: async (...args: Parameters<ExportItemRoad>) => {
+          const [item, settings] = args;
+          const layers = (settings.layers ?? []).map((l) => [l.kind, l.start, l.end] as [string, number, number]);
+          log.jobs.push({ name: item.name, range: [settings.start, settings.end], layers });
+          return (await import("../../engine/export-item")).exportItem(...args);
+        },
       },
     },
   });
