@@ -74,11 +74,14 @@ export interface EstimateScheduler {
   stop(): void;
 }
 
+/** The page's own timers. */
+export const pageTimers: Timers = {
+  setTimeout: (callback, ms) => globalThis.setTimeout(callback, ms),
+  clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
+};
+
 export function createEstimateScheduler(roads: EstimateRoads): EstimateScheduler {
-  const timers: Timers = roads.timers ?? {
-    setTimeout: (callback, ms) => globalThis.setTimeout(callback, ms),
-    clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
-  };
+  const timers: Timers = roads.timers ?? pageTimers;
   const quiet = roads.quietMs ?? ESTIMATE_QUIET_MS;
   let timer: unknown;
   let controller: AbortController | undefined;
