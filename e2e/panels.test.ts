@@ -308,9 +308,9 @@ describe("the file editor's panels in the real window", () => {
   it("sets a still's duration to 2.5 s through its duration button and exports it as MP4", async () => {
     await choose("Output type", "mp4");
     await app.waitFor(
-      `return document.querySelector(".file-output .duration-button")?.textContent.trim() === "1.00 s"`,
+      `return document.querySelector(".file-editor-details .duration-button")?.textContent.trim() === "1.00 s"`,
     );
-    await app.click(await app.findElement(".file-output .duration-button"));
+    await app.click(await app.findElement(".file-editor-details .duration-button"));
     await app.waitFor(`return document.querySelector("dialog[open] h2")?.textContent === "Image duration"`);
     await shotsAtBothWidths("image-duration", "dialog[open]");
     const field = await app.findElement("dialog[open] input[type=number]");
@@ -318,7 +318,7 @@ describe("the file editor's panels in the real window", () => {
     await retype("2.5");
     await clickText("dialog[open] button[type=submit]", "Save");
     await app.waitFor(`return !document.querySelector("dialog")`);
-    const button = await app.findElement(".file-output .duration-button");
+    const button = await app.findElement(".file-editor-details .duration-button");
     expect(await app.text(button)).toBe("2.50 s");
     expect(await app.execute(`return arguments[0].getAttribute("aria-label")`, [el(button)])).toBe(
       "Change image duration for Still.png: 2.5 seconds",
