@@ -77,32 +77,10 @@ test("settings change to new preview for a 10 s 1080p MP4: window vs ffmpeg on t
       await window.close();
     }
 
-    const ff = [
-      "-hide_banner",
-      "-loglevel",
-      "error",
-      "-y",
-      "-ss",
-      "4",
-      "-i",
-      source,
-      "-t",
-      "2",
-    ];
-    const encode = [
-      "-c:v",
-      "libx264",
-      "-b:v",
-      String(bitrate),
-      "-c:a",
-      "aac",
-      "-b:a",
-      "128k",
-      join(dir, "ffmpeg.mp4"),
-    ];
+    const ff = ["-hide_banner", "-loglevel", "error", "-y", "-ss", "4", "-i", source, "-t", "2"];
+    const encode = ["-c:v", "libx264", "-b:v", String(bitrate), "-c:a", "aac", "-b:a", "128k", join(dir, "ffmpeg.mp4")];
     const native: number[] = [];
-    for (let run = 0; run < RUNS; run++)
-      native.push(timed("ffmpeg", [...ff, ...encode]));
+    for (let run = 0; run < RUNS; run++) native.push(timed("ffmpeg", [...ff, ...encode]));
 
     const mine = median(ours);
     const theirs = median(native);

@@ -47,16 +47,7 @@ test("12 MP photo under 250 KB: window size test vs cjpeg and cwebp bisecting qu
   try {
     const jpeg = join(dir, "photo.jpg");
     const ppm = join(dir, "photo.ppm");
-    execFileSync("convert", [
-      "-seed",
-      "7",
-      "-size",
-      "4000x3000",
-      "plasma:fractal",
-      "-quality",
-      "90",
-      jpeg,
-    ]);
+    execFileSync("convert", ["-seed", "7", "-size", "4000x3000", "plasma:fractal", "-quality", "90", jpeg]);
 
     const native = { jpg: [] as number[], webp: [] as number[] };
     const found = {} as Record<"jpg" | "webp", ReturnType<typeof bisect>>;
@@ -64,42 +55,23 @@ test("12 MP photo under 250 KB: window size test vs cjpeg and cwebp bisecting qu
       let started = performance.now();
       execFileSync("djpeg", ["-outfile", ppm, jpeg], { stdio: "ignore" });
       found.jpg = bisect((quality) => {
-        execFileSync(
-          "cjpeg",
-          ["-quality", String(quality), "-outfile", join(dir, "out.jpg"), ppm],
-          {
-            stdio: "ignore",
-          },
-        );
+        execFileSync("cjpeg", ["-quality", String(quality), "-outfile", join(dir, "out.jpg"), ppm], {
+          stdio: "ignore",
+        });
         return statSync(join(dir, "out.jpg")).size;
       });
       native.jpg.push(performance.now() - started);
       started = performance.now();
       found.webp = bisect((quality) => {
-        execFileSync(
-          "cwebp",
-          [
-            "-quiet",
-            "-q",
-            String(quality),
-            "-m",
-            "4",
-            jpeg,
-            "-o",
-            join(dir, "out.webp"),
-          ],
-          {
-            stdio: "ignore",
-          },
-        );
+        execFileSync("cwebp", ["-quiet", "-q", String(quality), "-m", "4", jpeg, "-o", join(dir, "out.webp")], {
+          stdio: "ignore",
+        });
         return statSync(join(dir, "out.webp")).size;
       });
       native.webp.push(performance.now() - started);
     }
 
-    const script = await stillChecksScript(
-      "src/workspace/size-targets/testing/window-checks.ts",
-    );
+    const script = await stillChecksScript("src/workspace/size-targets/testing/window-checks.ts");
     const app = await startApp();
     const window = { jpg: [] as number[], webp: [] as number[] };
     const last = {} as Record<
@@ -114,9 +86,7 @@ test("12 MP photo under 250 KB: window size test vs cjpeg and cwebp bisecting qu
       }
     >;
     try {
-      expect(await loadStillChecks(app, script, "vantrelSizeChecks")).toMatch(
-        /worker/,
-      );
+      expect(await loadStillChecks(app, script, "vantrelSizeChecks")).toMatch(/worker/);
       const held = await app.executeAsync<{ width: number; height: number }>(
         `const done = arguments[arguments.length - 1];
          vantrelSizeChecks.holdPhoto(arguments[0]).then(done);`,

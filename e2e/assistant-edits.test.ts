@@ -8,15 +8,7 @@
  * and a red box with a dark disc on white, 1200 × 900, saved as JPEG quality 92.
  */
 import { execFileSync } from "node:child_process";
-import {
-  existsSync,
-  mkdirSync,
-  mkdtempSync,
-  readdirSync,
-  rmSync,
-  statSync,
-  writeFileSync,
-} from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -25,9 +17,7 @@ import { repoRoot, startApp, type App } from "./harness";
 
 // The requests are typed into the assistant panel; until the workspace shows it, there is
 // nothing to type into.
-const panelBuilt = existsSync(
-  join(repoRoot, "interface/src/workspace/assistant/AssistPanel.svelte"),
-);
+const panelBuilt = existsSync(join(repoRoot, "interface/src/workspace/assistant/AssistPanel.svelte"));
 
 let app: App;
 let work: string;
@@ -60,38 +50,24 @@ async function clickText(selector: string, text: string) {
 }
 
 async function typeRequest(text: string) {
-  await app.waitFor(
-    `return !document.querySelector(arguments[0])?.disabled`,
-    [BOX],
-    60_000,
-  );
+  await app.waitFor(`return !document.querySelector(arguments[0])?.disabled`, [BOX], 60_000);
   await app.click(await app.findElement(BOX));
   await app.keys(text);
-  await app.waitFor(
-    `return document.querySelector(arguments[0]).value === arguments[1]`,
-    [BOX, text],
-  );
+  await app.waitFor(`return document.querySelector(arguments[0]).value === arguments[1]`, [BOX, text]);
   await app.keys([ENTER]);
 }
 
 /** Waits until the panel is idle again (its box enabled) after a run that takes a while. */
 async function waitForPanel(timeoutMs = 180_000) {
   await sleep(500);
-  await app.waitFor(
-    `return !document.querySelector(arguments[0])?.disabled`,
-    [BOX],
-    timeoutMs,
-  );
+  await app.waitFor(`return !document.querySelector(arguments[0])?.disabled`, [BOX], timeoutMs);
 }
 
 async function waitForDownload(name: string): Promise<string> {
   const until = Date.now() + 180_000;
   const path = join(downloads, name);
   while (!(existsSync(path) && statSync(path).size > 0)) {
-    if (Date.now() > until)
-      throw new Error(
-        `${name} not in ${downloads}: ${readdirSync(downloads).join(", ")}`,
-      );
+    if (Date.now() > until) throw new Error(`${name} not in ${downloads}: ${readdirSync(downloads).join(", ")}`);
     await sleep(200);
   }
   await sleep(500);
@@ -99,11 +75,7 @@ async function waitForDownload(name: string): Promise<string> {
 }
 
 async function exportAndWait() {
-  await app.waitFor(
-    `return !document.querySelector(".export-button")?.disabled`,
-    [],
-    60_000,
-  );
+  await app.waitFor(`return !document.querySelector(".export-button")?.disabled`, [], 60_000);
   await app.click(await app.findElement(".export-button"));
   await app.waitFor(
     `return /exports? complete/.test(document.querySelector(".message-line")?.textContent ?? "")`,
@@ -151,10 +123,7 @@ beforeAll(async () => {
   ]);
   const config = join(work, "config");
   mkdirSync(config);
-  writeFileSync(
-    join(config, "user-dirs.dirs"),
-    `XDG_DOWNLOAD_DIR="${downloads}"\n`,
-  );
+  writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
   app = await startApp({
     env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads },
   });
@@ -166,142 +135,96 @@ afterAll(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-describe.skipIf(!panelBuilt)(
-  "on-device assistant work in the real window",
-  () => {
-    it("“under 250 KB” on two 12-megapixel photos exports both under 250,000 bytes", async () => {
-      await app.click(await app.findElement("button.choose-files"));
-      await answerDialog("Add files to Vantrel", join(work, PHOTOS[0]!));
-      await app.waitFor(
-        `return document.querySelector("header h1")?.textContent === "File Editor"`,
-        [],
-        60_000,
-      );
-      await app.click(await app.findElement("button.back-button"));
-      await clickText("button", "Add files");
-      await answerDialog("Add files to Vantrel", join(work, PHOTOS[1]!));
-      await app.waitFor(
-        `return document.querySelectorAll(".queue-row").length === 2`,
-        [],
-        60_000,
-      );
-      await shot("comparison-rows");
+describe.skipIf(!panelBuilt)("on-device assistant work in the real window", () => {
+  it("“under 250 KB” on two 12-megapixel photos exports both under 250,000 bytes", async () => {
+    await app.click(await app.findElement("button.choose-files"));
+    await answerDialog("Add files to Vantrel", join(work, PHOTOS[0]!));
+    await app.waitFor(`return document.querySelector("header h1")?.textContent === "File Editor"`, [], 60_000);
+    await app.click(await app.findElement("button.back-button"));
+    await clickText("button", "Add files");
+    await answerDialog("Add files to Vantrel", join(work, PHOTOS[1]!));
+    await app.waitFor(`return document.querySelectorAll(".queue-row").length === 2`, [], 60_000);
+    await shot("comparison-rows");
 
-      await typeRequest("optimize these images for under 250 KB each");
-      await waitForPanel();
-      const applied = await app.execute<string>(
-        `return document.querySelector("[role=status][aria-label='Applied settings']")?.textContent ?? ""`,
-      );
-      expect(applied).toContain("Applied settings to 2 images");
-      expect(applied).toContain("under 250 KB");
-      const rows = await app.execute<string[]>(
-        `return [...document.querySelectorAll(".queue-row .file-comparison")].map((c) => c.textContent.replace(/\\s+/g, " ").trim())`,
-      );
-      for (const row of rows)
-        expect(row).toMatch(/JPG · [\d.]+ MB .*JPG · .*4000 × 3000/);
-      const marked = await app.execute<string[]>(
-        `return [...document.querySelectorAll(".queue-row .file-comparison .changed")].map((e) => e.textContent)`,
-      );
-      expect(marked.every((text) => text.startsWith("≈ "))).toBe(true);
-      await shot("size-target-comparison");
+    await typeRequest("optimize these images for under 250 KB each");
+    await waitForPanel();
+    const applied = await app.execute<string>(
+      `return document.querySelector("[role=status][aria-label='Applied settings']")?.textContent ?? ""`,
+    );
+    expect(applied).toContain("Applied settings to 2 images");
+    expect(applied).toContain("under 250 KB");
+    const rows = await app.execute<string[]>(
+      `return [...document.querySelectorAll(".queue-row .file-comparison")].map((c) => c.textContent.replace(/\\s+/g, " ").trim())`,
+    );
+    for (const row of rows) expect(row).toMatch(/JPG · [\d.]+ MB .*JPG · .*4000 × 3000/);
+    const marked = await app.execute<string[]>(
+      `return [...document.querySelectorAll(".queue-row .file-comparison .changed")].map((e) => e.textContent)`,
+    );
+    expect(marked.every((text) => text.startsWith("≈ "))).toBe(true);
+    await shot("size-target-comparison");
 
-      await exportAndWait();
-      const zip = await waitForDownload("vantrel-exports.zip");
-      const unpacked = join(work, "unzipped");
-      execFileSync("unzip", ["-q", zip, "-d", unpacked]);
-      const names = readdirSync(unpacked).sort();
-      expect(names).toEqual(["Harbour-vantrel.jpg", "Meadow-vantrel.jpg"]);
-      for (const name of names) {
-        expect(statSync(join(unpacked, name)).size).toBeLessThan(250_000);
-        expect(identify(join(unpacked, name), "%m %wx%h")).toBe(
-          "JPEG 4000x3000",
-        );
-      }
-    });
+    await exportAndWait();
+    const zip = await waitForDownload("vantrel-exports.zip");
+    const unpacked = join(work, "unzipped");
+    execFileSync("unzip", ["-q", zip, "-d", unpacked]);
+    const names = readdirSync(unpacked).sort();
+    expect(names).toEqual(["Harbour-vantrel.jpg", "Meadow-vantrel.jpg"]);
+    for (const name of names) {
+      expect(statSync(join(unpacked, name)).size).toBeLessThan(250_000);
+      expect(identify(join(unpacked, name), "%m %wx%h")).toBe("JPEG 4000x3000");
+    }
+  });
 
-    it("“remove the white background” keeps a PNG with transparent corners as a new item", async () => {
-      await clickText("button", "Add files");
-      await answerDialog("Add files to Vantrel", join(work, "Product.jpg"));
-      await app.waitFor(
-        `return document.querySelectorAll(".queue-row").length === 3`,
-        [],
-        60_000,
-      );
-      await clickText("button", "Edit Product.jpg");
-      await app.waitFor(
-        `return document.querySelector("header h1")?.textContent === "File Editor"`,
-        [],
-        60_000,
-      );
+  it("“remove the white background” keeps a PNG with transparent corners as a new item", async () => {
+    await clickText("button", "Add files");
+    await answerDialog("Add files to Vantrel", join(work, "Product.jpg"));
+    await app.waitFor(`return document.querySelectorAll(".queue-row").length === 3`, [], 60_000);
+    await clickText("button", "Edit Product.jpg");
+    await app.waitFor(`return document.querySelector("header h1")?.textContent === "File Editor"`, [], 60_000);
 
-      await typeRequest("remove the white background");
-      await app.waitFor(
-        `return Boolean(document.querySelector(".edited-previews .keep-previews"))`,
-        [],
-        120_000,
-      );
-      expect(
-        await app.execute(
-          `return document.querySelector(".edited-previews img.checkered").alt`,
-        ),
-      ).toBe("Edited Product-cutout.png");
-      expect(
-        await app.execute(
-          `return document.querySelector(".export-button").disabled`,
-        ),
-      ).toBe(true);
-      await app.execute(
-        `document.querySelector(".edited-previews").scrollIntoView()`,
-      );
-      await shot("cutout-preview");
-      await clickText(".edited-previews button", "Keep as new version");
-      await app.waitFor(
-        `return document.querySelector(".file-editor h2")?.textContent === "Product-cutout.png"`,
-        [],
-        60_000,
-      );
-      expect(
-        await app.execute(
-          `return document.querySelector(".edited-previews-message")?.textContent`,
-        ),
-      ).toBe("Edited version kept.");
+    await typeRequest("remove the white background");
+    await app.waitFor(`return Boolean(document.querySelector(".edited-previews .keep-previews"))`, [], 120_000);
+    expect(await app.execute(`return document.querySelector(".edited-previews img.checkered").alt`)).toBe(
+      "Edited Product-cutout.png",
+    );
+    expect(await app.execute(`return document.querySelector(".export-button").disabled`)).toBe(true);
+    await app.execute(`document.querySelector(".edited-previews").scrollIntoView()`);
+    await shot("cutout-preview");
+    await clickText(".edited-previews button", "Keep as new version");
+    await app.waitFor(
+      `return document.querySelector(".file-editor h2")?.textContent === "Product-cutout.png"`,
+      [],
+      60_000,
+    );
+    expect(await app.execute(`return document.querySelector(".edited-previews-message")?.textContent`)).toBe(
+      "Edited version kept.",
+    );
 
-      await exportAndWait();
-      const png = await waitForDownload("Product-cutout-vantrel.png");
-      expect(identify(png, "%m %wx%h")).toBe("PNG 1200x900");
-      const corners = identify(
-        png,
-        "%[fx:p{0,0}.a] %[fx:p{w-1,0}.a] %[fx:p{0,h-1}.a] %[fx:p{w-1,h-1}.a] %[fx:p{600,450}.a]",
-      );
-      expect(corners).toBe("0 0 0 0 1");
+    await exportAndWait();
+    const png = await waitForDownload("Product-cutout-vantrel.png");
+    expect(identify(png, "%m %wx%h")).toBe("PNG 1200x900");
+    const corners = identify(
+      png,
+      "%[fx:p{0,0}.a] %[fx:p{w-1,0}.a] %[fx:p{0,h-1}.a] %[fx:p{w-1,h-1}.a] %[fx:p{600,450}.a]",
+    );
+    expect(corners).toBe("0 0 0 0 1");
 
-      await app.click(await app.findElement(".processing-log summary"));
-      await app.waitFor(
-        `return document.querySelector(".processing-log details").open`,
-      );
-      await app.execute(
-        `document.querySelector(".processing-log").scrollIntoView()`,
-      );
-      const log = await app.execute<string[]>(
-        `return [...document.querySelectorAll(".processing-log li .log-detail")].map((e) => e.textContent)`,
-      );
-      expect(log).toEqual(
-        expect.arrayContaining([
-          "Encoding in the browser and measuring each result against the requested settings.",
-          expect.stringMatching(
-            /^Harbour\.jpg → JPG, 4000 × 3000, [\d,]+ bytes\.$/,
-          ),
-          expect.stringMatching(
-            /^Meadow\.jpg → JPG, 4000 × 3000, [\d,]+ bytes\.$/,
-          ),
-          "Built-in rules parsed the prompt on this device. Matched local background removal. 0 API tokens.",
-          "Applying a local pixel edit. 0 API tokens.",
-          expect.stringMatching(
-            /^Created Product-cutout\.png \([\d,]+ bytes\)\.$/,
-          ),
-        ]),
-      );
-      await shot("processing-log");
-    });
-  },
-);
+    await app.click(await app.findElement(".processing-log summary"));
+    await app.waitFor(`return document.querySelector(".processing-log details").open`);
+    await app.execute(`document.querySelector(".processing-log").scrollIntoView()`);
+    const log = await app.execute<string[]>(
+      `return [...document.querySelectorAll(".processing-log li .log-detail")].map((e) => e.textContent)`,
+    );
+    expect(log).toEqual(
+      expect.arrayContaining([
+        "Encoding in the browser and measuring each result against the requested settings.",
+        expect.stringMatching(/^Harbour\.jpg → JPG, 4000 × 3000, [\d,]+ bytes\.$/),
+        expect.stringMatching(/^Meadow\.jpg → JPG, 4000 × 3000, [\d,]+ bytes\.$/),
+        "Built-in rules parsed the prompt on this device. Matched local background removal. 0 API tokens.",
+        "Applying a local pixel edit. 0 API tokens.",
+        expect.stringMatching(/^Created Product-cutout\.png \([\d,]+ bytes\)\.$/),
+      ]),
+    );
+    await shot("processing-log");
+  });
+});

@@ -9,14 +9,7 @@
  * ImageMagick (a gradient poster with a drawn grid).
  */
 import { execFileSync } from "node:child_process";
-import {
-  mkdirSync,
-  mkdtempSync,
-  readdirSync,
-  readFileSync,
-  rmSync,
-  writeFileSync,
-} from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -34,8 +27,7 @@ async function shot(name: string) {
   if (shots) await app.screenshot(join(shots, `${name}.png`));
 }
 
-const run = (command: string, args: string[]) =>
-  execFileSync(command, args, { stdio: ["ignore", "ignore", "pipe"] });
+const run = (command: string, args: string[]) => execFileSync(command, args, { stdio: ["ignore", "ignore", "pipe"] });
 
 // This test's window, found by the app's private config folder (other windows may share the display).
 function findWindow(): string {
@@ -45,23 +37,14 @@ function findWindow(): string {
       const cmdline = readFileSync(`/proc/${entry}/cmdline`, "utf8");
       return (
         cmdline.includes("--automation") &&
-        readFileSync(`/proc/${entry}/environ`, "utf8")
-          .split("\0")
-          .includes(`XDG_CONFIG_HOME=${config}`)
+        readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(`XDG_CONFIG_HOME=${config}`)
       );
     } catch {
       return false;
     }
   });
   expect(pid, "the app's process").toBeDefined();
-  return xdotool(
-    "search",
-    "--onlyvisible",
-    "--pid",
-    pid!,
-    "--name",
-    "^Vantrel$",
-  ).split("\n")[0]!;
+  return xdotool("search", "--onlyvisible", "--pid", pid!, "--name", "^Vantrel$").split("\n")[0]!;
 }
 
 /** Where the page's point (client x, y) is on the X screen: measured once by moving the pointer. */
@@ -73,9 +56,7 @@ async function screenPoint(x: number, y: number): Promise<[string, string]> {
     );
     xdotool("windowfocus", "--sync", windowId);
     const box = xdotool("getwindowgeometry", "--shell", windowId);
-    const at = Object.fromEntries(
-      box.split("\n").map((line) => line.split("=") as [string, string]),
-    );
+    const at = Object.fromEntries(box.split("\n").map((line) => line.split("=") as [string, string]));
     xdotool("mousemove", "--sync", String(+at.X! + 200), String(+at.Y! + 200));
     xdotool("mousemove", "--sync", String(+at.X! + 210), String(+at.Y! + 210));
     const seen = await app.waitFor<number[]>(`return window.__pointer`);
@@ -312,17 +293,9 @@ describe("the preview comparison in the real window", () => {
     xdotool("mousemove", "--sync", String(+x1 - 40), y1);
     xdotool("mousemove", "--sync", x2, y1);
     xdotool("mouseup", "1");
-    await app.waitFor(
-      `return Math.abs(document.querySelector(".divider-input").value - 25) <= 1`,
-      [],
-      10_000,
-    );
-    const clip = await app.execute<string>(
-      `return document.querySelector(".output-layer").style.clipPath`,
-    );
-    const value = await app.execute<string>(
-      `return document.querySelector(".divider-input").value`,
-    );
+    await app.waitFor(`return Math.abs(document.querySelector(".divider-input").value - 25) <= 1`, [], 10_000);
+    const clip = await app.execute<string>(`return document.querySelector(".output-layer").style.clipPath`);
+    const value = await app.execute<string>(`return document.querySelector(".divider-input").value`);
     expect(clip).toBe(`inset(0px 0px 0px ${value}%)`);
     await shot("clip-divider-25");
   });
@@ -347,20 +320,14 @@ describe("the preview comparison in the real window", () => {
         [],
         30_000,
       );
-      const error = await app.execute<string>(
-        `return document.querySelector(".error-line").textContent`,
-      );
+      const error = await app.execute<string>(`return document.querySelector(".error-line").textContent`);
       if (!error) break;
       if (attempt > 0) expect(error).toBe("");
       await sleep(1_000);
     }
     await sleep(700);
     await shot("clip-playing");
-    await app.waitFor(
-      `return document.querySelector(".play")?.textContent.trim() === "▶ Play"`,
-      [],
-      30_000,
-    );
+    await app.waitFor(`return document.querySelector(".play")?.textContent.trim() === "▶ Play"`, [], 30_000);
     const drifts = await app.execute<number[]>(`return window.__drifts`);
     expect(drifts.length).toBeGreaterThan(10);
     const sorted = [...drifts].sort((x, y) => x - y);
@@ -373,11 +340,7 @@ describe("the preview comparison in the real window", () => {
     const before = await outputSrc();
     expect(before).toMatch(/^data:image\/png/);
     await chooseOutputType("webm");
-    await app.waitFor(
-      `return Boolean(document.querySelector(".preview-comparison .loading"))`,
-      [],
-      10_000,
-    );
+    await app.waitFor(`return Boolean(document.querySelector(".preview-comparison .loading"))`, [], 10_000);
     expect(await outputSrc()).toBe(before);
     await shot("clip-updating");
     const after = await waitForPreview(120_000);
@@ -390,9 +353,7 @@ describe("the preview comparison in the real window", () => {
     await waitForPreview(120_000);
     await chooseOutputType("mp3");
     await waitForPreview(120_000);
-    const card = await app.execute<string>(
-      `return document.querySelector(".audio-card")?.textContent ?? ""`,
-    );
+    const card = await app.execute<string>(`return document.querySelector(".audio-card")?.textContent ?? ""`);
     expect(card).toContain("No video track · MP3");
     await clickLabel("View output");
     await shot("clip-mp3");
@@ -411,10 +372,7 @@ describe("the preview comparison in the real window", () => {
     expect(await reset()).toBe("Fit");
 
     const plus = await rectOf("button[aria-label='Zoom in']");
-    const [px, py] = await screenPoint(
-      plus.left + plus.width / 2,
-      plus.top + plus.height / 2,
-    );
+    const [px, py] = await screenPoint(plus.left + plus.width / 2, plus.top + plus.height / 2);
     xdotool("mousemove", "--sync", px, py);
     xdotool("click", "1");
     await app.waitFor(
@@ -425,13 +383,8 @@ describe("the preview comparison in the real window", () => {
 
     // The wheel over the stage zooms in around the pointer and the page does not scroll.
     const stage = await rectOf(".stage");
-    const [sx, sy] = await screenPoint(
-      stage.left + stage.width * 0.6,
-      stage.top + stage.height * 0.5,
-    );
-    const scrolled = await app.execute<number>(
-      `return document.scrollingElement.scrollTop`,
-    );
+    const [sx, sy] = await screenPoint(stage.left + stage.width * 0.6, stage.top + stage.height * 0.5);
+    const scrolled = await app.execute<number>(`return document.scrollingElement.scrollTop`);
     xdotool("mousemove", "--sync", sx, sy);
     xdotool("click", "--repeat", "3", "--delay", "80", "4");
     await app.waitFor(
@@ -439,17 +392,12 @@ describe("the preview comparison in the real window", () => {
       [],
       10_000,
     );
-    expect(
-      await app.execute<number>(`return document.scrollingElement.scrollTop`),
-    ).toBe(scrolled);
+    expect(await app.execute<number>(`return document.scrollingElement.scrollTop`)).toBe(scrolled);
     await shot("still-zoomed-wheel");
 
     // Arrow keys pan the focused stage.
     await app.execute(`document.querySelector(".stage").focus()`);
-    const transform = () =>
-      app.execute<string>(
-        `return document.querySelector(".stage img.zoomable").style.transform`,
-      );
+    const transform = () => app.execute<string>(`return document.querySelector(".stage img.zoomable").style.transform`);
     const before = await transform();
     xdotool("windowfocus", "--sync", windowId);
     xdotool("sleep", "0.3");
@@ -469,9 +417,7 @@ describe("the preview comparison in the real window", () => {
     // engine has no trackpad gesture events on Linux (no GestureEvent), so the wheel is the road here.
     const zoomBefore = await reset();
     const pageScale = () =>
-      app.execute<number[]>(
-        `return [window.devicePixelRatio, window.visualViewport?.scale ?? 1]`,
-      );
+      app.execute<number[]>(`return [window.devicePixelRatio, window.visualViewport?.scale ?? 1]`);
     const scaleBefore = await pageScale();
     xdotool("mousemove", "--sync", sx, sy);
     xdotool("keydown", "ctrl");
@@ -486,9 +432,7 @@ describe("the preview comparison in the real window", () => {
     expect(await pageScale()).toEqual(scaleBefore);
 
     // Zoom out back to Fit with the keyboard on the reset button.
-    await app.execute(
-      `document.querySelector("button[aria-label='Reset preview zoom']").focus()`,
-    );
+    await app.execute(`document.querySelector("button[aria-label='Reset preview zoom']").focus()`);
     xdotool("key", "--clearmodifiers", "Return");
     await app.waitFor(
       `return document.querySelector("button[aria-label='Reset preview zoom']").textContent.trim() === "Fit"`,

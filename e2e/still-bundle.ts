@@ -8,13 +8,9 @@ import { repoRoot, type App } from "./harness";
 const interfaceDir = `${repoRoot}/interface`;
 
 /** `input`: the checks module, relative to interface/ (the still pipeline's by default). */
-export async function stillChecksScript(
-  input = "src/engine/still/testing/window-checks.ts",
-): Promise<string> {
+export async function stillChecksScript(input = "src/engine/still/testing/window-checks.ts"): Promise<string> {
   const require = createRequire(`${interfaceDir}/package.json`);
-  const { rolldown } = await import(
-    pathToFileURL(require.resolve("rolldown")).href
-  );
+  const { rolldown } = await import(pathToFileURL(require.resolve("rolldown")).href);
   const bundle = await rolldown({
     input: `${interfaceDir}/${input}`,
     platform: "browser",
@@ -31,17 +27,9 @@ export async function stillChecksScript(
  * Loads the checks into the window and points them at the embedded image-codec worker: the
  * worker file is found by following the script files from the start page.
  */
-export async function loadStillChecks(
-  app: App,
-  script: string,
-  name = "vantrelStillChecks",
-): Promise<string> {
+export async function loadStillChecks(app: App, script: string, name = "vantrelStillChecks"): Promise<string> {
   await app.execute(`${script}\nreturn typeof ${name};`);
-  const path = await findEmbeddedScript(
-    app,
-    "Image codec could not load.",
-    /worker/,
-  );
+  const path = await findEmbeddedScript(app, "Image codec could not load.", /worker/);
   if (!path) return "no image-codec worker found";
   await app.execute(`${name}.useWorker(arguments[0]);`, [path]);
   return path;
