@@ -140,12 +140,18 @@ describe("menus", () => {
   });
   it("holding the dragged row within 60 px of the window's bottom scrolls 18 px per move", async () => {
     await page.setViewportSize({ width: 1000, height: 420 });
-    // The first row at the top of the view, whatever stands above the queue.
+    // The first row at the top of the view, whatever stands above the queue, once the layout
+    // has settled at the new size.
+    const settled = () =>
+      page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    await settled();
     await page.evaluate(() => document.querySelector(".queue-row")!.scrollIntoView({ block: "start" }));
+    await settled();
     const start = await page.evaluate(() => scrollY);
     const grip = (await page.locator(".queue-row >> nth=0").locator(".grip").boundingBox())!;
     await page.mouse.move(grip.x + grip.width / 2, grip.y + grip.height / 2);
     await page.mouse.down();
+    expect(await page.locator(".queue-drag-preview").count()).toBe(1);
     const scrolled: number[] = [];
     for (const y of [380, 385, 390]) {
       await page.mouse.move(grip.x + grip.width / 2, y);
