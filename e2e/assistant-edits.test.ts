@@ -14,6 +14,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { answerDialog, sleep } from "./file-driving";
 import { repoRoot, startApp, type App } from "./harness";
+import { clickText as clickTextIn } from "./page-driving";
 
 // The requests are typed into the assistant panel; until the workspace shows it, there is
 // nothing to type into.
@@ -27,27 +28,11 @@ const ENTER = "\uE007";
 const BOX = ".assist-panel textarea";
 const PHOTOS = ["Harbour.jpg", "Meadow.jpg"];
 
-const el = (id: string) => ({ "element-6066-11e4-a52e-4f735466cecf": id });
-
 async function shot(name: string) {
   if (shots) await app.screenshot(join(shots, `${name}.png`));
 }
 
-async function clickText(selector: string, text: string) {
-  await app.waitFor(
-    `return [...document.querySelectorAll(arguments[0])].some((e) => !e.disabled && (e.textContent.trim() === arguments[1] || e.getAttribute("aria-label") === arguments[1] || e.title === arguments[1]))`,
-    [selector, text],
-    60_000,
-  );
-  for (const id of await app.findElements(selector)) {
-    const matches = await app.execute<boolean>(
-      `return arguments[0].textContent.trim() === arguments[1] || arguments[0].getAttribute("aria-label") === arguments[1] || arguments[0].title === arguments[1]`,
-      [el(id), text],
-    );
-    if (matches) return app.click(id);
-  }
-  throw new Error(`no ${selector} "${text}"`);
-}
+const clickText = (selector: string, text: string) => clickTextIn(app, selector, text, 60_000);
 
 async function typeRequest(text: string) {
   await app.waitFor(`return !document.querySelector(arguments[0])?.disabled`, [BOX], 60_000);
@@ -142,6 +127,7 @@ describe.skipIf(!panelBuilt)("on-device assistant work in the real window", () =
     await app.waitFor(`return document.querySelector("header h1")?.textContent === "File Editor"`, [], 60_000);
     await app.click(await app.findElement("button.back-button"));
     await clickText("button", "Add files");
+    await clickText("dialog[open] button.primary", "Add files");
     await answerDialog("Add files to Vantrel", join(work, PHOTOS[1]!));
     await app.waitFor(`return document.querySelectorAll(".queue-row").length === 2`, [], 60_000);
     await shot("comparison-rows");
@@ -177,6 +163,7 @@ describe.skipIf(!panelBuilt)("on-device assistant work in the real window", () =
 
   it("“remove the white background” keeps a PNG with transparent corners as a new item", async () => {
     await clickText("button", "Add files");
+    await clickText("dialog[open] button.primary", "Add files");
     await answerDialog("Add files to Vantrel", join(work, "Product.jpg"));
     await app.waitFor(`return document.querySelectorAll(".queue-row").length === 3`, [], 60_000);
     await clickText("button", "Edit Product.jpg");
@@ -209,7 +196,10 @@ describe.skipIf(!panelBuilt)("on-device assistant work in the real window", () =
     );
     expect(corners).toBe("0 0 0 0 1");
 
-    await app.click(await app.findElement(".processing-log summary"));
+    await clickText(
+      ".processing-log summary",
+      await app.execute<string>(`return document.querySelector(".processing-log summary").textContent.trim()`),
+    );
     await app.waitFor(`return document.querySelector(".processing-log details").open`);
     await app.execute(`document.querySelector(".processing-log").scrollIntoView()`);
     const log = await app.execute<string[]>(

@@ -140,7 +140,7 @@ afterAll(async () => {
 });
 
 describe("the assistant panel in the real window", () => {
-  it("sets a still's width and format, and answers a byte target it cannot test yet", async () => {
+  it("sets a still's width and format, then tests a byte target on it", async () => {
     await chooseFile(join(work, "Photo.png"));
     await typeRequest(["1200px wide jpeg"]);
     expect(await history()).toEqual(["1 file · PNG → JPG · Resize to 1200 px wide"]);
@@ -159,10 +159,12 @@ describe("the assistant panel in the real window", () => {
     expect(await history()).toEqual(["1 file · PNG → JPG · Resize to 1200 px wide"]);
     expect(await settingsShown()).toEqual(shown);
 
+    // A byte target is tested on the photo with the encoders and kept as a second entry.
     await typeRequest(["under 250 KB"]);
-    expect(await message()).toBe("Vantrel can’t run this kind of request yet.");
-    expect(await history()).toHaveLength(1);
-    expect(await settingsShown()).toEqual(shown);
+    expect(await history()).toHaveLength(2);
+    expect(
+      await app.execute(`return document.querySelector(".assist-panel [role=status][aria-label]")?.textContent`),
+    ).toContain("under 250 KB");
     const log = await app.execute<string>(`return document.querySelector(".processing-log")?.textContent ?? ""`);
     expect(log).toContain("Request “under 250 KB”.");
 

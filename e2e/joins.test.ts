@@ -14,6 +14,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { answerDialog, sleep, waitForWindow } from "./file-driving";
 import { startApp, type App } from "./harness";
+import { clickText as clickTextIn } from "./page-driving";
 
 let app: App;
 let work: string;
@@ -28,30 +29,11 @@ const SOURCES = [
 ];
 const TOTAL = 6;
 
-const el = (id: string) => ({ "element-6066-11e4-a52e-4f735466cecf": id });
-
 async function shot(name: string) {
   if (shots) await app.screenshot(join(shots, `${name}.png`));
 }
 
-async function clickText(selector: string, text: string) {
-  await app.waitFor(
-    `return [...document.querySelectorAll(arguments[0])].some((e) => e.textContent.trim() === arguments[1] || e.getAttribute("aria-label") === arguments[1])`,
-    [selector, text],
-  );
-  for (const id of await app.findElements(selector)) {
-    const matches = await app.execute<boolean>(
-      `return arguments[0].textContent.trim() === arguments[1] || arguments[0].getAttribute("aria-label") === arguments[1]`,
-      [el(id), text],
-    );
-    if (matches) {
-      // In the middle of the view, so the save panel docked at the bottom cannot cover it.
-      await app.execute(`arguments[0].scrollIntoView({ block: "center" })`, [el(id)]);
-      return app.click(id);
-    }
-  }
-  throw new Error(`no ${selector} "${text}"`);
-}
+const clickText = (selector: string, text: string) => clickTextIn(app, selector, text);
 
 async function chooseOutputType(value: string) {
   const done = await app.execute<boolean>(

@@ -7,18 +7,30 @@ export const element = (id: string) => ({
   "element-6066-11e4-a52e-4f735466cecf": id,
 });
 
-/** Clicks the first `selector` whose text or accessible name is `text`. */
-export async function clickText(app: App, selector: string, text: string) {
+/**
+ * Clicks the first enabled `selector` whose text, accessible name or title is `text`, moved to
+ * the middle of the view first so the save panel docked at the bottom cannot cover it.
+ */
+export async function clickText(app: App, selector: string, text: string, waitMs?: number) {
+  const named = `(e, text) => !e.disabled && (e.textContent.trim() === text || e.getAttribute("aria-label") === text || e.title === text)`;
   await app.waitFor(
-    `return [...document.querySelectorAll(arguments[0])].some((e) => e.textContent.trim() === arguments[1] || e.getAttribute("aria-label") === arguments[1])`,
+    `return [...document.querySelectorAll(arguments[0])].some((e) => (${named})(e, arguments[1]))`,
     [selector, text],
+    waitMs,
   );
   for (const id of await app.findElements(selector)) {
-    const matches = await app.execute<boolean>(
-      `return arguments[0].textContent.trim() === arguments[1] || arguments[0].getAttribute("aria-label") === arguments[1]`,
-      [element(id), text],
-    );
-    if (matches) return app.click(id);
+    if (await app.execute<boolean>(`return (${named})(arguments[0], arguments[1])`, [element(id), text])) {
+      // A toast or a panel still moving into place may cover the button for a moment.
+      for (let attempt = 1; ; attempt++) {
+        await app.execute(`arguments[0].scrollIntoView({ block: "center" })`, [element(id)]);
+        try {
+          return await app.click(id);
+        } catch (error) {
+          if (attempt === 3 || !String(error).includes("click intercepted")) throw error;
+          await new Promise((done) => setTimeout(done, 500));
+        }
+      }
+    }
   }
   throw new Error(`no ${selector} "${text}"`);
 }

@@ -121,6 +121,9 @@ async function addFile(name: string, first: boolean) {
   else {
     await app.click(await app.findElement("button.back-button"));
     await clickLabel("Add files");
+    // "+" opens the Add files dialog; its own button opens the file chooser.
+    await app.waitFor(`return Boolean(document.querySelector("dialog[open] button.primary"))`);
+    await app.execute(`document.querySelector("dialog[open] button.primary").click()`);
   }
   await answerDialog("Add files to Vantrel", join(work, name));
   if (!first) {
