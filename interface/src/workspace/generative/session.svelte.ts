@@ -26,11 +26,13 @@ export interface SessionSeams {
   /** The workspace is busy. */
   busy(): boolean;
   fetch?: Fetch;
+  /** The workspace's list of edited previews, where the returned images are offered to keep. */
+  previews?: { count(): number; append(preview: EditedPreview<MediaItem>): void };
 }
 
 export function createGenerativeSession(seams: SessionSeams) {
   const state = $state(initialGenerativeState<MediaItem>());
-  /** The edited previews that came back, until the preview list takes them. */
+  /** The edited previews that came back, when no workspace list takes them. */
   const previews = $state<EditedPreview<MediaItem>[]>([]);
   let problems: { name: string; message: string }[] = [];
   let context: OfferContext | null = null;
@@ -52,8 +54,8 @@ export function createGenerativeSession(seams: SessionSeams) {
     setPlace: (where) => (place = where),
     scopeKey: () => context?.scopeKey() ?? "",
     blocked: () => seams.busy() || state.busy,
-    previewCount: () => previews.length,
-    appendPreview: (preview) => previews.push(preview),
+    previewCount: () => seams.previews?.count() ?? previews.length,
+    appendPreview: (preview) => (seams.previews ? seams.previews.append(preview) : previews.push(preview)),
     addProblem: (problem) => problems.push(problem),
     announce: (text) => context?.announce(text),
     objectUrl: (file) => URL.createObjectURL(file),
