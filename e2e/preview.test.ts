@@ -9,12 +9,12 @@
  * ImageMagick (a gradient poster with a drawn grid).
  */
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { answerDialog, sleep, waitForWindow, xdotool } from "./file-driving";
+import { answerDialog, appWindow, sleep, waitForWindow, xdotool } from "./file-driving";
 import { startApp, type App } from "./harness";
 
 let app: App;
@@ -28,24 +28,6 @@ async function shot(name: string) {
 }
 
 const run = (command: string, args: string[]) => execFileSync(command, args, { stdio: ["ignore", "ignore", "pipe"] });
-
-// This test's window, found by the app's private config folder (other windows may share the display).
-function findWindow(): string {
-  const pid = readdirSync("/proc").find((entry) => {
-    if (!/^\d+$/.test(entry)) return false;
-    try {
-      const cmdline = readFileSync(`/proc/${entry}/cmdline`, "utf8");
-      return (
-        cmdline.includes("--automation") &&
-        readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(`XDG_CONFIG_HOME=${config}`)
-      );
-    } catch {
-      return false;
-    }
-  });
-  expect(pid, "the app's process").toBeDefined();
-  return xdotool("search", "--onlyvisible", "--pid", pid!, "--name", "^Vantrel$").split("\n")[0]!;
-}
 
 /** Where the page's point (client x, y) is on the X screen: measured once by moving the pointer. */
 let origin: { x: number; y: number } | null = null;
@@ -260,7 +242,7 @@ beforeAll(async () => {
   app = await startApp({ env: { XDG_CONFIG_HOME: config } });
   await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
   await waitForWindow("Vantrel");
-  windowId = findWindow();
+  windowId = appWindow(config)!;
 }, 120_000);
 
 afterAll(async () => {
