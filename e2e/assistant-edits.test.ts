@@ -171,6 +171,9 @@ describe.skipIf(!panelBuilt)("on-device assistant work in the real window", () =
 
     await typeRequest("remove the white background");
     await app.waitFor(`return Boolean(document.querySelector(".edited-previews .keep-previews"))`, [], 120_000);
+    expect(await app.execute(`return document.querySelector(".assist-announcement")?.textContent`)).toBe(
+      "Edited preview ready to review",
+    );
     expect(await app.execute(`return document.querySelector(".edited-previews img.checkered").alt`)).toBe(
       "Edited Product-cutout.png",
     );
@@ -183,9 +186,11 @@ describe.skipIf(!panelBuilt)("on-device assistant work in the real window", () =
       [],
       60_000,
     );
-    expect(await app.execute(`return document.querySelector(".edited-previews-message")?.textContent`)).toBe(
-      "Edited version kept.",
-    );
+    expect(
+      await app.execute(
+        `return [".assist-announcement", ".assist-message"].map((s) => document.querySelector(s)?.textContent.trim())`,
+      ),
+    ).toEqual(["Edited version kept", "Edited version kept."]);
 
     await exportAndWait();
     const png = await waitForDownload("Product-cutout-vantrel.png");

@@ -170,6 +170,21 @@ describe("joins in the real window", () => {
       120_000,
     );
     await shot("joined-mp4-settings");
+
+    // Each row shows its part of the joined file: the output's format, its share of the size,
+    // the canvas and the seconds it lasts; the still's seconds are its duration button.
+    const parts = await app.execute(
+      `return [...document.querySelectorAll(".queue-row")].map((row) =>
+        [...row.querySelectorAll(".output.value-format, .output.value-dimensions")].map((cell) =>
+          cell.textContent.replace(/\\s+/g, " ").trim()))`,
+    );
+    expect((parts as string[][]).map(([format, dims]) => [format!.split(" · ")[0], dims])).toEqual([
+      ["MP4", "1920 × 1080 · 3.00 s"],
+      ["MP4", "1920 × 1080 · 2.01 s"],
+      ["MP4", "1920 × 1080 · 1.00 s"],
+    ]);
+    expect((parts as string[][]).every(([format]) => /^MP4 · ≈ \d/.test(format!))).toBe(true);
+    expect(await app.execute(`return document.querySelectorAll(".queue-row .duration-button").length`)).toBe(1);
   });
 
   const CASES = [

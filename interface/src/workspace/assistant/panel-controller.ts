@@ -18,7 +18,15 @@ import { memeEdit } from "./meme-patch.ts";
 import { ASSISTANT_MESSAGES as MSG } from "./messages.ts";
 import { scopeKeyOf } from "./panel-texts.ts";
 import { describeLocalMatch, parseRequestLocally } from "./rules.ts";
-import type { AppliedBox, AssistantSeams, Problem, RunContext, RunRecord, SettingsEdit } from "./seams.ts";
+import type {
+  AppliedBox,
+  AssistantSeams,
+  OutsideReport,
+  Problem,
+  RunContext,
+  RunRecord,
+  SettingsEdit,
+} from "./seams.ts";
 
 export interface PanelState {
   history: HistoryEntry[];
@@ -100,6 +108,8 @@ export function createPanelController(
   focus: PanelFocus,
 ) {
   let controller: AbortController | null = null;
+  /** The panel's lines show what the outside results reported. */
+  let showingOutside = false;
 
   const blocked = () => host().disabled || state.busy;
   const requestText = () => (state.editing !== null ? state.editText : host().prompt);
@@ -119,6 +129,8 @@ export function createPanelController(
     state.folded = false;
     state.applied = null;
     state.problems = [];
+    showingOutside = false;
+    seams.results?.clear();
   }
 
   function addEntry(entry: HistoryEntry) {
@@ -303,6 +315,28 @@ export function createPanelController(
     requestText,
     run,
     announce,
+    /**
+     * The outside results reported something new: the panel shows it as its own. When they
+     * report nothing any more (their previews were discarded), the lines they filled go.
+     */
+    followOutside(report: OutsideReport) {
+      if (report.announcement === "" && report.message === "") {
+        if (!showingOutside) return;
+        showingOutside = false;
+        state.announcement = "";
+        state.message = "";
+        state.folded = false;
+        return;
+      }
+      const announced = showingOutside && state.announcement !== "";
+      showingOutside = true;
+      state.message = report.message;
+      if (report.announcement !== "") announce(report.announcement);
+      else if (announced) {
+        state.announcement = "";
+        state.folded = false;
+      }
+    },
     cancelEdit,
     /** Every change of the request text clears the results. */
     changeText(text: string) {

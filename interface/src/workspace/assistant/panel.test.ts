@@ -164,6 +164,70 @@ describe("running a request", () => {
     expect(p.state.message).toBe("enhance 1");
     expect(p.state.history).toEqual([]);
   });
+
+  it("shows what the offered previews report, and a keystroke discards them", async () => {
+    // The previews live outside the card; the view passes their report on as it changes.
+    const outside = { announcement: "", message: "", discarded: 0 };
+    const p = panel([imageItem("a")], {
+      seams: {
+        pixelEdit: async () => {
+          Object.assign(outside, { announcement: "Edited preview ready to review", message: "Local edit ready." });
+          return { message: outside.message };
+        },
+        results: {
+          clear: () => {
+            Object.assign(outside, { announcement: "", message: "" });
+            outside.discarded++;
+          },
+          report: () => outside,
+        },
+      },
+    });
+    const follow = () => p.controller.followOutside({ ...outside });
+    await p.type("remove the white background");
+    follow();
+    expect([p.state.announcement, p.state.message, p.state.folded]).toEqual([
+      "Edited preview ready to review",
+      "Local edit ready.",
+      true,
+    ]);
+    expect(p.focused).toEqual(["toggle"]);
+
+    // Kept: the new report replaces the old one.
+    Object.assign(outside, { announcement: "Edited version kept", message: "Edited version kept." });
+    follow();
+    expect([p.state.announcement, p.state.message]).toEqual(["Edited version kept", "Edited version kept."]);
+
+    // Kept in part: no announcement any more, the message stays.
+    Object.assign(outside, { announcement: "", message: "1 version kept. 1 could not be added to the workspace." });
+    follow();
+    expect([p.state.announcement, p.state.message, p.state.folded]).toEqual([
+      "",
+      "1 version kept. 1 could not be added to the workspace.",
+      false,
+    ]);
+
+    const before = outside.discarded;
+    p.controller.changeText("r");
+    expect(outside.discarded).toBe(before + 1);
+    follow();
+    expect([p.state.announcement, p.state.message, p.state.folded]).toEqual(["", "", false]);
+  });
+
+  it("clears its lines when the previews it reported are discarded elsewhere", async () => {
+    const p = panel([imageItem("a")]);
+    p.controller.followOutside({
+      announcement: "2 edited previews ready to review",
+      message: "2 local previews ready.",
+    });
+    p.controller.followOutside({ announcement: "", message: "" });
+    expect([p.state.announcement, p.state.message, p.state.folded]).toEqual(["", "", false]);
+
+    // Its own lines are not the previews' to clear.
+    p.state.message = "Request cancelled.";
+    p.controller.followOutside({ announcement: "", message: "" });
+    expect(p.state.message).toBe("Request cancelled.");
+  });
 });
 
 describe("the request box's keys", () => {

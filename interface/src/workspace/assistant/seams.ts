@@ -76,8 +76,22 @@ export interface RunOutcome {
   problems?: Problem[];
 }
 
+/** Results of the panel's runs that are shown outside it, such as offered edited previews. */
+export interface OutsideResults {
+  /** They go whenever the panel clears its own results (a new request, a keystroke, an edit). */
+  clear: () => void;
+  /** What they report: the panel announces the announcement and shows the message in its own lines. */
+  report: () => OutsideReport;
+}
+
+export interface OutsideReport {
+  announcement: string;
+  message: string;
+}
+
 export interface AssistantSeams {
   settings: SettingsTests;
+  results?: OutsideResults;
   /** The local lighting and cutout edits; they make no history entry. */
   pixelEdit?: (request: PixelEdit, context: RunContext) => Promise<RunOutcome>;
   /** The offer to send the images to the image-edit service, with its reason. */

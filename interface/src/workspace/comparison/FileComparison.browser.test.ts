@@ -48,4 +48,19 @@ describe("FileComparison in Chromium", () => {
       .evaluateAll((cells) => cells.map((c) => c.getBoundingClientRect().top));
     expect(tops[0]).toBe(tops[1]);
   });
+
+  it("shows a video's kept seconds and a still's duration button, also in a joined output", async () => {
+    page = await openMounted(
+      `import("/src/workspace/comparison/test-host/mount.ts").then((module) => module.mountDurationRows())`,
+      ".file-comparison",
+      1200,
+    );
+    const rows = await page.locator(".file-comparison .output.value-dimensions").allInnerTexts();
+    expect(rows.map((text) => text.replace(/\s+/g, " ").trim())).toEqual([
+      "1280 × 720 · 4.50 s",
+      "800 × 600 · 2.00 s",
+      "1280 × 720 · 2.00 s",
+    ]);
+    expect(await page.locator(".duration-button").count()).toBe(2);
+  });
 });

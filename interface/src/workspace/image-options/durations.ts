@@ -19,15 +19,21 @@ export const DURATION_TEXTS = {
 
 /** What a row or the file editor needs for an item's duration button. */
 export interface DurationButtons {
-  /** The item's hold when it is a still that becomes video, else undefined (no button). */
-  secondsOf(item: MediaItem): number | undefined;
+  /**
+   * The item's hold when it is a still that becomes video, or any still of a joined or combined
+   * output (`joined`); else undefined (no button).
+   */
+  secondsOf(item: MediaItem, joined?: boolean): number | undefined;
   open(item: MediaItem, button: HTMLButtonElement): void;
 }
 
 /** The duration buttons of a workspace whose batch default is `defaults.seconds`. */
 export function durationButtons(defaults: { seconds: number }, open: DurationButtons["open"]): DurationButtons {
   return {
-    secondsOf: (item) => (becomesVideo(item, item.settings) ? imageSecondsOf(item, defaults.seconds) : undefined),
+    secondsOf: (item, joined = false) =>
+      (joined ? item.kind === "image" : becomesVideo(item, item.settings))
+        ? imageSecondsOf(item, defaults.seconds)
+        : undefined,
     open,
   };
 }

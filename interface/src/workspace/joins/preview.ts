@@ -6,7 +6,7 @@ import { automaticCanvas, joinedSizeEstimate } from "../../engine/joins/index.ts
 import { resultsCeiling } from "../export/export-run";
 import type { JoinEngine } from "./actions";
 import type { JoinState } from "./join-state";
-import { formatByteSize } from "../../engine/estimates/index.ts";
+import type { JoinedPart } from "../comparison";
 import { combinedPreviewKey, joinedShare, joinOptionsFor, JOIN_MAX_SIDE, type SingleOutputView } from "./single-output";
 
 export const PREVIEW_TEXTS = {
@@ -59,17 +59,37 @@ export function totalSize(
   }
 }
 
-/** A queue row's line in single-output mode: the output's format and the file's share, its seconds and sound. */
-export function joinedRowText(view: SingleOutputView, item: MediaItem, join: JoinState): string {
+/** A queue row's part of the single output: the record, the file's seconds inside the window, its share of the size and its sound. */
+export function joinedPartOf(view: SingleOutputView, item: MediaItem, join: JoinState): JoinedPart {
+  const share = joinedShare(view, item, totalSize(view, join)?.bytes);
+  return { output: view.record, ...share };
+}
+
+export const COMBINED_SIZE_TEXTS = {
+  scope: (images: number, format: string) => `${images} images → 1 ${format.toUpperCase()} file`,
+  exact: "Encoded combined preview · exact file size",
+  measured: "Final size is measured when you export.",
+} as const;
+
+/** What the size comparison shows of a combined output. */
+export interface CombinedSize {
+  items: MediaItem[];
+  exact: boolean;
+  scope: string;
+  note: string;
+}
+
+/** The combined output against its images: the size the export will take, as the preview's panel shows it. */
+export function combinedSize(view: SingleOutputView, join: JoinState): CombinedSize {
   const size = totalSize(view, join);
-  const share = joinedShare(view, item, size?.bytes);
-  const parts = [
-    view.format.toUpperCase(),
-    share.bytes === undefined ? "Part of joined file" : `≈ ${formatByteSize(Math.round(share.bytes))}`,
-    `${share.seconds.toFixed(2)} s`,
-  ];
-  if (share.sound) parts.push(share.sound);
-  return parts.join(" · ");
+  const exact = size?.exact === true;
+  const estimate = size && { low: size.bytes, high: size.bytes, method: view.record.estimate?.method ?? "" };
+  return {
+    items: [{ ...view.record, estimate }],
+    exact,
+    scope: COMBINED_SIZE_TEXTS.scope(view.items.length, view.format),
+    note: exact ? COMBINED_SIZE_TEXTS.exact : COMBINED_SIZE_TEXTS.measured,
+  };
 }
 
 /** The section of a position: 1 s from the position clamped into the window, or to its end. */

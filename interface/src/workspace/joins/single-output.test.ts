@@ -4,7 +4,16 @@ import { initialWorkspaceState } from "../state";
 import { chooseBatchExportMode, combinedResizePatch, editJoinedTrim, setDefaultImageSeconds } from "./actions";
 import { initialJoinState } from "./join-state";
 import { overLimit } from "./messages";
-import { joinedShare, joinedWindow, joinOptionsFor, singleOutputView, type SingleOutputInput } from "./single-output";
+import { sizeComparisonTexts } from "../size/size-change";
+import { combinedSize } from "./preview";
+import {
+  combinedPreviewKey,
+  joinedShare,
+  joinedWindow,
+  joinOptionsFor,
+  singleOutputView,
+  type SingleOutputInput,
+} from "./single-output";
 
 let ids = 0;
 function item(kind: MediaItem["kind"], extra: Partial<MediaItem> = {}, settings: object = {}): MediaItem {
@@ -202,5 +211,37 @@ describe("a file's part of the joined output", () => {
   it("shares the output's size by seconds", () => {
     const view = singleOutputView(input([sound, muted, still], { join: trimmed }))!;
     expect(joinedShare(view, sound, 1_000).bytes).toBe(500);
+  });
+});
+
+describe("the size comparison of a combined output", () => {
+  const stills = [
+    item("image", { file: new File([new Uint8Array(3_000)], "a.png") }, { format: "gif" }),
+    item("image", { file: new File([new Uint8Array(1_000)], "b.png") }, { format: "gif" }),
+  ];
+  const texts = (size: ReturnType<typeof combinedSize>) =>
+    sizeComparisonTexts(
+      size.items,
+      { exact: size.exact, scope: size.scope },
+      () => undefined,
+      (b) => `${b} B`,
+    );
+
+  it.each<[string, boolean, Partial<ReturnType<typeof sizeComparisonTexts>> & { note: string }]>([
+    [
+      "with the preview made for what is shown",
+      true,
+      { outputLabel: "Output size", output: "2000 B", note: "Encoded combined preview · exact file size" },
+    ],
+    ["without one", false, { note: "Final size is measured when you export." }],
+  ])("%s", (_, matching, expected) => {
+    const join = initialJoinState();
+    const view = singleOutputView(input(stills, { join }))!;
+    if (matching) join.combinedPreview = { key: combinedPreviewKey(view), blob: new Blob(), bytes: 2_000 };
+    const size = combinedSize(singleOutputView(input(stills, { join }))!, join);
+    const { note, ...shown } = expected;
+    expect(size.note).toBe(note);
+    // The images' own bytes are the original, not the record's empty placeholder file.
+    expect(texts(size)).toMatchObject({ scope: "2 images → 1 GIF file", original: "4000 B", ...shown });
   });
 });

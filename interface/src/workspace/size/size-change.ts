@@ -35,8 +35,9 @@ export interface SizeTotals {
   actual: boolean;
 }
 
+/** A source held elsewhere (a native source, the images of a combined output) gives its own size. */
 function sourceBytesOf(item: SizeItem): number | undefined {
-  const bytes = item.file?.size ?? item.sourceBytes;
+  const bytes = item.sourceBytes ?? item.file?.size;
   return typeof bytes === "number" && Number.isFinite(bytes) ? bytes : undefined;
 }
 

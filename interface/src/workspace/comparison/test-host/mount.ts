@@ -1,7 +1,8 @@
-// Mounts a file comparison of a PNG exported as WebP for browser tests.
+// Mounts file comparisons for browser tests: a PNG exported as WebP, and rows with durations.
 import { mount } from "svelte";
 import "../../../styles/theme.css";
-import { newItem, stillSettings } from "../../../model/defaults";
+import { defaultSettings, newItem, stillSettings } from "../../../model/defaults";
+import { durationButtons } from "../../image-options/durations";
 import FileComparison from "../FileComparison.svelte";
 
 export function mountHost(showNames: boolean) {
@@ -22,4 +23,41 @@ export function mountHost(showNames: boolean) {
   target.className = "vantrel";
   document.body.append(target);
   mount(FileComparison, { target, props: { item, showNames, filename: "Poster-vantrel.webp" } });
+}
+
+/** A trimmed video, a still made into MP4 and a still in a joined MP4, each with the duration buttons. */
+export function mountDurationRows() {
+  const durations = { secondsOf: durationButtons({ seconds: 2 }, () => {}).secondsOf, open: () => {} };
+  const still = (id: string, format: "png" | "mp4") =>
+    newItem({
+      id,
+      name: `${id}.png`,
+      file: new File([new Uint8Array(1_000)], `${id}.png`),
+      kind: "image",
+      inputFormat: "PNG",
+      width: 800,
+      height: 600,
+      duration: 0,
+      audio: false,
+      settings: { ...stillSettings("png", 800), format },
+    });
+  const video = newItem({
+    id: "clip",
+    name: "clip.mp4",
+    file: new File([new Uint8Array(1_000)], "clip.mp4"),
+    kind: "video",
+    inputFormat: "MP4",
+    width: 1280,
+    height: 720,
+    duration: 12,
+    audio: true,
+    settings: { ...defaultSettings(12, 1280), start: 0, end: 4.5 },
+  });
+  const output = { ...still("joined-output", "mp4"), kind: "video" as const, width: 1280, height: 720, duration: 6.5 };
+  const target = document.createElement("main");
+  target.className = "vantrel";
+  document.body.append(target);
+  for (const item of [video, still("slide", "mp4")]) mount(FileComparison, { target, props: { item, durations } });
+  const joined = { output, seconds: 2, sound: "" };
+  mount(FileComparison, { target, props: { item: still("part", "png"), durations, joined } });
 }
