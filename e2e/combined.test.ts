@@ -1,0 +1,108 @@
+/**
+ * A combined slideshow in the real window, as a user: two PNGs chosen in the GTK dialog, the
+ * batch's Output type set to GIF, which makes them one combined GIF. The size panel compares the
+ * two images with the one output, exactly once the combined preview is encoded; the export
+ * downloads one GIF of that size, which ffprobe and ImageMagick open.
+ * Sample media: two flat pictures made here with ImageMagick.
+ */
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { formatByteSize } from "../interface/src/engine/estimates/byte-size";
+import { answerDialog, sleep, waitForWindow } from "./file-driving";
+import { startApp, type App } from "./harness";
+import { chooseSetting, clickText } from "./page-driving";
+
+let app: App;
+let work: string;
+let downloads: string;
+const shots = process.env.VANTREL_SCREENSHOTS;
+
+const sizePanel = (part: string) =>
+  app.execute<string | undefined>(
+    `return document.querySelector(".settings-aside .size-comparison ${part}")?.textContent.trim()`,
+  );
+
+beforeAll(async () => {
+  work = mkdtempSync(join(tmpdir(), "vantrel-e2e-combined-"));
+  downloads = join(work, "Downloads");
+  execFileSync("convert", ["-size", "640x480", "xc:#d03020", join(work, "Red.png")]);
+  execFileSync("convert", ["-size", "640x480", "xc:#2040d0", join(work, "Blue.png")]);
+  const config = join(work, "config");
+  mkdirSync(config);
+  writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
+  app = await startApp({ env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads } });
+  await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
+  await waitForWindow("Vantrel");
+});
+
+afterAll(async () => {
+  await app?.stop();
+  if (work) rmSync(work, { recursive: true, force: true });
+});
+
+describe("a combined GIF in the real window", () => {
+  it("compares two images with one GIF, exactly once its preview is encoded, and exports that file", async () => {
+    await app.click(await app.findElement("button.choose-files"));
+    await answerDialog("Add files to Vantrel", join(work, "Red.png"));
+    await app.waitFor(`return document.querySelector("header h1")?.textContent === "File Editor"`, [], 60_000);
+    await app.click(await app.findElement("button.back-button"));
+    await clickText(app, "button", "Add files");
+    await clickText(app, "dialog[open] button.primary", "Add files");
+    await answerDialog("Add files to Vantrel", join(work, "Blue.png"));
+    await app.waitFor(`return document.querySelectorAll(".queue-row").length === 2`, [], 60_000);
+
+    await chooseSetting(app, "Output type", "gif");
+    await app.waitFor(
+      `return document.querySelector(".export-button")?.getAttribute("aria-label") === "Export GIF file"`,
+    );
+    expect(await sizePanel(".size-scope")).toBe("2 images → 1 GIF file");
+    await app.waitFor(
+      `return document.querySelector(".settings-aside .size-note")?.textContent === "Encoded combined preview · exact file size"`,
+      [],
+      60_000,
+    );
+    const shown = await sizePanel(".size-row div:last-child strong");
+    expect(await sizePanel(".size-row div:last-child span")).toBe("Output size");
+    if (shots) {
+      await app.execute(
+        `document.querySelector(".settings-aside .size-comparison").scrollIntoView({ block: "center" })`,
+      );
+      await app.screenshot(join(shots, "combined-gif-size.png"));
+    }
+
+    await app.click(await app.findElement(".export-button"));
+    await app.waitFor(
+      `return /Combined export/.test(document.querySelector(".message-line")?.textContent ?? "")`,
+      [],
+      120_000,
+    );
+    expect(await app.execute(`return document.querySelector(".message-line").textContent`)).toMatch(
+      /^Combined export complete\./,
+    );
+    const path = join(downloads, "Combined images-vantrel.gif");
+    const until = Date.now() + 30_000;
+    while (!(existsSync(path) && statSync(path).size > 0)) {
+      if (Date.now() > until) throw new Error(`no GIF in ${downloads}: ${readdirSync(downloads).join(", ")}`);
+      await sleep(200);
+    }
+    await sleep(300);
+
+    // The download is the preview the panel measured.
+    const bytes = statSync(path).size;
+    expect(shown).toBe(formatByteSize(bytes));
+    expect(execFileSync("identify", ["-format", "%m %wx%h\n", path], { encoding: "utf8" }).split("\n")[0]).toBe(
+      "GIF 640x480",
+    );
+    const seconds = Number(
+      execFileSync("ffprobe", ["-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path], {
+        encoding: "utf8",
+      }),
+    );
+    // Each image is held for the default second.
+    expect(Math.abs(seconds - 2)).toBeLessThanOrEqual(0.15);
+  });
+});
