@@ -320,19 +320,12 @@ export function createPanelController(
      * report nothing any more (their previews were discarded), the lines they filled go.
      */
     followOutside(report: OutsideReport) {
-      if (report.announcement === "" && report.message === "") {
-        if (!showingOutside) return;
-        showingOutside = false;
-        state.announcement = "";
-        state.message = "";
-        state.folded = false;
-        return;
-      }
-      const announced = showingOutside && state.announcement !== "";
-      showingOutside = true;
+      const reports = report.announcement !== "" || report.message !== "";
+      if (!reports && !showingOutside) return;
+      showingOutside = reports;
       state.message = report.message;
       if (report.announcement !== "") announce(report.announcement);
-      else if (announced) {
+      else {
         state.announcement = "";
         state.folded = false;
       }
