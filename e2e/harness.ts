@@ -83,12 +83,23 @@ const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 class WebDriverError extends Error {}
 
-async function request(base: string, method: string, path: string, body?: unknown): Promise<any> {
-  const response = await fetch(base + path, {
-    method,
-    headers: body === undefined ? undefined : { "Content-Type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
+/** Longest wait for one WebDriver answer beyond the script limit: a window that stops answering fails by name. */
+const ANSWER_MS = 60_000;
+
+async function request(base: string, method: string, path: string, body?: unknown, waitMs = ANSWER_MS): Promise<any> {
+  let response: Response;
+  try {
+    response = await fetch(base + path, {
+      method,
+      headers: body === undefined ? undefined : { "Content-Type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(waitMs),
+    });
+  } catch (error) {
+    if ((error as Error).name !== "TimeoutError") throw error;
+    const what = (body as { script?: string } | undefined)?.script?.slice(0, 160);
+    throw new WebDriverError(`${method} ${path} had no answer in ${waitMs / 1_000} s${what ? `: ${what}` : ""}`);
+  }
   const text = await response.text();
   const json = text ? JSON.parse(text) : {};
   if (!response.ok || json?.value?.error) {
@@ -126,25 +137,32 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
         await sleep(50);
       }
     }
-    const session = await request(base, "POST", "/session", {
-      capabilities: {
-        alwaysMatch: {
-          ...(options.scriptTimeoutMs ? { timeouts: { script: options.scriptTimeoutMs } } : {}),
-          "webkitgtk:browserOptions": {
-            binary: options.binary ?? defaultBinary(),
-            args: ["--automation", ...(options.args ?? [])],
+    const session = await request(
+      base,
+      "POST",
+      "/session",
+      {
+        capabilities: {
+          alwaysMatch: {
+            ...(options.scriptTimeoutMs ? { timeouts: { script: options.scriptTimeoutMs } } : {}),
+            "webkitgtk:browserOptions": {
+              binary: options.binary ?? defaultBinary(),
+              args: ["--automation", ...(options.args ?? [])],
+            },
           },
         },
       },
-    });
+      2 * ANSWER_MS,
+    );
     const sessionId: string = session.sessionId;
+    const scriptWait = (options.scriptTimeoutMs ?? 30_000) + ANSWER_MS;
     const s = `/session/${sessionId}`;
 
     const app: App = {
       sessionId,
       output: () => output,
-      execute: (script, args = []) => request(base, "POST", `${s}/execute/sync`, { script, args }),
-      executeAsync: (script, args = []) => request(base, "POST", `${s}/execute/async`, { script, args }),
+      execute: (script, args = []) => request(base, "POST", `${s}/execute/sync`, { script, args }, scriptWait),
+      executeAsync: (script, args = []) => request(base, "POST", `${s}/execute/async`, { script, args }, scriptWait),
       findElement: async (selector) =>
         (await request(base, "POST", `${s}/element`, { using: "css selector", value: selector }))[ELEMENT],
       findElements: async (selector) =>

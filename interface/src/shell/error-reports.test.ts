@@ -5,15 +5,19 @@ import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { parseEnvelope } from "@sentry/core";
 
 const calls: { command: string; args: Record<string, any> }[] = [];
-const fetchSpy = vi.fn();
+const fetchSpy = vi.fn(async () => new Response("null"));
+/** Requests that went anywhere but the shell's channel. */
+const elsewhere = () => fetchSpy.mock.calls.filter(([url]) => !String(url).startsWith("ipc:"));
 
 beforeAll(async () => {
   vi.stubGlobal("fetch", fetchSpy);
   Object.assign(globalThis, {
     __VANTREL_SHELL__: true,
+    // Like the shell's own, the stand-in channel is a fetch of ipc://localhost/<command>.
     __VANTREL_INTERNALS__: {
       invoke: async (command: string, args: Record<string, unknown> = {}) => {
         calls.push({ command, args });
+        await fetch(`ipc://localhost/${encodeURIComponent(command)}`, { method: "POST" });
         return null;
       },
     },
@@ -42,7 +46,7 @@ describe("error-report browser script", () => {
     expect(event.platform).toBe("javascript");
     expect(event.exception.values[0].type).toBe("TypeError");
     expect(event.sdk.settings?.infer_ip).toBe("never");
-    expect(fetchSpy).not.toHaveBeenCalled();
+    expect(elsewhere()).toEqual([]);
   });
 
   it("hands breadcrumbs over and keeps none on the page", async () => {
@@ -57,6 +61,20 @@ describe("error-report browser script", () => {
     await until(() => of("plugin:sentry|envelope").length > before);
     const [, items] = parseEnvelope(of("plugin:sentry|envelope").at(-1)!.args.envelope);
     expect((items[0][1] as Record<string, any>).breadcrumbs ?? []).toEqual([]);
+  });
+
+  it("hands over a breadcrumb once, without one for the request that carried it", async () => {
+    const { addBreadcrumb } = await sentry();
+    const before = of("plugin:sentry|breadcrumb").length;
+    addBreadcrumb({ category: "ui.click", message: "save" });
+    await new Promise((r) => setTimeout(r, 200));
+    // Each request over the channel made a fetch breadcrumb, which was handed over by another
+    // request: the page and the shell kept each other busy for as long as the page was open.
+    expect(
+      of("plugin:sentry|breadcrumb")
+        .slice(before)
+        .map((c) => c.args.breadcrumb.category),
+    ).toEqual(["ui.click"]);
   });
 
   it("forwards what the page puts on its scopes", async () => {

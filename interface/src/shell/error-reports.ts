@@ -3,7 +3,7 @@
 // network from the page: the transport hands each envelope to the shell, which scrubs the
 // event and sends it on its own.
 import { getCurrentScope, getIsolationScope, init } from "@sentry/browser";
-import { createTransport, type BaseTransportOptions, type Transport } from "@sentry/core";
+import { createTransport, type BaseTransportOptions, type Breadcrumb, type Transport } from "@sentry/core";
 import { invokeCommand, isDesktopShell } from "./bridge";
 import type { ShellArgs, ShellCommandName } from "./contract";
 
@@ -19,6 +19,15 @@ declare global {
 }
 
 const settings = window.__VANTREL_SENTRY_OPTIONS__;
+
+/** The shell's channel: the page's calls to it are not the page's own activity. */
+const CHANNEL = "ipc:";
+
+/** A breadcrumb of a request over the shell's channel; handing it over would make another. */
+function isChannelRequest(breadcrumb: Breadcrumb): boolean {
+  const url = breadcrumb.data?.url;
+  return (breadcrumb.category === "fetch" || breadcrumb.category === "xhr") && String(url ?? "").startsWith(CHANNEL);
+}
 
 // A failure to reach the shell must never surface as a page error of its own.
 function send<C extends ShellCommandName>(command: C, args: ShellArgs<C>): void {
@@ -42,7 +51,7 @@ if (isDesktopShell() && settings) {
     dataCollection: { userInfo: false },
     // The shell keeps no breadcrumbs; each is handed over and none stays on the page.
     beforeBreadcrumb(breadcrumb) {
-      send("plugin:sentry|breadcrumb", { breadcrumb });
+      if (!isChannelRequest(breadcrumb)) send("plugin:sentry|breadcrumb", { breadcrumb });
       return null;
     },
   });

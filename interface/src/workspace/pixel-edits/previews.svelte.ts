@@ -75,6 +75,7 @@ export class EditedPreviews {
 
   /** Revokes every preview's URL and empties the list. */
   discard = () => {
+    if (this.list.length === 0 && this.message === "" && this.announcement === "") return;
     for (const preview of this.list) this.revoke(preview.url);
     this.list = [];
     this.index = 0;
