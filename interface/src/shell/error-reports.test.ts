@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { parseEnvelope } from "@sentry/core";
 
 const calls: { command: string; args: Record<string, any> }[] = [];
-const fetchSpy = vi.fn(async () => new Response("null"));
+const fetchSpy = vi.fn<(url: unknown, init?: unknown) => Promise<Response>>(async () => new Response("null"));
 /** Requests that went anywhere but the shell's channel. */
 const elsewhere = () => fetchSpy.mock.calls.filter(([url]) => !String(url).startsWith("ipc:"));
 
