@@ -8,12 +8,12 @@
  * and a red box with a dark disc on white, 1200 × 900, saved as JPEG quality 92.
  */
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { answerDialog, sleep } from "./file-driving";
-import { repoRoot, startApp, type App } from "./harness";
+import { repoRoot, startWorkspace, type App } from "./harness";
 import { clickText as clickTextIn } from "./page-driving";
 
 // The requests are typed into the assistant panel; until the workspace shows it, there is
@@ -106,13 +106,7 @@ beforeAll(async () => {
     "92",
     join(work, "Product.jpg"),
   ]);
-  const config = join(work, "config");
-  mkdirSync(config);
-  writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
-  app = await startApp({
-    env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads },
-  });
-  await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
+  ({ app } = await startWorkspace(work, downloads));
 }, 120_000);
 
 afterAll(async () => {

@@ -7,13 +7,13 @@
  * still) and Debian's ffmpeg (a flat dark clip, so the white captions stand out).
  */
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { answerDialog, appWindow, sleep, waitForWindow, xdotool } from "./file-driving";
-import { startApp, type App } from "./harness";
+import { startWorkspace, type App } from "./harness";
 
 let app: App;
 let work: string;
@@ -123,13 +123,7 @@ beforeAll(async () => {
     "yuv420p",
     join(work, "Clip.mp4"),
   ]);
-  config = join(work, "config");
-  mkdirSync(config);
-  writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
-  app = await startApp({
-    env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads },
-  });
-  await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
+  ({ app, config } = await startWorkspace(work, downloads));
   await waitForWindow("Vantrel");
   windowId = appWindow(config)!;
 }, 120_000);

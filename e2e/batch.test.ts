@@ -8,13 +8,13 @@
  * encoder needs the whole bitrate it is given, and sine tones).
  */
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { answerDialog, appWindow, sleep, waitForWindow, xdotool } from "./file-driving";
-import { startApp, type App } from "./harness";
+import { startWorkspace, type App } from "./harness";
 import { chooseSetting, clickText as clickTextIn } from "./page-driving";
 
 let app: App;
@@ -125,13 +125,7 @@ beforeAll(async () => {
       join(work, source.name),
     ]);
   }
-  config = join(work, "config");
-  mkdirSync(config);
-  writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
-  app = await startApp({
-    env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads },
-  });
-  await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
+  ({ app, config } = await startWorkspace(work, downloads));
   await waitForWindow("Vantrel");
 });
 

@@ -6,14 +6,14 @@
  * Sample media: two flat pictures made here with ImageMagick.
  */
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { formatByteSize } from "../interface/src/engine/estimates/byte-size";
 import { answerDialog, sleep, waitForWindow } from "./file-driving";
-import { startApp, type App } from "./harness";
+import { startWorkspace, type App } from "./harness";
 import { chooseSetting, clickText } from "./page-driving";
 
 let app: App;
@@ -31,11 +31,7 @@ beforeAll(async () => {
   downloads = join(work, "Downloads");
   execFileSync("convert", ["-size", "640x480", "xc:#d03020", join(work, "Red.png")]);
   execFileSync("convert", ["-size", "640x480", "xc:#2040d0", join(work, "Blue.png")]);
-  const config = join(work, "config");
-  mkdirSync(config);
-  writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
-  app = await startApp({ env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads } });
-  await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
+  ({ app } = await startWorkspace(work, downloads));
   await waitForWindow("Vantrel");
 });
 

@@ -22,7 +22,8 @@
 import { spawn, type ChildProcess } from "node:child_process";
 import { writeFile } from "node:fs/promises";
 import { createServer } from "node:net";
-import { dirname, resolve } from "node:path";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "..");
@@ -108,6 +109,24 @@ async function request(base: string, method: string, path: string, body?: unknow
     );
   }
   return json.value;
+}
+
+/**
+ * The window of a user whose settings live in `<work>/config` and whose Downloads folder is
+ * `downloads`, once it shows its welcome screen; answers the app and that config folder.
+ */
+export async function startWorkspace(
+  work: string,
+  downloads: string,
+  options: StartOptions = {},
+): Promise<{ app: App; config: string }> {
+  const config = join(work, "config");
+  mkdirSync(config, { recursive: true });
+  writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
+  const env = { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads, ...options.env };
+  const app = await startApp({ ...options, env });
+  await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
+  return { app, config };
 }
 
 export async function startApp(options: StartOptions = {}): Promise<App> {

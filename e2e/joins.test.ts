@@ -7,13 +7,13 @@
  * ImageMagick (a flat orange picture).
  */
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { answerDialog, sleep, waitForWindow } from "./file-driving";
-import { startApp, type App } from "./harness";
+import { startWorkspace, type App } from "./harness";
 import { clickText as clickTextIn } from "./page-driving";
 
 let app: App;
@@ -125,13 +125,7 @@ beforeAll(async () => {
     join(work, "Mid.webm"),
   ]);
   execFileSync("convert", ["-size", "800x600", "xc:#ff8000", join(work, "Still.png")]);
-  const config = join(work, "config");
-  mkdirSync(config);
-  writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
-  app = await startApp({
-    env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads },
-  });
-  await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
+  ({ app } = await startWorkspace(work, downloads));
   await waitForWindow("Vantrel");
 });
 

@@ -4,12 +4,12 @@
 // its frames read by ffmpeg inside and outside each layer's window and its sound compared where
 // the music plays and where it does not. The panel is looked at 1180 and 520 px wide.
 // Media: e2e/layered-media.ts (ffmpeg, ImageMagick, sox and an SRT text).
-import { existsSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { answerDialog, sleep, waitForWindow, xdotool } from "./file-driving";
-import { startApp, type App } from "./harness";
+import { startWorkspace, type App } from "./harness";
 import { LAYER_LOOKS, loudness, makeLayerMedia, probeStreams, regionColours } from "./layered-media";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
@@ -24,13 +24,7 @@ let output: string;
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "vantrel-e2e-layers-editor-"));
   makeLayerMedia(work);
-  const config = join(work, "config");
-  mkdirSync(config);
-  writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${join(work, "Downloads")}"\n`);
-  app = await startApp({
-    env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: join(work, "Downloads") },
-  });
-  await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
+  ({ app } = await startWorkspace(work, join(work, "Downloads")));
 });
 
 afterAll(async () => {

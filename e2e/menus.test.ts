@@ -7,13 +7,13 @@
  * Sample media: three small PNGs drawn here with ImageMagick's convert.
  */
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { answerDialog, dragFilesOntoWindow, geometry, helper, sleep, waitForWindow, xdotool } from "./file-driving";
-import { startApp, type App } from "./harness";
+import { startWorkspace, type App } from "./harness";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 const NAMES = ["one", "two", "three"];
@@ -125,13 +125,7 @@ beforeAll(async () => {
     manager!.stdout!.once("data", () => ready());
     manager!.once("exit", () => failed(new Error("the stand-in file manager did not start")));
   });
-  const config = join(work, "config");
-  mkdirSync(config);
-  writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
-  app = await startApp({
-    env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads },
-  });
-  await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
+  ({ app } = await startWorkspace(work, downloads));
 });
 
 afterAll(async () => {

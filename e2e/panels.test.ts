@@ -8,13 +8,13 @@
  * loudness rises and falls) and ImageMagick (a drawn PNG).
  */
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { answerDialog, appWindow, geometry, sleep, waitForWindow, xdotool } from "./file-driving";
-import { startApp, type App } from "./harness";
+import { startWorkspace, type App } from "./harness";
 import { chooseSetting, clickText as clickTextIn, element } from "./page-driving";
 
 let app: App;
@@ -173,11 +173,7 @@ beforeAll(async () => {
   execFileSync("sox", ["-n", "-r", "44100", "-c", "1", join(work, "Tone.wav"), ...tone]);
   const still = ["-size", "400x300", "gradient:#2f6b4f-#f3b93f", "-fill", "white", "-draw", "circle 200,150 200,60"];
   execFileSync("convert", [...still, join(work, "Still.png")]);
-  config = join(work, "config");
-  mkdirSync(config);
-  writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
-  app = await startApp({ env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads } });
-  await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
+  ({ app, config } = await startWorkspace(work, downloads));
   await waitForWindow("Vantrel");
   windowId = appWindow(config)!;
   xdotool("windowsize", "--sync", windowId, "1180", "900");

@@ -5,13 +5,13 @@
  * The sample media come from tools/make-sample-media.sh at build time.
  */
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { sleep } from "./file-driving";
-import { startApp, type App } from "./harness";
+import { startWorkspace, type App } from "./harness";
 
 let app: App;
 let work: string;
@@ -108,14 +108,8 @@ async function exportAll(): Promise<string> {
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "vantrel-e2e-samples-"));
   downloads = join(work, "Downloads");
-  const config = join(work, "config");
-  mkdirSync(config);
-  writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
-  app = await startApp({
-    env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads },
-  });
+  ({ app } = await startWorkspace(work, downloads));
   start = await app.url();
-  await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
 });
 
 afterAll(async () => {

@@ -13,7 +13,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { answerDialog, dragFilesOntoWindow, sleep } from "./file-driving";
-import { repoRoot, startApp, type App } from "./harness";
+import { repoRoot, startWorkspace, type App } from "./harness";
 
 let app: App;
 let work: string;
@@ -125,13 +125,7 @@ beforeAll(async () => {
   downloads = join(work, "Downloads");
   mkdirSync(folder);
   execFileSync(join(repoRoot, "tools", "make-workspace-samples.sh"), [samples]);
-  const config = join(work, "config");
-  mkdirSync(config);
-  writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
-  app = await startApp({
-    env: { XDG_CONFIG_HOME: config, XDG_DOWNLOAD_DIR: downloads },
-  });
-  await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
+  ({ app } = await startWorkspace(work, downloads));
 });
 
 afterAll(async () => {
