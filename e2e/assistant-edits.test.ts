@@ -12,7 +12,7 @@ import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs"
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { answerDialog, sleep } from "./file-driving";
+import { answerDialog, sleep, waitForFile } from "./file-driving";
 import { repoRoot, startWorkspace, type App } from "./harness";
 import { clickText as clickTextIn } from "./page-driving";
 
@@ -46,17 +46,6 @@ async function typeRequest(text: string) {
 async function waitForPanel(timeoutMs = 180_000) {
   await sleep(500);
   await app.waitFor(`return !document.querySelector(arguments[0])?.disabled`, [BOX], timeoutMs);
-}
-
-async function waitForDownload(name: string): Promise<string> {
-  const until = Date.now() + 180_000;
-  const path = join(downloads, name);
-  while (!(existsSync(path) && statSync(path).size > 0)) {
-    if (Date.now() > until) throw new Error(`${name} not in ${downloads}: ${readdirSync(downloads).join(", ")}`);
-    await sleep(200);
-  }
-  await sleep(500);
-  return path;
 }
 
 async function exportAndWait() {
@@ -144,7 +133,7 @@ describe.skipIf(!panelBuilt)("on-device assistant work in the real window", () =
     await shot("size-target-comparison");
 
     await exportAndWait();
-    const zip = await waitForDownload("vantrel-exports.zip");
+    const zip = await waitForFile(downloads, "vantrel-exports.zip", 180_000);
     const unpacked = join(work, "unzipped");
     execFileSync("unzip", ["-q", zip, "-d", unpacked]);
     const names = readdirSync(unpacked).sort();
@@ -187,7 +176,7 @@ describe.skipIf(!panelBuilt)("on-device assistant work in the real window", () =
     ).toEqual(["Edited version kept", "Edited version kept."]);
 
     await exportAndWait();
-    const png = await waitForDownload("Product-cutout-vantrel.png");
+    const png = await waitForFile(downloads, "Product-cutout-vantrel.png", 180_000);
     expect(identify(png, "%m %wx%h")).toBe("PNG 1200x900");
     const corners = identify(
       png,

@@ -8,12 +8,12 @@
  * encoder needs the whole bitrate it is given, and sine tones).
  */
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
+import { mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { answerDialog, appWindow, sleep, waitForWindow, xdotool } from "./file-driving";
+import { answerDialog, appWindow, waitForFile, waitForWindow, xdotool } from "./file-driving";
 import { startWorkspace, type App } from "./harness";
 import { chooseSetting, clickText as clickTextIn } from "./page-driving";
 
@@ -85,16 +85,6 @@ function streams(path: string): Record<string, { codec: string; bitrate: number 
     found[type!] = { codec: codec!, bitrate: Number(bitrate) };
   }
   return found;
-}
-
-async function waitForFile(dir: string, name: string) {
-  const until = Date.now() + 60_000;
-  const ready = () => existsSync(join(dir, name)) && statSync(join(dir, name)).size > 0;
-  while (!ready()) {
-    if (Date.now() > until) throw new Error(`${name} not in ${dir}`);
-    await sleep(200);
-  }
-  await sleep(300);
 }
 
 beforeAll(async () => {

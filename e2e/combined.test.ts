@@ -6,13 +6,13 @@
  * Sample media: two flat pictures made here with ImageMagick.
  */
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
+import { mkdtempSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { formatByteSize } from "../interface/src/engine/estimates/byte-size";
-import { answerDialog, sleep, waitForWindow } from "./file-driving";
+import { answerDialog, waitForFile, waitForWindow } from "./file-driving";
 import { startWorkspace, type App } from "./harness";
 import { chooseSetting, clickText } from "./page-driving";
 
@@ -79,13 +79,7 @@ describe("a combined GIF in the real window", () => {
     expect(await app.execute(`return document.querySelector(".message-line").textContent`)).toMatch(
       /^Combined export complete\./,
     );
-    const path = join(downloads, "Combined images-vantrel.gif");
-    const until = Date.now() + 30_000;
-    while (!(existsSync(path) && statSync(path).size > 0)) {
-      if (Date.now() > until) throw new Error(`no GIF in ${downloads}: ${readdirSync(downloads).join(", ")}`);
-      await sleep(200);
-    }
-    await sleep(300);
+    const path = await waitForFile(downloads, "Combined images-vantrel.gif", 30_000);
 
     // The download is the preview the panel measured.
     const bytes = statSync(path).size;

@@ -6,7 +6,7 @@
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { createHash } from "node:crypto";
 import { dirname, join } from "node:path";
-import { readdirSync, readFileSync, readlinkSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, readlinkSync, statSync } from "node:fs";
 
 import { defaultBinary, type App } from "./harness";
 
@@ -15,6 +15,20 @@ export const helper = (name: string) => join(buildRoot, "tests", "support", name
 export const uuid = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 export const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 export const sha256 = (bytes: Uint8Array) => createHash("sha256").update(bytes).digest("hex");
+
+/** Waits until `dir` holds `name` with some bytes in it, then a moment for the writer to finish; answers its path. */
+export async function waitForFile(dir: string, name: string, timeoutMs = 60_000): Promise<string> {
+  const path = join(dir, name);
+  const until = Date.now() + timeoutMs;
+  while (!(existsSync(path) && statSync(path).size > 0)) {
+    if (Date.now() > until) {
+      throw new Error(`${name} not in ${dir}: ${existsSync(dir) ? readdirSync(dir).join(", ") : "no such folder"}`);
+    }
+    await sleep(200);
+  }
+  await sleep(500);
+  return path;
+}
 
 export function xdotool(...args: string[]): string {
   return execFileSync("xdotool", args, { encoding: "utf8", timeout: 20_000 }).trim();

@@ -7,12 +7,12 @@
  * ImageMagick (a flat orange picture).
  */
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { answerDialog, sleep, waitForWindow } from "./file-driving";
+import { answerDialog, waitForFile, waitForWindow } from "./file-driving";
 import { startWorkspace, type App } from "./harness";
 import { clickText as clickTextIn } from "./page-driving";
 
@@ -46,17 +46,6 @@ async function chooseOutputType(value: string) {
     [value],
   );
   expect(done).toBe(true);
-}
-
-async function waitForFile(name: string) {
-  const until = Date.now() + 60_000;
-  const path = join(downloads, name);
-  while (!(existsSync(path) && statSync(path).size > 0)) {
-    if (Date.now() > until) throw new Error(`${name} not in ${downloads}: ${readdirSync(downloads).join(", ")}`);
-    await sleep(200);
-  }
-  await sleep(300);
-  return path;
 }
 
 function probe(path: string) {
@@ -226,7 +215,7 @@ describe("joins in the real window", () => {
     const message = await app.execute<string>(`return document.querySelector(".message-line").textContent`);
     expect(message).toMatch(/^Combined export complete\./);
     await shot(`joined-${format}-done`);
-    const path = await waitForFile(file);
+    const path = await waitForFile(downloads, file);
     const found = probe(path);
     console.info(
       `${file}: ${found.duration} s, ${found.video?.codec_name ?? "-"} ${found.video?.width ?? ""}×${found.video?.height ?? ""}, ${found.audio?.codec_name ?? "no sound"}`,

@@ -8,12 +8,12 @@
  * loudness rises and falls) and ImageMagick (a drawn PNG).
  */
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { answerDialog, appWindow, geometry, sleep, waitForWindow, xdotool } from "./file-driving";
+import { answerDialog, appWindow, geometry, sleep, waitForFile, waitForWindow, xdotool } from "./file-driving";
 import { startWorkspace, type App } from "./harness";
 import { chooseSetting, clickText as clickTextIn, element } from "./page-driving";
 
@@ -121,21 +121,10 @@ function duration(path: string): number {
   );
 }
 
-async function waitForFile(name: string) {
-  const until = Date.now() + 120_000;
-  const path = join(downloads, name);
-  while (!(existsSync(path) && statSync(path).size > 0)) {
-    if (Date.now() > until) throw new Error(`${name} not in ${downloads}: ${readdirSync(downloads).join(", ")}`);
-    await sleep(200);
-  }
-  await sleep(300);
-  return path;
-}
-
 async function exportAndWait(name: string) {
   await app.waitFor(`return !document.querySelector(".export-button")?.disabled`, [], 30_000);
   await app.click(await app.findElement(".export-button"));
-  return waitForFile(name);
+  return waitForFile(downloads, name, 120_000);
 }
 
 /** Back to the queue, one more file added through the GTK dialog, and its editor opened. */

@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { sleep } from "./file-driving";
+import { sleep, waitForFile } from "./file-driving";
 import { startWorkspace, type App } from "./harness";
 
 let app: App;
@@ -46,16 +46,6 @@ function filesIn(dir: string): string[] {
   return readdirSync(dir)
     .filter((name) => !name.endsWith(".wkdownload") && statSync(join(dir, name)).size > 0)
     .sort();
-}
-
-async function waitForFile(dir: string, name: string): Promise<string> {
-  const until = Date.now() + 60_000;
-  while (!filesIn(dir).includes(name)) {
-    if (Date.now() > until) throw new Error(`${name} not in ${dir}: ${filesIn(dir).join(", ")}`);
-    await sleep(200);
-  }
-  await sleep(500);
-  return join(dir, name);
 }
 
 /** Unpacks a downloaded ZIP into a folder of its own and lists it. */

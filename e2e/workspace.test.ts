@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { answerDialog, dragFilesOntoWindow, sleep } from "./file-driving";
+import { answerDialog, dragFilesOntoWindow, sleep, waitForFile } from "./file-driving";
 import { repoRoot, startWorkspace, type App } from "./harness";
 
 let app: App;
@@ -95,15 +95,6 @@ function filesIn(dir: string): string[] {
     .sort();
 }
 
-async function waitForFile(dir: string, name: string): Promise<void> {
-  const until = Date.now() + 30_000;
-  while (!filesIn(dir).includes(name)) {
-    if (Date.now() > until) throw new Error(`${name} not in ${dir}: ${filesIn(dir).join(", ")}`);
-    await sleep(200);
-  }
-  await sleep(300);
-}
-
 function probe(path: string): string {
   return execFileSync(
     "ffprobe",
@@ -179,7 +170,7 @@ describe("workspace in the real window", () => {
     );
     await clickWhere(".export-button");
     expect(await waitForRun()).toBe("1 of 1 exports complete.");
-    await waitForFile(downloads, "Poster-vantrel.png");
+    await waitForFile(downloads, "Poster-vantrel.png", 30_000);
     expect(identify(join(downloads, "Poster-vantrel.png"))).toBe("PNG 480x320");
     await sleep(500);
     await shot("file-editor");
@@ -197,7 +188,7 @@ describe("workspace in the real window", () => {
     expect(sawProgress).toBe(true);
     await shot("exporting");
     expect(await waitForRun()).toBe("2 of 2 exports complete.");
-    await waitForFile(downloads, "vantrel-exports.zip");
+    await waitForFile(downloads, "vantrel-exports.zip", 30_000);
     const unpacked = join(work, "unzipped");
     execFileSync("unzip", ["-q", join(downloads, "vantrel-exports.zip"), "-d", unpacked]);
     expect(readdirSync(unpacked).sort()).toEqual(["Harbour walk-vantrel.webm", "Poster-vantrel.png"]);
