@@ -9,13 +9,13 @@
  * ImageMagick (a gradient poster with a drawn grid).
  */
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { answerDialog, appWindow, sleep, waitForWindow, xdotool } from "./file-driving";
-import { startApp, type App } from "./harness";
+import { startWorkspace, type App } from "./harness";
 
 let app: App;
 let work: string;
@@ -237,10 +237,7 @@ beforeAll(async () => {
     "circle 800,500 800,700",
     join(work, "Poster.png"),
   ]);
-  config = join(work, "config");
-  mkdirSync(config);
-  app = await startApp({ env: { XDG_CONFIG_HOME: config } });
-  await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
+  ({ app, config } = await startWorkspace(work, join(work, "Downloads")));
   await waitForWindow("Vantrel");
   windowId = appWindow(config)!;
 }, 120_000);
