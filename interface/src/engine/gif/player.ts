@@ -66,7 +66,10 @@ export class GifPlayer implements GifFacts {
     return canvas;
   }
 
-  /** Ends the worker now; later draws fail with "Cancelled". */
+  /**
+   * Ends the worker now; later draws fail with "Cancelled". Only the player's owner calls it:
+   * `releaseGif` for a shared player, the opener of an unshared one.
+   */
   close(): void {
     workers.unregister(this);
     this.channel.close();
