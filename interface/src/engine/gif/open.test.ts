@@ -172,13 +172,22 @@ describe("draw", () => {
     expect(b.put).toHaveBeenCalledTimes(1);
   });
 
-  it("a newer draw supersedes one still waiting, which fails as cancelled", async () => {
+  // Playback redraws its own canvas and drops a stale frame; a road drawing the same file on a
+  // canvas of its own (an export while the preview plays) must not lose its frame to it.
+  it.each([
+    ["the same canvas supersedes the older one, which fails as cancelled", true, "AbortError: Cancelled"],
+    ["another canvas waits its turn", false, "drawn"],
+  ])("a newer draw on %s", async (_, sameCanvas, olderOutcome) => {
     const p = await openGif(blob(emptyFrames(2_000, 2_000, 40)), false, inProcessGifWorkers());
-    const older = p.draw(canvas(), p.duration).catch((e: Error) => `${e.name}: ${e.message}`);
+    const first = canvas();
+    const older = p.draw(first, p.duration).then(
+      () => "drawn",
+      (e: Error) => `${e.name}: ${e.message}`,
+    );
     await new Promise((resolve) => setTimeout(resolve, 5));
-    const newer = canvas();
+    const newer = sameCanvas ? first : canvas();
     await p.draw(newer, 0);
-    expect(await older).toBe("AbortError: Cancelled");
+    expect(await older).toBe(olderOutcome);
     expect(newer.put).toHaveBeenCalledTimes(1);
   });
 
