@@ -37,7 +37,12 @@ function probe(path: string) {
     streams: { codec_type: string; codec_name: string; width: number; height: number }[];
   };
   const video = out.streams.find((s) => s.codec_type === "video");
-  return { codec: video?.codec_name, width: video?.width, height: video?.height, duration: Number(out.format.duration) };
+  return {
+    codec: video?.codec_name,
+    width: video?.width,
+    height: video?.height,
+    duration: Number(out.format.duration),
+  };
 }
 
 /** ImageMagick's format, size and frame count. */

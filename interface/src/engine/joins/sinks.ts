@@ -13,7 +13,15 @@ import {
   WavOutputFormat,
   WebMOutputFormat,
 } from "mediabunny";
-import { defaultFrameEncoder, FramePipeline, GIF_MESSAGES, GifOutput, gifLoopCount, gifPalette, openUnsharedGif } from "../gif";
+import {
+  defaultFrameEncoder,
+  FramePipeline,
+  GIF_MESSAGES,
+  GifOutput,
+  gifLoopCount,
+  gifPalette,
+  openUnsharedGif,
+} from "../gif";
 import { probeMedia, verifyDecodes } from "../probe";
 import { createCanvas, framePixels } from "../still";
 import { cannotEncodeAudio, cannotEncodeVideo, JOIN_MESSAGES as M, outputTooLarge } from "./messages";

@@ -170,12 +170,10 @@ describe("the preview comparison", () => {
       }
       // Playback shares the file's player with every other road; stopping leaves it working.
       const { openGif } = await load("/src/engine/gif/index.ts");
-      const afterwards = await (await openGif(file))
-        .draw(document.createElement("canvas"), 0)
-        .then(
-          () => "drawn",
-          (error: Error) => `${error.name}: ${error.message}`,
-        );
+      const afterwards = await (await openGif(file)).draw(document.createElement("canvas"), 0).then(
+        () => "drawn",
+        (error: Error) => `${error.name}: ${error.message}`,
+      );
       return { restarts: starts.length, seconds: (performance.now() - started) / 1000, afterwards };
     });
     expect(played.restarts).toBe(2);
