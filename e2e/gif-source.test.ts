@@ -1,9 +1,9 @@
 /**
  * An animated GIF through the real window, in the order a user goes: chosen in the GTK dialog,
  * previewed (played and paused), exported to MP4, GIF and PNG, joined with a still into one
- * MP4, then exported again to WebM and GIF. Every file that comes out is opened by ffprobe or
- * ImageMagick. The GIF's player is shared by all of these, so each step must leave it working
- * for the next.
+ * MP4, then previewed and exported again to WebM and GIF. Every file that comes out is opened
+ * by ffprobe or ImageMagick. The GIF's player is shared by all of these, so each step must
+ * leave it working for the next.
  * Sample media: made here with Debian's ffmpeg (200 frames of testsrc2 through palettegen and
  * paletteuse) and ImageMagick (a flat teal picture).
  */
@@ -182,13 +182,14 @@ describe("a GIF source in the real window", () => {
     expect(Math.abs(joined.duration - 11)).toBeLessThan(0.15);
   });
 
-  it("is exported again to WebM and GIF after the join", async () => {
+  it("is previewed and exported again to WebM and GIF after the join", async () => {
     await clickText(".settings-aside label", "Individual files");
     await app.waitFor(`return !document.querySelector(".settings-aside .single-output")`);
     await app.execute(
       `[...document.querySelectorAll(".queue-row")].find((row) => row.textContent.includes("Spin.gif")).querySelector(".edit-button").click()`,
     );
     await app.waitFor(`return document.querySelector(".file-editor h2")?.textContent === "Spin.gif"`, [], 30_000);
+    expect(await waitForPreview()).toBe("");
 
     const webm = await exportAs("webm", "Spin-vantrel.webm");
     expect(probe(webm)).toMatchObject({ codec: "vp9", width: 320, height: 240 });

@@ -33,7 +33,6 @@ export async function releaseItem(
 ): Promise<void> {
   if (item.preview?.startsWith("blob:")) revoke(item.preview);
   if (item.result) revoke(item.result.url);
-  if (item.inputFormat === "GIF") await releaseGif(item.file);
   if (item.sourceToken !== undefined) {
     try {
       await invokeCommand("release_source_file", { token: item.sourceToken });
@@ -41,6 +40,7 @@ export async function releaseItem(
       // The token is gone either way; nothing for the user to do.
     }
   }
+  if (item.inputFormat === "GIF") await releaseGif(item.file);
 }
 
 /** Seconds as "m:ss.s" (5 → "0:05.0", 75.3 → "1:15.3", 59.96 → "1:00.0"). */
