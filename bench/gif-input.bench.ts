@@ -4,9 +4,9 @@
  * - a 2,000 × 2,000 screen with a 2-colour table and 600 one-pixel frames, each restored to the
  *   previous picture (disposal 3): the time to compose every frame (a draw of the last frame),
  *   and again after a seek back to the start, against `ffmpeg -i … -f null -`;
- * - a 1 × 1 GIF of 1,000,000 one-pixel frames, which the window refuses: the time to the refusal
- *   and how far the web process's resident memory rose meanwhile (the GIF worker runs inside it),
- *   against ffmpeg's time to decode it.
+ * - a 1 × 1 GIF of 1,000,000 one-pixel frames (92 MiB), which the window refuses: the time to
+ *   the refusal and how far the web process's resident memory rose meanwhile (the page's copy of
+ *   the file and the GIF worker are both inside it), against ffmpeg's time to decode it.
  * Both files are written here byte by byte. Median of several runs; prints the ratios.
  */
 import { mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
@@ -38,6 +38,10 @@ const pixelAt = (x: number, y: number) => [0x2c, x & 255, x >> 8, y & 255, y >> 
 // A graphic control block: restore to previous (disposal 3), 10 cs.
 const restoreToPrevious = [0x21, 0xf9, 4, 3 << 2, 10, 0, 0, 0];
 
+// A comment block of 70 letters: with it a frame takes 96 bytes, and a million of them 92 MiB,
+// near the 100 MiB a source file may have.
+const comment = [0x21, 0xfe, 70, ...Array<number>(70).fill(0x61), 0];
+
 /** The web process's resident memory in bytes. */
 const residentOf = (pid: number) =>
   Number(/VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))![1]) * 1024;
@@ -53,7 +57,7 @@ test("GIF inputs at the limits: window vs ffmpeg", async () => {
     const million = join(dir, "million.gif");
     writeFileSync(
       million,
-      gifOf(1, 1, 1_000_000, () => [...restoreToPrevious, ...pixelAt(0, 0)]),
+      gifOf(1, 1, 1_000_000, () => [...comment, ...restoreToPrevious, ...pixelAt(0, 0)]),
     );
     const ffmpeg = (path: string) => timed("ffmpeg", ["-v", "error", "-i", path, "-f", "null", "-"]);
     const nativeRestoring = median(Array.from({ length: RUNS }, () => ffmpeg(restoring)));
