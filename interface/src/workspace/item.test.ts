@@ -46,6 +46,16 @@ describe("releaseItem", () => {
     expect(revoke.mock.calls).toEqual([["blob:r"]]);
   });
 
+  it.each([
+    ["a GIF", "GIF", 1],
+    ["a PNG", "PNG", 0],
+  ])("ends the GIF players of %s's file only when it is a GIF", async (_, inputFormat, calls) => {
+    const releaseGif = vi.fn().mockResolvedValue(undefined);
+    const gif = item({ inputFormat, kind: "video" });
+    await releaseItem(gif, vi.fn(), vi.fn(), releaseGif);
+    expect(releaseGif.mock.calls).toEqual(calls ? [[gif.file]] : []);
+  });
+
   it("gives the token back and ignores a failed release", async () => {
     const invoke = vi.fn().mockRejectedValue("Source files unavailable");
     const revoke = vi.fn();

@@ -15,14 +15,21 @@ export function clearResult(item: MediaItem, revoke: RevokeUrl = revokeObjectUrl
   delete item.result;
 }
 
+/** Ends the GIF players of a file; the GIF module is loaded only when a GIF item goes. */
+export type ReleaseGif = (file: Blob) => Promise<void>;
+
+const releaseGifPlayers: ReleaseGif = async (file) => (await import("../engine/gif/open")).releaseGif(file);
+
 /**
  * Frees what an item holds when it leaves the workspace for good: gives its source token back
- * to the shell (a failure is ignored), revokes its preview object URL and its result's URL.
+ * to the shell (a failure is ignored), revokes its preview object URL and its result's URL, and
+ * ends the GIF players of its file, which every road and panel shares until now.
  */
 export async function releaseItem(
   item: MediaItem,
   invokeCommand: InvokeCommand,
   revoke: RevokeUrl = revokeObjectUrl,
+  releaseGif: ReleaseGif = releaseGifPlayers,
 ): Promise<void> {
   if (item.preview?.startsWith("blob:")) revoke(item.preview);
   if (item.result) revoke(item.result.url);
@@ -33,6 +40,7 @@ export async function releaseItem(
       // The token is gone either way; nothing for the user to do.
     }
   }
+  if (item.inputFormat === "GIF") await releaseGif(item.file);
 }
 
 /** Seconds as "m:ss.s" (5 → "0:05.0", 75.3 → "1:15.3", 59.96 → "1:00.0"). */

@@ -1,4 +1,4 @@
-export { openGif } from "./open";
+export { openGif, openUnsharedGif, releaseGif } from "./open";
 export { GifPlayer, frameSeconds } from "./player";
 export { GIF_MESSAGES } from "./messages";
 export { GIF_INPUT_LIMITS, gifLimits } from "./meta";

@@ -5,8 +5,8 @@ export { GIF_INPUT_LIMITS } from "../../workers/gif/shared/limits";
 /** Every GIF output (single exports, joins, slideshows) and the panels that check a selection. */
 export const gifLimits = { seconds: 15, width: 640, height: 960, frames: 300 } as const;
 
-/** Narrowest and lowest GIF output: a GIF of one pixel row or column is refused. */
-export const GIF_MIN_SIDE = 2;
+/** Narrowest GIF output: a one-pixel column is refused, a one-pixel row is not. */
+export const GIF_MIN_WIDTH = 2;
 
 /**
  * The one output buffer of a GIF, allocated up front: 1.5 bytes per pixel per frame, 2,048 bytes

@@ -2,7 +2,7 @@ import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { inProcessGifWorkers } from "../../workers/gif/client/in-process";
 import { makeGif, type TestFrame } from "../../workers/gif/shared/test-gif";
 import { GIF_MESSAGES as M } from "./messages";
-import { openGif } from "./open";
+import { openGif, openUnsharedGif, releaseGif } from "./open";
 
 const frame = (t: Partial<TestFrame> = {}): TestFrame => ({ width: 1, height: 1, ...t });
 const blob = (bytes: Uint8Array | number[]) => new Blob([new Uint8Array(bytes) as BlobPart], { type: "image/gif" });
@@ -83,6 +83,34 @@ describe("openGif", () => {
     expect(workers.made.map((w) => w.terminated)).toEqual([true]);
   });
 
+  it("keeps a shared player until the file is released, then opens the file afresh", async () => {
+    const workers = inProcessGifWorkers();
+    const source = blob(makeGif(1, 1, [frame({ pixels: [2] })]));
+    const shared = await openGif(source, false, workers);
+    const exact = await openGif(source, true, workers);
+    // A one-off reader of the same file owns its player: closing it leaves the shared ones alone.
+    (await openUnsharedGif(source, true, workers)).close();
+    await shared.draw(canvas(), 0);
+    expect(workers.made.map((w) => w.terminated)).toEqual([false, false, true]);
+
+    await releaseGif(source);
+    expect(workers.made.map((w) => w.terminated)).toEqual([true, true, true]);
+    await expect(exact.draw(canvas(), 0)).rejects.toThrow("Cancelled");
+    const reopened = await openGif(source, false, workers);
+    expect(reopened).not.toBe(shared);
+    const c = canvas();
+    await reopened.draw(c, 0);
+    expect([...c.put.mock.calls[0][0].data]).toEqual(G);
+  });
+
+  it("releases a file that never opened, or was never opened, without a failure", async () => {
+    const workers = inProcessGifWorkers();
+    const broken = blob(new TextEncoder().encode("not a gif"));
+    await openGif(broken, false, workers).catch(() => undefined);
+    await expect(releaseGif(broken)).resolves.toBeUndefined();
+    await expect(releaseGif(blob(makeGif(1, 1, [frame()])))).resolves.toBeUndefined();
+  });
+
   // Damaged files end quickly with the module's own sentences: never a TypeError, never a hang.
   const truncatedAfterExtension = makeGif(2, 2, [frame()]).slice(0, 13 + 12 + 2); // cut right after "21 F9"
   it.each([
@@ -144,13 +172,22 @@ describe("draw", () => {
     expect(b.put).toHaveBeenCalledTimes(1);
   });
 
-  it("a newer draw supersedes one still waiting, which fails as cancelled", async () => {
+  // Playback redraws its own canvas and drops a stale frame; a road drawing the same file on a
+  // canvas of its own (an export while the preview plays) must not lose its frame to it.
+  it.each([
+    ["the same canvas supersedes the older one, which fails as cancelled", true, "AbortError: Cancelled"],
+    ["another canvas waits its turn", false, "drawn"],
+  ])("a newer draw on %s", async (_, sameCanvas, olderOutcome) => {
     const p = await openGif(blob(emptyFrames(2_000, 2_000, 40)), false, inProcessGifWorkers());
-    const older = p.draw(canvas(), p.duration).catch((e: Error) => `${e.name}: ${e.message}`);
+    const first = canvas();
+    const older = p.draw(first, p.duration).then(
+      () => "drawn",
+      (e: Error) => `${e.name}: ${e.message}`,
+    );
     await new Promise((resolve) => setTimeout(resolve, 5));
-    const newer = canvas();
+    const newer = sameCanvas ? first : canvas();
     await p.draw(newer, 0);
-    expect(await older).toBe("AbortError: Cancelled");
+    expect(await older).toBe(olderOutcome);
     expect(newer.put).toHaveBeenCalledTimes(1);
   });
 

@@ -63,43 +63,52 @@ describe("GIF output in the web engine", () => {
     expect(r.worst).toBeLessThanOrEqual(43); // half of the widest step (green, red: 36; blue: 85) plus decoding noise
   });
 
-  it("an animated GIF source follows its own frames", async () => {
-    const r = await page.evaluate(async () => {
-      const w = window as unknown as EngineWindow;
-      const { makeGif } = await w.load("/src/workers/gif/shared/test-gif.ts");
-      const { exportItem } = await w.load("/src/engine/export-item.ts");
-      const { readGif } = await w.load("/src/workers/gif/shared/test-gif.ts");
-      // red 0.2 s, green 0.2 s, blue 0.2 s
-      const source = makeGif(
-        4,
-        4,
-        [1, 2, 3].map((colour) => ({ width: 4, height: 4, delay: 20, pixels: Array(16).fill(colour) })),
-      );
-      const file = new File([source], "t.gif", { type: "image/gif" });
-      const item = {
-        kind: "video",
-        inputFormat: "GIF",
-        file,
-        width: 4,
-        height: 4,
-        duration: 0.6,
-        cursor: 0,
-        audio: false,
-      };
-      const result = await exportItem(item, {
-        format: "gif",
-        start: 0,
-        end: 0.6,
-        resizeMode: "original",
-        gifFps: 5,
-        gifDither: false,
-      });
-      const gif: ReadGif = await readGif(result.blob);
-      return {
-        colours: gif.frames.map((_, i) => [...gif.pixels(i).slice(0, 3)]),
-        delays: gif.frames.map((f) => f.delay),
-      };
-    });
+  // A one-pixel row is a GIF too: only the width has a lower bound.
+  it.each([
+    [4, 4],
+    [4, 1],
+  ])("an animated GIF source of %i × %i follows its own frames", async (width, height) => {
+    const r = await page.evaluate(
+      async ({ width, height }) => {
+        const w = window as unknown as EngineWindow;
+        const { makeGif } = await w.load("/src/workers/gif/shared/test-gif.ts");
+        const { exportItem } = await w.load("/src/engine/export-item.ts");
+        const { readGif } = await w.load("/src/workers/gif/shared/test-gif.ts");
+        // red 0.2 s, green 0.2 s, blue 0.2 s
+        const source = makeGif(
+          width,
+          height,
+          [1, 2, 3].map((colour) => ({ width, height, delay: 20, pixels: Array(width * height).fill(colour) })),
+        );
+        const file = new File([source], "t.gif", { type: "image/gif" });
+        const item = {
+          kind: "video",
+          inputFormat: "GIF",
+          file,
+          width,
+          height,
+          duration: 0.6,
+          cursor: 0,
+          audio: false,
+        };
+        const result = await exportItem(item, {
+          format: "gif",
+          start: 0,
+          end: 0.6,
+          resizeMode: "original",
+          gifFps: 5,
+          gifDither: false,
+        });
+        const gif: ReadGif = await readGif(result.blob);
+        return {
+          size: [gif.width, gif.height],
+          colours: gif.frames.map((_, i) => [...gif.pixels(i).slice(0, 3)]),
+          delays: gif.frames.map((f) => f.delay),
+        };
+      },
+      { width, height },
+    );
+    expect(r.size).toEqual([width, height]);
     // 0, 0.2, 0.4 s
     expect(r.colours).toEqual([
       [255, 0, 0],

@@ -19,6 +19,9 @@ export class GifPlayer implements GifFacts {
   readonly duration: number;
   readonly background: Rgba | undefined;
   private readonly shown = new WeakMap<object, number>();
+  // Each canvas draws in its own lane: a newer draw supersedes only the same canvas's.
+  private readonly lanes = new WeakMap<object, number>();
+  private nextLane = 1;
 
   private constructor(
     private readonly channel: GifWorkerChannel,
@@ -48,13 +51,13 @@ export class GifPlayer implements GifFacts {
 
   /**
    * Shows the frame for a time on the canvas (resized to the GIF when needed) and answers the
-   * canvas once the frame is there. A newer draw of the same player supersedes one still
-   * waiting, which then fails with "Cancelled".
+   * canvas once the frame is there. A newer draw on the same canvas supersedes one still
+   * waiting, which then fails with "Cancelled"; draws on other canvases wait their turn.
    */
   async draw<C extends Surface>(canvas: C, time: number): Promise<C> {
     const index = this.frameAt(time);
     if (this.isShowing(canvas, index)) return canvas;
-    const pixels = await this.channel.frame(index);
+    const pixels = await this.channel.frame(index, this.laneOf(canvas));
     if (canvas.width !== this.width || canvas.height !== this.height) {
       canvas.width = this.width;
       canvas.height = this.height;
@@ -66,10 +69,19 @@ export class GifPlayer implements GifFacts {
     return canvas;
   }
 
-  /** Ends the worker now; later draws fail with "Cancelled". */
+  /**
+   * Ends the worker now; later draws fail with "Cancelled". Only the player's owner calls it:
+   * `releaseGif` for a shared player, the opener of an unshared one.
+   */
   close(): void {
     workers.unregister(this);
     this.channel.close();
+  }
+
+  private laneOf(canvas: Surface): number {
+    let lane = this.lanes.get(canvas);
+    if (lane === undefined) this.lanes.set(canvas, (lane = this.nextLane++));
+    return lane;
   }
 
   private isShowing(canvas: Surface, index: number): boolean {

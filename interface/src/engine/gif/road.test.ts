@@ -105,7 +105,6 @@ describe("checks of a GIF export, in order", () => {
     ["641 px wide", clip, { width: 641 }, M.size],
     ["1 px wide", clip, { width: 1 }, M.size],
     ["961 px high", clip, { width: 600, height: 961 }, M.size],
-    ["1 px high", clip, { width: 600, height: 1 }, M.size],
     ["15 s at 21 fps", clip, { end: 15, gifFps: 21 }, M.frames],
     ["3 colours", clip, { gifColors: 3 }, M.colors],
     [
@@ -125,6 +124,7 @@ describe("checks of a GIF export, in order", () => {
     ["15.0 s at 20 fps: 300 frames", { end: 15, gifFps: 20 }, 300],
     ["an end 0.01 s past the duration", { start: 19.5, end: 20.01 }, 6],
     ["2 px wide and high", { width: 2, height: 2 }, 10],
+    ["one pixel row", { width: 640, height: 1 }, 10],
   ])("%s passes", async (_name, settings, frames) => {
     const { road } = fakeRoad();
     expect((await decoded(await road.encodeAnimatedGif(clip, { ...base, ...settings }))).frames).toHaveLength(frames);

@@ -11,7 +11,7 @@ import type { FrameReader, OutputSize, ReadPicture } from "../still";
 import type { FrameEncoder } from "./frame-encoder";
 import type { GifFrameJob } from "./frame-job";
 import { GIF_MESSAGES as MSG } from "./messages";
-import { GIF_MIN_SIDE, GIF_TRIM_TOLERANCE, gifLimits } from "./meta";
+import { GIF_MIN_WIDTH, GIF_TRIM_TOLERANCE, gifLimits } from "./meta";
 import { gifPalette } from "./palette";
 import { gifBufferSize, gifFrameDelay, gifFrameRate, gifLoopCount } from "./rules";
 import { GifOutput } from "./writer";
@@ -71,8 +71,7 @@ function planGif(item: MediaItem, settings: ItemSettings, outputDimensions: GifR
     throw new Error(MSG.trim);
   }
   const { width, height } = size;
-  if (width < GIF_MIN_SIDE || width > gifLimits.width || height < GIF_MIN_SIDE || height > gifLimits.height)
-    throw new Error(MSG.size);
+  if (width < GIF_MIN_WIDTH || width > gifLimits.width || height > gifLimits.height) throw new Error(MSG.size);
   const count = Math.max(1, Math.ceil(length * fps - GIF_TRIM_TOLERANCE.length));
   if (count > gifLimits.frames) throw new Error(MSG.frames);
   const colors = settings.gifColors ?? SETTING_DEFAULTS.gifColors;

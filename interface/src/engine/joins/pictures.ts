@@ -76,8 +76,8 @@ export async function gifPictures(item: JoinItem, frame: JoinFrame): Promise<Pic
       context.drawImage(picture, rect.x, rect.y, rect.w, rect.h);
     },
     empty: false,
+    // The player is shared with every other road that shows this file; only the canvas is ours.
     async close() {
-      player.close();
       releaseCanvas(picture);
     },
   };

@@ -234,6 +234,39 @@ describe("a still or GIF made into a clip", () => {
     expect(outcome).toBeCloseTo(1, 1);
   });
 
+  it("leaves a GIF's shared player to the file's other roads: joined, exported, joined again", async () => {
+    const outcomes = await page.evaluate(async () => {
+      const w = window as unknown as EngineWindow;
+      const { joinMedia } = await w.load("/src/engine/joins/road.ts");
+      const { exportItem } = await w.load("/src/engine/export-item.ts");
+      const file = await w.fixture("workspace/anim.gif");
+      const still = await w.fixture("workspace/still.png");
+      const gifItem = {
+        ...{ id: "g", name: "anim.gif", kind: "video", file, inputFormat: "GIF", width: 120, height: 80 },
+        ...{ duration: 0.6, audio: false, cursor: 0, settings: { format: "gif", start: 0, end: 0.6 } },
+      };
+      const stillItem = {
+        ...{ id: "s", name: "still.png", kind: "image", file: still, inputFormat: "PNG", width: 64, height: 48 },
+        ...{ duration: 0, audio: false, preview: URL.createObjectURL(still), settings: { format: "webm" } },
+      };
+      const attempt = (work: () => Promise<{ bytes: number }>) =>
+        work().then(
+          (result) => (result.bytes > 0 ? "done" : "empty"),
+          (error: Error) => `${error.name}: ${error.message}`,
+        );
+      const join = () => joinMedia([gifItem, stillItem], "webm", undefined, new AbortController().signal);
+      const exported = (format: string) =>
+        exportItem(gifItem, { ...gifItem.settings, format, resizeMode: "original" }, undefined, undefined);
+      return [
+        await attempt(join),
+        await attempt(() => exported("gif")),
+        await attempt(() => exported("png")),
+        await attempt(join),
+      ];
+    });
+    expect(outcomes).toEqual(["done", "done", "done", "done"]);
+  });
+
   it("refuses GIF output", async () => {
     expect(await run([still], "gif", {}, true)).toMatchObject({ error: "Choose MP4 or WebM output." });
   });

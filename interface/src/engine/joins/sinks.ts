@@ -13,7 +13,15 @@ import {
   WavOutputFormat,
   WebMOutputFormat,
 } from "mediabunny";
-import { defaultFrameEncoder, FramePipeline, GIF_MESSAGES, GifOutput, gifLoopCount, gifPalette, openGif } from "../gif";
+import {
+  defaultFrameEncoder,
+  FramePipeline,
+  GIF_MESSAGES,
+  GifOutput,
+  gifLoopCount,
+  gifPalette,
+  openUnsharedGif,
+} from "../gif";
 import { probeMedia, verifyDecodes } from "../probe";
 import { createCanvas, framePixels } from "../still";
 import { cannotEncodeAudio, cannotEncodeVideo, JOIN_MESSAGES as M, outputTooLarge } from "./messages";
@@ -153,7 +161,7 @@ export function gifSink(items: readonly JoinItem[], plan: JoinPlan, options: Joi
       await pipeline.drain().catch(mapBuffer);
       encoder.close();
       const blob = output.finish();
-      const player = await openGif(blob, true);
+      const player = await openUnsharedGif(blob, true);
       try {
         await player.draw(createCanvas(width, height), 0);
         if (Math.abs(player.duration - plan.length) > JOIN_TOLERANCE.gifDuration) throw new Error(M.gifDuration);

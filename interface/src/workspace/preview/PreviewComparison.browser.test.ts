@@ -123,7 +123,7 @@ describe("the preview comparison", () => {
     expect(await page.locator(".error-line").innerText()).toBe("Error: Video dimensions must be even numbers.");
   });
 
-  it("a GIF output with loop “repeat” and two repeats plays its section three times, then stops", async () => {
+  it("a GIF output with loop “repeat” and two repeats plays its section three times, then stops and leaves the file’s player working", async () => {
     const played = await page.evaluate(async () => {
       const load = (window as unknown as { load(path: string): Promise<any> }).load;
       const { makeGif } = await load("/src/workers/gif/shared/test-gif.ts");
@@ -168,9 +168,16 @@ describe("the preview comparison", () => {
         last = shown;
         await new Promise((r) => requestAnimationFrame(r));
       }
-      return { restarts: starts.length, seconds: (performance.now() - started) / 1000 };
+      // Playback shares the file's player with every other road; stopping leaves it working.
+      const { openGif } = await load("/src/engine/gif/index.ts");
+      const afterwards = await (await openGif(file)).draw(document.createElement("canvas"), 0).then(
+        () => "drawn",
+        (error: Error) => `${error.name}: ${error.message}`,
+      );
+      return { restarts: starts.length, seconds: (performance.now() - started) / 1000, afterwards };
     });
     expect(played.restarts).toBe(2);
     expect(played.seconds).toBeGreaterThan(0.8);
+    expect(played.afterwards).toBe("drawn");
   });
 });

@@ -75,13 +75,16 @@ export class GifWorkerChannel {
     });
   }
 
-  /** The composed frame `index` (RGBA); a later request makes an earlier one fail as superseded. */
-  frame(index: number): Promise<Uint8ClampedArray<ArrayBuffer>> {
+  /**
+   * The composed frame `index` (RGBA) for a lane (one per canvas); a later request of the same
+   * lane makes an earlier one still waiting fail as superseded.
+   */
+  frame(index: number, lane: number): Promise<Uint8ClampedArray<ArrayBuffer>> {
     if (this.closed) return Promise.reject(this.superseded());
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
       this.waiting.set(id, { resolve, reject });
-      this.worker.postMessage({ op: "draw", id, index }, []);
+      this.worker.postMessage({ op: "draw", id, index, lane }, []);
     });
   }
 

@@ -33,6 +33,39 @@ function describedDecoder(width: number, height: number, frames: Partial<GifFram
   };
 }
 
+/** A 1 × 1 GIF of `count` frames of 15 bytes each: no extensions, one pixel of index 0 each. */
+function tinyFrames(count: number): Uint8Array {
+  const header = [...new TextEncoder().encode("GIF89a"), 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255];
+  // Image descriptor at (0, 0), 1 × 1; LZW minimum code size 2; codes clear, 0, end in one block.
+  const one = [0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0];
+  const bytes = new Uint8Array(header.length + count * one.length + 1);
+  bytes.set(header);
+  for (let i = 0; i < count; i++) bytes.set(one, header.length + i * one.length);
+  bytes[bytes.length - 1] = 0x3b;
+  return bytes;
+}
+
+/** Every frame composed the plain way: the whole screen saved before a restore-to-previous frame. */
+function wholeScreenComposition(bytes: Uint8Array): number[][] {
+  const file = new GifFile(bytes);
+  const buffer = new Uint8ClampedArray(file.width * file.height * 4);
+  const frames = Array.from({ length: file.numFrames() }, (_, i) => file.frameInfo(i));
+  const out: number[][] = [];
+  let saved: Uint8ClampedArray | undefined;
+  frames.forEach((f, k) => {
+    const previous = frames[k - 1];
+    if (previous?.disposal === 2) {
+      for (let y = previous.y; y < previous.y + previous.height; y++) {
+        buffer.fill(0, (y * file.width + previous.x) * 4, (y * file.width + previous.x + previous.width) * 4);
+      }
+    } else if (previous?.disposal === 3 && saved) buffer.set(saved);
+    saved = f.disposal === 3 ? buffer.slice() : undefined;
+    file.decodeAndBlitFrameRGBA(k, buffer);
+    out.push([...buffer]);
+  });
+  return out;
+}
+
 describe("opening limits", () => {
   it.each([
     [
@@ -53,6 +86,18 @@ describe("opening limits", () => {
       ),
       M.limits,
     ],
+    [
+      "601 frames, then bytes that are not read",
+      Uint8Array.from([
+        ...makeGif(
+          1,
+          1,
+          Array.from({ length: 601 }, () => frame()),
+        ).slice(0, -1),
+        0x99,
+      ]),
+      M.limits,
+    ],
     ["2,000 × 2,000", makeGif(2_000, 2_000, [frame()]), undefined],
     ["2,001 × 2,000", makeGif(2_001, 2_000, [frame()]), M.limits],
     ["a rect one pixel past the right edge", makeGif(4, 4, [frame({ x: 3, width: 2 })]), M.invalidFrames],
@@ -61,6 +106,14 @@ describe("opening limits", () => {
   ])("%s", (_name, bytes, message) => {
     if (message) expect(() => player(bytes)).toThrow(message);
     else expect(() => player(bytes)).not.toThrow();
+  });
+
+  it("refuses a file of a million frames at the 601st, without a record of the rest", () => {
+    const bytes = tinyFrames(1_000_000);
+    const heapBefore = process.memoryUsage().heapUsed;
+    expect(() => player(bytes)).toThrow(M.limits);
+    // A record of every frame took over a gigabyte.
+    expect(process.memoryUsage().heapUsed - heapBefore).toBeLessThan(100 * 2 ** 20);
   });
 
   it("limits the frame rectangles to 160,000,000 pixels in all", () => {
@@ -133,6 +186,38 @@ describe("composition", () => {
 
   it("ignores a background index outside the global table", () => {
     expect(player(makeGif(1, 1, [frame()], 9)).background).toBeUndefined();
+  });
+
+  it("restores only a frame's rectangle, with the same pixels as restoring the whole screen", () => {
+    // Rectangles at every kind of offset on a 5 × 4 screen, all four disposals, some transparent.
+    const rects = [
+      [0, 0, 5, 4, 0],
+      [1, 1, 3, 2, 3],
+      [2, 0, 3, 3, 2],
+      [0, 2, 2, 2, 3],
+      [4, 3, 1, 1, 3],
+      [1, 0, 4, 4, 1],
+      [0, 1, 5, 2, 3],
+      [3, 1, 2, 3, 2],
+      [0, 0, 2, 1, 3],
+      [2, 2, 3, 2, 0],
+    ];
+    const frames = rects.map(([x, y, width, height, disposal], i) =>
+      frame({
+        x,
+        y,
+        width,
+        height,
+        disposal,
+        pixels: Array.from({ length: width * height }, (_, p) => (p + i) % 4),
+        transparent: i % 3 === 1 ? 0 : undefined,
+      }),
+    );
+    const bytes = makeGif(5, 4, frames);
+    const composed = player(bytes);
+    const wholeScreen = wholeScreenComposition(bytes);
+    for (let k = 0; k < frames.length; k++) expect([...composed.compose(k)], `frame ${k}`).toEqual(wholeScreen[k]);
+    expect([...composed.compose(4)]).toEqual(wholeScreen[4]);
   });
 
   it("drawing frame 5 and then frame 2 equals frame 2 on a fresh player", () => {

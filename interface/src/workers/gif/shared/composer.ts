@@ -41,6 +41,11 @@ export class GifComposer implements GifFacts {
 
   private readonly frames: GifFrameInfo[];
   private buffer: Uint8ClampedArray<ArrayBuffer> | undefined;
+  /**
+   * What lay under a restore-to-previous frame before it was drawn: only its rectangle, row by
+   * row, since nothing else changes until it is disposed. A copy of the whole screen would cost
+   * 16 MB per frame on a 4-megapixel GIF, however small the frame.
+   */
   private snapshot: Uint8ClampedArray<ArrayBuffer> | undefined;
   private last = -1;
 
@@ -124,7 +129,7 @@ export class GifComposer implements GifFacts {
     if (this.last === index) return false;
     const k = this.last + 1;
     if (k > 0) this.dispose(this.frames[k - 1]);
-    this.snapshot = this.frames[k].disposal === 3 ? this.buffer.slice() : undefined;
+    this.snapshot = this.frames[k].disposal === 3 ? this.copyRect(this.frames[k]) : undefined;
     this.decoder.decodeAndBlitFrameRGBA(k, this.buffer);
     this.last = k;
     return true;
@@ -149,7 +154,26 @@ export class GifComposer implements GifFacts {
         pixels.fill(value, start, start + frame.width);
       }
     } else if (frame.disposal === 3 && this.snapshot) {
-      this.buffer!.set(this.snapshot);
+      const rowBytes = frame.width * 4;
+      for (let row = 0; row < frame.height; row++) {
+        const from = row * rowBytes;
+        this.buffer!.set(this.snapshot.subarray(from, from + rowBytes), this.offsetOf(frame, row));
+      }
     }
+  }
+
+  private copyRect(frame: GifFrameInfo): Uint8ClampedArray<ArrayBuffer> {
+    const rowBytes = frame.width * 4;
+    const copy = new Uint8ClampedArray(rowBytes * frame.height);
+    for (let row = 0; row < frame.height; row++) {
+      const start = this.offsetOf(frame, row);
+      copy.set(this.buffer!.subarray(start, start + rowBytes), row * rowBytes);
+    }
+    return copy;
+  }
+
+  /** Byte offset in the buffer of a frame's row. */
+  private offsetOf(frame: GifFrameInfo, row: number): number {
+    return ((frame.y + row) * this.width + frame.x) * 4;
   }
 }

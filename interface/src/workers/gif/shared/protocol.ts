@@ -3,8 +3,11 @@ import type { GifFacts } from "./composer";
 
 export type GifRequest =
   | { op: "open"; bytes: ArrayBuffer; exactTiming: boolean }
-  /** Compose the frame `index`; a later draw request supersedes this one. */
-  | { op: "draw"; id: number; index: number };
+  /**
+   * Compose the frame `index` for the surface `lane` (one per canvas); a later draw request of
+   * the same lane supersedes this one, requests of other lanes wait their turn.
+   */
+  | { op: "draw"; id: number; index: number; lane: number };
 
 export type GifReply =
   | { op: "opened"; facts: GifFacts }

@@ -1,8 +1,15 @@
 // Reads the structure of a GIF 87a/89a file and decodes its frames. Every read is checked
 // against the file's length, so a damaged or cut-off file fails with the module's own
 // sentence, never a TypeError or a loop without end.
+import { GIF_INPUT_LIMITS } from "./limits";
 import { decodeLzw } from "./lzw";
 import { GIF_READ_MESSAGES as M } from "./messages";
+
+/**
+ * Reading stops at the first frame past the input limit: such a file is refused anyway, and a
+ * file of a million tiny frames would otherwise hold a record of each (a gigabyte) first.
+ */
+const FRAMES_READ = GIF_INPUT_LIMITS.maxFrames + 1;
 
 export interface GifFrameInfo {
   x: number;
@@ -77,7 +84,7 @@ export class GifFile implements GifDecoder {
     let delay = 0;
     let disposal = 0;
     let transparent: number | null = null;
-    for (;;) {
+    while (this.frames.length < FRAMES_READ) {
       need(p, 1);
       const block = b[p++];
       if (block === 0x3b) break; // trailer
@@ -135,6 +142,7 @@ export class GifFile implements GifDecoder {
     }
   }
 
+  /** The number of frames, counted up to one past the input limit. */
   numFrames(): number {
     return this.frames.length;
   }

@@ -1,6 +1,7 @@
 // The GIF worker's logic apart from the worker scope: it opens one source and composes the
-// frames the page asks for, one frame at a time, giving way between frames so that a newer
-// request supersedes an older one before it is finished.
+// frames the page asks for in turn, one frame at a time, giving way between frames so that a
+// newer request for the same canvas supersedes an older one before it is finished. Requests for
+// other canvases (another road showing the same file) never cancel each other.
 import { GifComposer } from "../shared/composer";
 import { GIF_READ_MESSAGES } from "../shared/messages";
 import { GifFile } from "../shared/reader";
@@ -18,28 +19,30 @@ function messageOf(error: unknown): string {
 
 export function createGifWorkerHandler(post: Post, giveWay: Yield, now: () => number = () => performance.now()) {
   let composer: GifComposer | undefined;
-  let wanted: { id: number; index: number } | undefined;
+  // Waiting requests, at most one per lane, the first being composed.
+  const queue: { id: number; index: number; lane: number }[] = [];
   let running = false;
 
   async function run(): Promise<void> {
     running = true;
     try {
-      while (wanted && composer) {
-        const job = wanted;
+      while (queue.length > 0 && composer) {
+        const job = queue[0]!;
+        const current = () => queue[0] === job;
         let sliceStart = now();
         try {
-          while (wanted === job && composer.step(job.index)) {
+          while (current() && composer.step(job.index)) {
             if (now() - sliceStart < SLICE_MS) continue;
             await giveWay();
             sliceStart = now();
           }
         } catch (error) {
-          if (wanted === job) wanted = undefined;
+          if (current()) queue.shift();
           post({ op: "failed", id: job.id, message: messageOf(error) });
           continue;
         }
-        if (wanted !== job) continue; // superseded while composing; the page was told
-        wanted = undefined;
+        if (!current()) continue; // superseded while composing; the page was told
+        queue.shift();
         const pixels = composer.compose(job.index).slice().buffer;
         post({ op: "frame", id: job.id, index: job.index, pixels }, [pixels]);
       }
@@ -63,8 +66,13 @@ export function createGifWorkerHandler(post: Post, giveWay: Yield, now: () => nu
       post({ op: "failed", id: request.id, message: GIF_READ_MESSAGES.cannotDecode });
       return;
     }
-    if (wanted) post({ op: "superseded", id: wanted.id });
-    wanted = { id: request.id, index: request.index };
+    const job = { id: request.id, index: request.index, lane: request.lane };
+    const older = queue.findIndex((waiting) => waiting.lane === job.lane);
+    if (older === -1) queue.push(job);
+    else {
+      post({ op: "superseded", id: queue[older]!.id });
+      queue[older] = job; // keeps the older one's turn
+    }
     if (!running) void run();
   };
 }
