@@ -39,11 +39,12 @@ Answer check(App& app) {
 Answer install(App& app, const std::string& version) {
   auto config = program_config(app);
   if (!config) return Answer::failure(config.error());
-  auto target = running_install();
-  if (!target) return Answer::failure(target.error());
-  auto installed = install_update(*config, version, *target);
+  // Checked before anything is downloaded: an update needs the program's own folder.
+  auto installation = running_installation();
+  if (!installation) return Answer::failure(installation.error());
+  auto installed = install_update(*config, version, *installation);
   if (!installed) return Answer::failure(installed.error());
-  app.restart();
+  app.restart(installed->string());
   return Answer::null();
 }
 
