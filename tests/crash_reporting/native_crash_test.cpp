@@ -61,6 +61,10 @@ TEST(NativeCrash, DumpsBecomeOneException) {
          d.requesting_thread_id.reset();
        },
        json{{"type", kNativeCrash}}, kClientImages},
+      // The exception's thread does not stand in for it: only the thread that asked for the
+      // dump is known to be the one that crashed.
+      {"no requesting thread beside an exception", [](auto& d) { d.requesting_thread_id.reset(); },
+       json{{"type", kNativeCrash}}, kClientImages},
       {"requesting thread not in the list", [](auto& d) { d.requesting_thread_id = 7, d.exception->thread_id = 7; },
        json{{"type", kNativeCrash}}, kClientImages},
       {"every frame outside the modules",
