@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "updates/messages.h"
 #include "updates/version.h"
 
@@ -41,19 +43,23 @@ void settle(const Installation& installation) {
   if (!lock) return;
   std::error_code ec;
   const bool started_before = !fs::exists(installation.version_path() / kUntriedMarker, ec) && !ec;
-  for (const auto& entry : fs::directory_iterator(installation.root, ec)) {
+  // Read first, removed after: nothing changes the folder while it is being listed, and a
+  // listing that fails half-way removes only what it saw.
+  std::vector<fs::directory_entry> entries;
+  for (fs::directory_iterator it(installation.root, ec), end; !ec && it != end; it.increment(ec))
+    entries.push_back(*it);
+  for (const auto& entry : entries) {
     const std::string name = entry.path().filename().string();
     const fs::file_status status = entry.symlink_status(ec);
-    std::error_code ignored;
     if (name.starts_with(kStagingPrefix) && fs::is_directory(status)) {
-      fs::remove_all(entry.path(), ignored);
+      fs::remove_all(entry.path(), ec);
     } else if (name.starts_with(kLinkPrefix) && fs::is_symlink(status)) {
-      fs::remove(entry.path(), ignored);
+      fs::remove(entry.path(), ec);
     } else if (started_before && name != installation.version_dir &&
                is_version_folder(installation.root, name, installation.executable)) {
       // An older version (or one whose install stopped before the switch): the running one has
       // shown that it starts, so nothing needs it any more.
-      fs::remove_all(entry.path(), ignored);
+      fs::remove_all(entry.path(), ec);
     }
   }
 }
