@@ -23,7 +23,7 @@ Result<std::optional<std::string>> check_update(const UpdaterConfig& config) {
 }
 
 Result<std::filesystem::path> install_update(const UpdaterConfig& config, const std::string& version,
-                                             const Installation& installation, const InstallOptions& options) {
+                                             const Result<Installation>& installation, const InstallOptions& options) {
   // Held from here until the process restarts; released only when the install fails.
   static std::atomic<bool> installing{false};
   if (installing.exchange(true)) return fail(text::kInstallRunning);
@@ -32,10 +32,11 @@ Result<std::filesystem::path> install_update(const UpdaterConfig& config, const 
     auto found = latest(config);
     if (!found) return fail(found.error());
     if (!found->release || found->release->version != version) return fail(text::kCheckAgain);
+    if (!installation) return fail(installation.error());
     auto archive = found->updater.download(
         *found->release, [](std::size_t, std::size_t) {}, [] {});
     if (!archive) return fail(archive.error());
-    return install_archive(*archive, installation, version, options);
+    return install_archive(*archive, installation.value(), version, options);
   }();
   if (!installed) installing = false;
   return installed;

@@ -24,9 +24,12 @@ Result<Latest> latest(UpdaterConfig config);
 Result<std::optional<std::string>> check_update(const UpdaterConfig& config);
 
 // Downloads, verifies and installs `version` when it is still the release on offer, and
-// answers the program to restart. One install runs at a time in the process: a second one
-// fails at once, and after a success every later one does.
+// answers the program to restart. `installation` is where the program is installed, or why it
+// cannot be updated; that failure is answered once the release is known, before anything is
+// downloaded. One install runs at a time in the process: a second one fails at once, and after
+// a success every later one does.
 Result<std::filesystem::path> install_update(const UpdaterConfig& config, const std::string& version,
-                                             const Installation& installation, const InstallOptions& options = {});
+                                             const Result<Installation>& installation,
+                                             const InstallOptions& options = {});
 
 }  // namespace vantrel::updates

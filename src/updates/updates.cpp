@@ -39,10 +39,7 @@ Answer check(App& app) {
 Answer install(App& app, const std::string& version) {
   auto config = program_config(app);
   if (!config) return Answer::failure(config.error());
-  // Checked before anything is downloaded: an update needs the program's own folder.
-  auto installation = running_installation();
-  if (!installation) return Answer::failure(installation.error());
-  auto installed = install_update(*config, version, *installation);
+  auto installed = install_update(*config, version, running_installation());
   if (!installed) return Answer::failure(installed.error());
   app.restart(installed->string());
   return Answer::null();

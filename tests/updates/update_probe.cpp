@@ -31,16 +31,12 @@ int main(int argc, char** argv) {
   if (installation) u::confirm_started(*installation);
   if (argc == 1) return 0;
 
-  if (!installation) {
-    std::cout << installation.error() << std::endl;
-    return 1;
-  }
   u::UpdaterConfig config;
   config.endpoints = {argv[1]};
   config.pubkey = argv[2];
   config.ca_file = argv[3];
   config.current_version = running;
-  auto installed = u::install_update(config, argv[4], *installation);
+  auto installed = u::install_update(config, argv[4], installation);
   if (!installed) {
     std::cout << installed.error() << std::endl;
     return 1;
