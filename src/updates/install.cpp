@@ -34,11 +34,17 @@ Result<fs::path> make_link(const fs::path& root, const std::string& target) {
   return fail(text::install_failed("no free name for a link in " + root.string()));
 }
 
-// Makes the rename of `current` and of the version folder last across a power cut.
-void sync_folder(const fs::path& folder) {
+// Writes the folder itself (`whole_file_system` false: its entries, such as a renamed link) or
+// everything cached for its file system (true: the new version's files) to disk, so that a
+// power cut never leaves `current` naming files that were still only in memory.
+void sync_to_disk(const fs::path& folder, bool whole_file_system) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  fsync(fd);
+  if (whole_file_system) {
+    syncfs(fd);
+  } else {
+    fsync(fd);
+  }
   close(fd);
 }
 
@@ -115,13 +121,14 @@ Result<fs::path> install_archive(std::span<const std::uint8_t> archive, const In
   auto link = make_link(root, version);
   if (!link) return fail(link.error());
   made.paths.push_back(*link);
+  sync_to_disk(root, true);
   step(InstallStep::Linked);
 
   // The switch: one rename replaces the link, so `current` names the old version or the new
   // one at every moment. The old version's folder stays until the new one has started.
   if (rename(link->c_str(), (root / kCurrentLink).c_str()) != 0) return fail(text::install_failed(os_error(errno)));
   made.finished = true;
-  sync_folder(root);
+  sync_to_disk(root, false);
   step(InstallStep::Switched);
   return installation.program();
 }
