@@ -140,6 +140,9 @@ TEST_F(Install, ArchivesThatAProgramFolderCannotHoldAreRefused) {
       {"an entry twice", tar_of({kProgram, {"./update_probe", AE_IFLNK, 0777, "", "VERSION"}}),
        t::unpack_failed("the entry ./update_probe appears twice")},
       {"no program", tar_of({{"VERSION", AE_IFREG, 0644, "3.1.0\n"}}), t::kNoExecutable},
+      // Refused by the writer before the links are checked: nothing is written through a link.
+      {"file written through a link that climbs out",
+       tar_of({kProgram, {"up", AE_IFLNK, 0777, "", ".."}, {"up/evil", AE_IFREG, 0644, "x"}}), ""},
       {"not an archive", Bytes(1000, 'x'), ""},
   };
   for (const auto& c : cases) {
