@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)vantrel::updates::unpack({data, size}, into, {100, 1 << 20});
   constexpr auto special = fs::perms::set_uid | fs::perms::set_gid | fs::perms::sticky_bit;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(into, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(into, ec); it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
     const auto status = it->symlink_status(ec);
     if (!fs::is_regular_file(status) && !fs::is_directory(status) && !fs::is_symlink(status)) abort();
     if ((status.permissions() & special) != fs::perms::none) abort();
