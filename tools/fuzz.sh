@@ -9,7 +9,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-10000000}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(asset_request command_body text_decoding export_names minidump)
+[ ${#targets[@]} -gt 0 ] || targets=(asset_request command_body text_decoding export_names minidump archive_unpack)
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -DVANTREL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null

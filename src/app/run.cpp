@@ -19,6 +19,7 @@
 #include "native_media_plugin.h"
 #include "source_files/file_drop.h"
 #include "source_files/source_files.h"
+#include "updates/layout.h"
 #include "updates/updates.h"
 #include "window_shell/file_manager.h"
 #include "window_shell/shell.h"
@@ -103,6 +104,11 @@ void run(int argc, char** argv, const StartupSeams& seams) {
   Builder builder;
   // 2. Crash reporting (in the crash-monitor process this never returns).
   static std::optional<crash_reporting::Reporting> reporting = crash_reporting::init();
+  // An update that an earlier run installed, or that stopped half-way, is settled here: after
+  // the crash monitor has branched off (it must not touch the installation) and before
+  // anything runs from the program's folder. A few directory reads when nothing is left over.
+  auto installation = updates::running_installation();
+  if (installation) updates::settle(*installation);
   // 3. The page's error-report bridge comes first; the guard lives as long as the process.
   if (reporting && reporting->bridge) builder.plugin(std::move(reporting->bridge));
   // 4. A dead web content process.
@@ -126,6 +132,9 @@ void run(int argc, char** argv, const StartupSeams& seams) {
   options.page_script = std::string(assets::page_internals_script());
   options.web_extension_dir = web_extension_dir();
   options.before_window = [&seams] { return seam(seams, StartupStep::Window); };
+  // Once the window is up this version has shown that it starts; the next start may remove the
+  // version it replaced.
+  if (installation) options.windows_ready = [installation = *installation] { updates::confirm_started(installation); };
   if (auto r = seam(seams, StartupStep::ApplicationBuild); !r) stop(startup_text::could_not_launch(r.error()));
   auto app = build_application(std::move(builder), context, std::move(options), argc, argv);
   if (!app) stop(startup_text::could_not_launch(app.error()));

@@ -1,5 +1,7 @@
 #include "crash_reporting/crash_reporting.h"
 
+#include <arpa/inet.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -28,6 +30,22 @@ constexpr int kPanicStatus = 101;
 std::once_flag INIT;
 std::string release_text;
 
+// 127.0.0.0/8 or ::1, written as an address: a name such as "localhost" resolves as the
+// machine's settings say.
+bool is_loopback_host(const std::string& host) {
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  return host == "[::1]";
+}
+
+// A run-time endpoint may move reports elsewhere, but never into the clear: https, or plain
+// http to a receiver on this machine (the tests' loopback receivers).
+bool sends_safely(const std::string& text) {
+  auto dsn = parse_dsn(text);
+  // A text that does not parse stops start-up as an unparsable built-in endpoint does.
+  return !dsn || dsn->scheme == "https" || is_loopback_host(dsn->host);
+}
+
 [[noreturn]] void panic(const char* message) {
   std::fprintf(stderr, "%s\n", message);
   std::fflush(nullptr);
@@ -43,7 +61,10 @@ const std::string& release() {
 
 std::string endpoint() {
   const char* configured = std::getenv("VANTREL_CRASH_ENDPOINT");
-  return configured && *configured ? configured : VANTREL_CRASH_ENDPOINT;
+  if (!configured || !*configured) return VANTREL_CRASH_ENDPOINT;
+  if (sends_safely(configured)) return configured;
+  std::fprintf(stderr, "%s\n", text::kUnsafeEndpoint);
+  return VANTREL_CRASH_ENDPOINT;
 }
 
 ClientOptions client_options(const std::string& dsn) {

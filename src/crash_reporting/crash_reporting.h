@@ -26,7 +26,8 @@ std::optional<Reporting> init();
 // "vantrel-next@3.0.1", formatted once.
 const std::string& release();
 
-// The endpoint: $VANTREL_CRASH_ENDPOINT when set, else the one the program was built with.
+// The endpoint: $VANTREL_CRASH_ENDPOINT when set and it uses https or names a loopback address,
+// else the one the program was built with.
 std::string endpoint();
 
 // The client options of this program, around `endpoint` (the bridge and the crash monitor's

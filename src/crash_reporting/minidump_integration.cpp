@@ -74,9 +74,12 @@ void MinidumpIntegration::serve(Client& client) {
 
 void MinidumpIntegration::capture_minidump(Client& client, const std::string& path) {
   CaptureScope scope;
-  scope.attachments.push_back(
-      {std::filesystem::path(path).filename().string(), "application/x-dmp", "event.minidump", read_file(path)});
+  // The dump's bytes are read only when the hook leaves the dump attached: the program's hook
+  // maps the file and takes the attachment off, so a dump of any size is never copied.
+  scope.attachments.push_back({std::filesystem::path(path).filename().string(), "application/x-dmp", "event.minidump"});
   if (before_capture_) before_capture_(scope, path);
+  for (auto& attachment : scope.attachments)
+    if (attachment.attachment_type == "event.minidump" && attachment.bytes.empty()) attachment.bytes = read_file(path);
   capturing = &scope.event_processors;
   client.capture_event(Event{{"level", "fatal"}}, std::move(scope.attachments));
   capturing = nullptr;

@@ -25,10 +25,12 @@ class MinidumpIntegration : public Integration {
   void start(Client& client) override;
   // Runs the processors the hook added, on the minidump's event only.
   std::optional<Event> process_event(Event event) override;
+  // Captures the fatal event of the dump at `path` through the before-capture hook; the
+  // monitor calls it for each dump it writes.
+  void capture_minidump(Client& client, const std::string& path);
 
  private:
   [[noreturn]] void serve(Client& client);
-  void capture_minidump(Client& client, const std::string& path);
 
   bool pass_arguments_ = true;
   BeforeCapture before_capture_;

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 
 #include "updates/manifest.h"
@@ -75,6 +76,7 @@ Result<std::vector<std::uint8_t>> fetch(const std::string& url, const FetchLimit
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(c, CURLOPT_USERAGENT, "Vantrel-updater");
 
+  const auto started = std::chrono::steady_clock::now();
   const CURLcode code = curl_easy_perform(c);
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
@@ -83,6 +85,13 @@ Result<std::vector<std::uint8_t>> fetch(const std::string& url, const FetchLimit
   }
   if (t.too_large || code == CURLE_FILESIZE_EXCEEDED) return fail(text::too_large(what, limits.max_bytes));
   if (code == CURLE_UNSUPPORTED_PROTOCOL) return fail(text::kNotHttps);
+  // The stall limit ends a transfer with the same code as the limit for the whole request; a
+  // transfer that ran for about that long met the latter.
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  if (code == CURLE_OPERATION_TIMEDOUT && limits.total_timeout_s > 0 &&
+      elapsed >= std::chrono::seconds(limits.total_timeout_s) - std::chrono::seconds(1)) {
+    return fail(text::timed_out(what, limits.total_timeout_s));
+  }
   if (code != CURLE_OK) return fail(text::fetch_failed(what, error[0] ? error : curl_easy_strerror(code)));
   return std::move(t.body);
 }

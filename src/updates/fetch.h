@@ -1,7 +1,7 @@
 #pragma once
 // One HTTPS GET with libcurl: https only (redirects included), the system trust store unless
-// a certificate file is named, a cap on the body's size, a connect time-out, and a low-speed
-// limit so that a stalled connection fails while a slow but moving one can finish.
+// a certificate file is named, a cap on the body's size, a connect time-out, a low-speed limit
+// so that a stalled connection fails early, and a limit for the whole request.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -1,19 +1,10 @@
 #include "updates/flow.h"
 
 #include <atomic>
-#include <filesystem>
 
-#include "updates/install.h"
 #include "updates/messages.h"
 
 namespace vantrel::updates {
-
-Result<InstallTarget> running_install() {
-  std::error_code ec;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return fail(text::install_failed("the program's own file cannot be found: " + ec.message()));
-  return InstallTarget{self.parent_path().string(), self.filename().string()};
-}
 
 Result<Latest> latest(UpdaterConfig config) {
   config.request_timeout_s = 60;
@@ -31,19 +22,21 @@ Result<std::optional<std::string>> check_update(const UpdaterConfig& config) {
   return std::optional<std::string>(found->release->version);
 }
 
-Result<void> install_update(const UpdaterConfig& config, const std::string& version, const InstallTarget& target) {
+Result<std::filesystem::path> install_update(const UpdaterConfig& config, const std::string& version,
+                                             const Result<Installation>& installation, const InstallOptions& options) {
   // Held from here until the process restarts; released only when the install fails.
   static std::atomic<bool> installing{false};
   if (installing.exchange(true)) return fail(text::kInstallRunning);
-  auto installed = [&]() -> Result<void> {
+  auto installed = [&]() -> Result<std::filesystem::path> {
     // The earlier check is not kept: the release must still be the one the user was shown.
     auto found = latest(config);
     if (!found) return fail(found.error());
     if (!found->release || found->release->version != version) return fail(text::kCheckAgain);
+    if (!installation) return fail(installation.error());
     auto archive = found->updater.download(
         *found->release, [](std::size_t, std::size_t) {}, [] {});
     if (!archive) return fail(archive.error());
-    return install_archive(*archive, target.folder, target.executable);
+    return install_archive(*archive, installation.value(), version, options);
   }();
   if (!installed) installing = false;
   return installed;

@@ -1,15 +1,14 @@
 #include "updates/install.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <memory>
+#include <random>
 #include <system_error>
 
 #include "updates/messages.h"
+#include "updates/version.h"
 
 namespace vantrel::updates {
 
@@ -17,122 +16,121 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An entry path that stays inside the folder: relative, without "..".
-bool inside(std::string_view path) {
-  if (path.empty() || path.front() == '/') return false;
-  for (const auto& part : fs::path(path)) {
-    if (part == "..") return false;
+std::string os_error(int error) { return std::generic_category().message(error); }
+
+// A link named kLinkPrefix and six random letters beside `current`, pointing to `target`.
+Result<fs::path> make_link(const fs::path& root, const std::string& target) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device seed;
+  std::mt19937 random(seed());
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = kLinkPrefix;
+    for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
+    const fs::path link = root / name;
+    if (symlink(target.c_str(), link.c_str()) == 0) return link;
+    if (errno != EEXIST) return fail(text::install_failed(link.string() + ": " + os_error(errno)));
   }
-  return true;
+  return fail(text::install_failed("no free name for a link in " + root.string()));
 }
 
-Result<void> unpack(std::span<const std::uint8_t> archive, const fs::path& into) {
-  std::unique_ptr<struct archive, decltype(&archive_read_free)> in(archive_read_new(), archive_read_free);
-  std::unique_ptr<struct archive, decltype(&archive_write_free)> out(archive_write_disk_new(), archive_write_free);
-  archive_read_support_filter_all(in.get());
-  archive_read_support_format_all(in.get());
-  archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
-                                                ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
-  archive_write_disk_set_standard_lookup(out.get());
-  if (archive_read_open_memory(in.get(), archive.data(), archive.size()) != ARCHIVE_OK) {
-    return fail(text::unpack_failed(archive_error_string(in.get())));
+// Writes the folder itself (`whole_file_system` false: its entries, such as a renamed link) or
+// everything cached for its file system (true: the new version's files) to disk, so that a
+// power cut never leaves `current` naming files that were still only in memory.
+void sync_to_disk(const fs::path& folder, bool whole_file_system) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (whole_file_system) {
+    syncfs(fd);
+  } else {
+    fsync(fd);
   }
-  for (;;) {
-    archive_entry* entry = nullptr;
-    const int r = archive_read_next_header(in.get(), &entry);
-    if (r == ARCHIVE_EOF) break;
-    if (r != ARCHIVE_OK) return fail(text::unpack_failed(archive_error_string(in.get())));
-    const std::string name = archive_entry_pathname(entry);
-    if (!inside(name)) return fail(text::unpack_failed("the entry " + name + " lies outside the folder"));
-    archive_entry_set_pathname(entry, (into / name).c_str());
-    if (const char* link = archive_entry_hardlink(entry)) {
-      if (!inside(link)) return fail(text::unpack_failed("the entry " + name + " links outside the folder"));
-      archive_entry_set_hardlink(entry, (into / link).c_str());
-    }
-    if (archive_write_header(out.get(), entry) != ARCHIVE_OK) {
-      return fail(text::unpack_failed(archive_error_string(out.get())));
-    }
-    const void* block = nullptr;
-    size_t size = 0;
-    la_int64_t offset = 0;
-    int d;
-    while ((d = archive_read_data_block(in.get(), &block, &size, &offset)) == ARCHIVE_OK) {
-      if (archive_write_data_block(out.get(), block, size, offset) != ARCHIVE_OK) {
-        return fail(text::unpack_failed(archive_error_string(out.get())));
-      }
-    }
-    if (d != ARCHIVE_EOF) return fail(text::unpack_failed(archive_error_string(in.get())));
-    if (archive_write_finish_entry(out.get()) != ARCHIVE_OK) {
-      return fail(text::unpack_failed(archive_error_string(out.get())));
-    }
-  }
-  if (archive_write_close(out.get()) != ARCHIVE_OK) return fail(text::unpack_failed(archive_error_string(out.get())));
-  return {};
+  close(fd);
 }
 
-// A new empty folder beside `dir`, named after it.
-Result<fs::path> make_sibling(const fs::path& dir, const char* tag) {
-  std::string pattern = dir.string() + "." + tag + "-XXXXXX";
-  if (!mkdtemp(pattern.data())) {
-    return fail(text::install_failed("cannot create a folder beside " + dir.string() + ": " +
-                                     std::generic_category().message(errno)));
+// What an install made so far; removed unless the install finishes.
+struct Made {
+  std::vector<fs::path> paths;
+  bool finished = false;
+  ~Made() {
+    std::error_code ignored;
+    if (!finished)
+      for (const auto& p : paths) fs::remove_all(p, ignored);
   }
-  return fs::path(pattern);
-}
+};
 
 }  // namespace
 
-Result<void> install_archive(std::span<const std::uint8_t> archive, const std::string& install_dir,
-                             const std::string& executable) {
-  const fs::path dir = fs::path(install_dir).lexically_normal();
-  const fs::path target = dir.has_filename() ? dir : dir.parent_path();
-  struct stat installed {};
-  if (stat(target.c_str(), &installed) != 0 || !S_ISDIR(installed.st_mode)) {
-    return fail(text::install_failed(target.string() + " is not a folder"));
-  }
-  auto staging = make_sibling(target, "update");
-  if (!staging) return fail(staging.error());
-  std::error_code ignored;
-  auto discard = [&](const fs::path& p) { fs::remove_all(p, ignored); };
-  // A new temporary folder is private; the installed one keeps its access rights unless the
-  // archive sets its own.
-  if (chmod(staging->c_str(), installed.st_mode & 07777) != 0) {
-    discard(*staging);
-    return fail(text::install_failed(std::generic_category().message(errno)));
-  }
+Result<fs::path> install_archive(std::span<const std::uint8_t> archive, const Installation& installation,
+                                 const std::string& version, const InstallOptions& options) {
+  auto step = [&](InstallStep s) {
+    if (options.after_step) options.after_step(s);
+  };
+  const fs::path& root = installation.root;
+  // Version texts have no "/" and are never "." or "..", so the name stays a folder of root.
+  if (!parse_version(version)) return fail(text::kBadVersion);
+  if (version == installation.version_dir)
+    return fail(text::install_failed("version " + version + " is the one running"));
+  auto lock = InstallLock::take(root);
+  if (!lock) return fail(lock.error());
+  // Another copy of the program may have updated the installation since this one started.
+  auto now = find_installation(installation.version_path() / installation.executable);
+  if (!now || now->version_dir != installation.version_dir) return fail(text::kInstallationChanged);
+  struct stat running {};
+  if (stat(installation.version_path().c_str(), &running) != 0) return fail(text::install_failed(os_error(errno)));
 
-  if (auto r = unpack(archive, *staging); !r) {
-    discard(*staging);
-    return r;
-  }
+  Made made;
+  std::string pattern = (root / kStagingPrefix).string() + "XXXXXX";
+  if (!mkdtemp(pattern.data()))
+    return fail(text::install_failed("cannot create a folder in " + root.string() + ": " + os_error(errno)));
+  const fs::path staging = pattern;
+  made.paths.push_back(staging);
+  // A new temporary folder is private; the new version gets the running one's access rights.
+  if (chmod(staging.c_str(), running.st_mode & 0777) != 0) return fail(text::install_failed(os_error(errno)));
+  step(InstallStep::Staged);
+
+  if (auto r = unpack(archive, staging, options.limits); !r) return fail(r.error());
   struct stat st {};
-  const fs::path program = *staging / executable;
-  if (lstat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(program.c_str(), X_OK) != 0) {
-    discard(*staging);
+  const fs::path program = staging / installation.executable;
+  if (lstat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IXUSR) == 0) {
     return fail(text::kNoExecutable);
   }
-  // Swap: the installed folder moves aside, the new one takes its name, the old one goes.
-  auto previous = make_sibling(target, "previous");
-  if (!previous) {
-    discard(*staging);
-    return fail(previous.error());
-  }
   std::error_code ec;
-  fs::rename(target, *previous, ec);
-  if (ec) {
-    discard(*staging);
-    discard(*previous);
-    return fail(text::install_failed(ec.message()));
+  fs::remove_all(staging / kUntriedMarker, ec);
+  if (int fd = open((staging / kUntriedMarker).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); fd >= 0) {
+    close(fd);
+  } else {
+    return fail(text::install_failed(os_error(errno)));
   }
-  fs::rename(*staging, target, ec);
-  if (ec) {
-    std::error_code back;
-    fs::rename(*previous, target, back);
-    discard(*staging);
-    return fail(text::install_failed(ec.message()));
+  step(InstallStep::Unpacked);
+
+  const fs::path placed = root / version;
+  // A folder of this version that is not running is what an earlier install left before its
+  // switch; anything else of that name is not the updater's to replace.
+  if (fs::exists(fs::symlink_status(placed, ec))) {
+    if (!is_version_folder(root, version, installation.executable)) {
+      return fail(text::install_failed(placed.string() + " is in the way"));
+    }
+    fs::remove_all(placed, ec);
+    if (ec) return fail(text::install_failed(ec.message()));
   }
-  discard(*previous);
-  return {};
+  if (rename(staging.c_str(), placed.c_str()) != 0) return fail(text::install_failed(os_error(errno)));
+  made.paths = {placed};
+  step(InstallStep::Placed);
+
+  auto link = make_link(root, version);
+  if (!link) return fail(link.error());
+  made.paths.push_back(*link);
+  sync_to_disk(root, true);
+  step(InstallStep::Linked);
+
+  // The switch: one rename replaces the link, so `current` names the old version or the new
+  // one at every moment. The old version's folder stays until the new one has started.
+  if (rename(link->c_str(), (root / kCurrentLink).c_str()) != 0) return fail(text::install_failed(os_error(errno)));
+  made.finished = true;
+  sync_to_disk(root, false);
+  step(InstallStep::Switched);
+  return installation.program();
 }
 
 }  // namespace vantrel::updates

@@ -14,6 +14,8 @@ inline constexpr const char* kBadManifest = "The release description could not b
 inline constexpr const char* kBadVersion = "The release description names an invalid version.";
 inline constexpr const char* kBadSignature = "The update's signature is not valid.";
 inline constexpr const char* kNoExecutable = "The update does not contain the program.";
+inline constexpr const char* kInstallationChanged =
+    "Could not install the update: another copy of Vantrel changed the installation; start Vantrel again.";
 
 inline std::string no_platform(const std::string& platform) {
   return "The release description has no entry for " + platform + ".";
@@ -31,6 +33,14 @@ inline std::string fetch_failed(const std::string& what, const std::string& reas
   return "Could not download the " + what + ": " + reason;
 }
 inline std::string unpack_failed(const std::string& reason) { return "Could not unpack the update: " + reason; }
+inline std::string timed_out(const std::string& what, long seconds) {
+  return "Could not download the " + what + ": it took longer than " + std::to_string(seconds) + " seconds.";
+}
+inline std::string not_installed(const std::string& folder) {
+  return "Could not install the update: Vantrel updates itself only when it runs from a version folder of its "
+         "own, with a link named \"current\" to it beside it (" +
+         folder + " is not).";
+}
 inline std::string install_failed(const std::string& reason) { return "Could not install the update: " + reason; }
 
 }  // namespace vantrel::updates::text

@@ -63,9 +63,7 @@ Result<std::optional<Release>> Updater::check() const {
 
 Result<std::vector<std::uint8_t>> Updater::download(const Release& release, const ChunkCallback& on_chunk,
                                                     const std::function<void()>& on_finish) const {
-  // An archive of hundreds of MiB on a slow line may take long: no fixed limit for the whole
-  // transfer, only the connect time-out and the stall limit.
-  auto archive = fetch(release.url, limits(config_.max_archive_bytes, 0), "update", on_chunk);
+  auto archive = fetch(release.url, limits(config_.max_archive_bytes, config_.request_timeout_s), "update", on_chunk);
   if (!archive) return fail(archive.error());
   if (on_finish) on_finish();
   auto comment = verify_signature(*archive, release.signature, key_);

@@ -23,8 +23,8 @@ struct UpdaterConfig {
   bool require_signed_version = true;  // the signature's trusted comment names the version
   std::string current_version;
   std::string platform = kPlatform;
-  std::string ca_file;  // empty: the system trust store
-  long request_timeout_s = 60;
+  std::string ca_file;          // empty: the system trust store
+  long request_timeout_s = 60;  // the whole of one request: the release description or the archive
   long connect_timeout_s = 30;
   long stall_timeout_s = 30;  // fails when under 1 KiB/s for this long
   std::size_t max_manifest_bytes = 1024 * 1024;

@@ -1,5 +1,7 @@
 #include "updates/updates.h"
 
+#include <cstdio>
+
 #include "updates/flow.h"
 #include "window_shell/app.h"
 
@@ -39,11 +41,13 @@ Answer check(App& app) {
 Answer install(App& app, const std::string& version) {
   auto config = program_config(app);
   if (!config) return Answer::failure(config.error());
-  auto target = running_install();
-  if (!target) return Answer::failure(target.error());
-  auto installed = install_update(*config, version, *target);
-  if (!installed) return Answer::failure(installed.error());
-  app.restart();
+  auto installed = install_update(*config, version, running_installation());
+  if (!installed) {
+    // The page shows its own sentence for every failure; the reason is kept here.
+    std::fprintf(stderr, "vantrel: %s\n", installed.error().c_str());
+    return Answer::failure(installed.error());
+  }
+  app.restart(installed->string());
   return Answer::null();
 }
 

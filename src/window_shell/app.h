@@ -83,9 +83,9 @@ class App {
   virtual Dialogs& dialogs() = 0;
   // Runs `job` on the main thread (soon, not now); safe from any thread.
   virtual void post_to_main(std::function<void()> job) = 0;
-  // Starts the program again from the path it was started from (after an update, the new
-  // executable) and ends this one.
-  virtual void restart() = 0;
+  // Starts `program` (an absolute path, never looked up in PATH) with this run's arguments and
+  // ends this one.
+  virtual void restart(const std::string& program) = 0;
   // The compiled configuration the application was built from.
   virtual const ApplicationContext& context() const = 0;
 

@@ -23,6 +23,8 @@ struct ShellOptions {
   // Seam for tests: runs just before a window is created; a failure stops the program as a
   // window that could not be created.
   std::function<Result<void>()> before_window;
+  // Runs once every configured window exists.
+  std::function<void()> windows_ready;
 };
 
 class Application {

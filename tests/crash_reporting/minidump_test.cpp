@@ -57,10 +57,10 @@ TEST(Minidump, ModuleNamesKeepEveryCharacter) {
   }
 }
 
-TEST(Minidump, RequestingThreadFallsBackToTheException) {
+TEST(Minidump, RequestingThreadIsOnlyTheOneTheDumpNames) {
   auto content = fixture::dump();
   content.requesting_thread_id.reset();
-  EXPECT_EQ(Minidump::parse(encode_minidump(content))->requesting_thread_id, fixture::kThread);
+  EXPECT_FALSE(Minidump::parse(encode_minidump(content))->requesting_thread_id);
   content.exception.reset();
   EXPECT_FALSE(Minidump::parse(encode_minidump(content))->requesting_thread_id);
 }

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
 #include <functional>
 
+#include "crash_reporting/crash_reporting.h"
 #include "crash_reporting/minidump/module_ids.h"
 #include "crash_reporting/minidump/writer.h"
+#include "crash_reporting/minidump_integration.h"
 #include "dump_fixture.h"
+#include "recorder.h"
 
 namespace vantrel::crash_reporting {
 namespace {
@@ -61,6 +68,10 @@ TEST(NativeCrash, DumpsBecomeOneException) {
          d.requesting_thread_id.reset();
        },
        json{{"type", kNativeCrash}}, kClientImages},
+      // The exception's thread does not stand in for it: only the thread that asked for the
+      // dump is known to be the one that crashed.
+      {"no requesting thread beside an exception", [](auto& d) { d.requesting_thread_id.reset(); },
+       json{{"type", kNativeCrash}}, kClientImages},
       {"requesting thread not in the list", [](auto& d) { d.requesting_thread_id = 7, d.exception->thread_id = 7; },
        json{{"type", kNativeCrash}}, kClientImages},
       {"every frame outside the modules",
@@ -93,6 +104,48 @@ TEST(NativeCrash, UnreadableDumpIsABareNativeCrash) {
     EXPECT_EQ(event["exception"], json::parse(R"({"values":[{"type":"Native crash"}]})")) << path;
     EXPECT_EQ(event["debug_meta"]["images"], kClientImages) << path;
   }
+}
+
+// Bytes this thread has read through read() and its kind since it started.
+std::uint64_t bytes_read_by_this_thread() {
+  std::ifstream io("/proc/thread-self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+TEST(NativeCrash, TheMonitorConvertsADumpWithoutReadingItIntoMemory) {
+  char folder[] = "/tmp/vantrel-dump-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/crash.dmp";
+  {
+    // A dump with 32 MiB of other streams' bytes after what the conversion reads.
+    auto bytes = minidump::encode_minidump(f::dump());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const std::string filler(1024 * 1024, '\0');
+    for (int i = 0; i < 32; ++i) out.write(filler.data(), static_cast<std::streamsize>(filler.size()));
+  }
+  testing::Recorder recorder;
+  auto minidump = std::make_shared<MinidumpIntegration>();
+  minidump->set_before_capture(native_crash);
+  auto options = client_options("https://0123456789abcdef0123456789abcdef@127.0.0.1:1/42");
+  options.transport = std::make_shared<EventTransportFactory>(recorder.post());
+  options.integrations = {minidump};
+  Client client(std::move(options));
+
+  const auto before = bytes_read_by_this_thread();
+  minidump->capture_minidump(client, path);
+  EXPECT_LT(bytes_read_by_this_thread() - before, std::uint64_t{4} * 1024 * 1024);
+  ASSERT_TRUE(client.flush(std::chrono::seconds(5)));
+  auto events = recorder.events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["exception"]["values"][0]["type"], "SIGSEGV / SEGV_MAPERR");
+  EXPECT_EQ(events[0]["exception"]["values"][0]["stacktrace"]["frames"], kFixtureFrames);
+  unlink(path.c_str());
+  rmdir(folder);
 }
 
 TEST(NativeCrash, DebugIdOfAShortBuildIdIsPadded) {

@@ -117,6 +117,38 @@ TEST_F(Preference, AnEndpointThatDoesNotParseStopsStartUp) {
       ::testing::ExitedWithCode(101), "^invalid value for DSN\n$");
 }
 
+TEST(Endpoint, ARunTimeEndpointIsUsedOnlyOverHttpsOrOnThisMachine) {
+  const char* set_by_the_run = std::getenv("VANTREL_CRASH_ENDPOINT");
+  const std::string before = set_by_the_run ? set_by_the_run : "";
+  unsetenv("VANTREL_CRASH_ENDPOINT");
+  const std::string built_in = endpoint();
+  struct Case {
+    const char* configured;
+    bool used;
+  };
+  const Case cases[] = {
+      {"https://0123456789abcdef0123456789abcdef@reports.example.org/42", true},
+      {"http://0123456789abcdef0123456789abcdef@127.0.0.1:9/42", true},
+      {"http://0123456789abcdef0123456789abcdef@127.200.0.1/42", true},
+      {"http://0123456789abcdef0123456789abcdef@[::1]/42", true},
+      {"http://0123456789abcdef0123456789abcdef@reports.example.org/42", false},
+      {"http://0123456789abcdef0123456789abcdef@localhost:9/42", false},
+      {"http://0123456789abcdef0123456789abcdef@127.0.0.1.example.org/42", false},
+      {"http://0123456789abcdef0123456789abcdef@128.0.0.1/42", false},
+      // Stops start-up as an unparsable built-in endpoint would.
+      {"https://no-key-here.example/1", true},
+  };
+  for (const auto& c : cases) {
+    setenv("VANTREL_CRASH_ENDPOINT", c.configured, 1);
+    EXPECT_EQ(endpoint(), c.used ? c.configured : built_in) << c.configured;
+  }
+  if (before.empty()) {
+    unsetenv("VANTREL_CRASH_ENDPOINT");
+  } else {
+    setenv("VANTREL_CRASH_ENDPOINT", before.c_str(), 1);
+  }
+}
+
 TEST(Release, IsThePackageAndItsVersion) {
   EXPECT_EQ(release(), "vantrel-next@3.0.1");
   EXPECT_EQ(&release(), &release());

@@ -22,7 +22,7 @@ class TestApp final : public vantrel::App {
   vantrel::TaskPool& tasks() override { return pool_; }
   vantrel::Dialogs& dialogs() override { std::abort(); }
   void post_to_main(std::function<void()> job) override { job(); }
-  void restart() override {}
+  void restart(const std::string&) override {}
   const vantrel::ApplicationContext& context() const override { return context_; }
 
  protected:

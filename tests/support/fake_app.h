@@ -53,7 +53,7 @@ class FakeApp final : public App {
   TaskPool& tasks() override { return pool_; }
   Dialogs& dialogs() override { return dialogs_; }
   void post_to_main(std::function<void()> job) override { job(); }
-  void restart() override {}
+  void restart(const std::string&) override {}
   const ApplicationContext& context() const override { return context_; }
 
   ScriptedDialogs dialogs_;

@@ -32,7 +32,7 @@ class FakeShellApp final : public App {
     std::lock_guard lock(mutex);
     main_jobs.push_back(std::move(job));
   }
-  void restart() override {}
+  void restart(const std::string&) override {}
   const ApplicationContext& context() const override { return core.context(); }
 
   ShellCore core;

@@ -1,5 +1,6 @@
 // A release server on loopback for the updater's tests: HTTPS with the given certificate,
-// files from one folder, and paths under /stall/ that send their headers and then nothing.
+// files from one folder, paths under /stall/ that send their headers and then nothing, and
+// paths under /slow/ that send 4 KiB every 100 ms for ever.
 // Prints "port N" once listening; appends every requested path to <folder>/../requests.log.
 import { createServer } from "node:https";
 import { appendFileSync, readFileSync, existsSync, statSync } from "node:fs";
@@ -15,6 +16,12 @@ const server = createServer({ cert: readFileSync(cert), key: readFileSync(key) }
     res.writeHead(200, { "Content-Type": "application/octet-stream", "Content-Length": "1000000" });
     res.write("x");
     return; // the rest never comes
+  }
+  if (path.startsWith("/slow/")) {
+    res.writeHead(200, { "Content-Type": "application/octet-stream" }); // no length: sent in chunks
+    const timer = setInterval(() => res.write(Buffer.alloc(4096, 32)), 100);
+    res.on("close", () => clearInterval(timer));
+    return;
   }
   const file = join(root, normalize(path));
   if (!file.startsWith(root) || !existsSync(file) || !statSync(file).isFile()) {

@@ -9,10 +9,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
+#include "installed_program.h"
 #include "updates/flow.h"
 #include "updates/messages.h"
 #include "updates/signature.h"
@@ -25,28 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace t = text;
-
-std::string capture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+using namespace testing;
 
 void run(const std::string& command) { ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command; }
-
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_text(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 std::string base64_of(const fs::path& p) { return capture("base64 -w0 " + p.string()); }
 
@@ -98,24 +78,20 @@ class ReleaseServer : public ::testing::Test {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     case_ = dir_ / "cases" / name;
     fs::remove_all(case_);
-    // The installed program: a copy of the probe and its version file.
-    fs::create_directories(case_ / "app");
-    fs::permissions(case_ / "app", fs::perms(0755));
-    fs::copy_file(VANTREL_UPDATE_PROBE, case_ / "app" / "update_probe");
-    write_text(case_ / "app" / "VERSION", "3.0.1\n");
+    installed_ = InstalledProgram::make(case_ / "vantrel");
     fs::create_directories(dir_ / "www" / name / "vantrel");
     fs::remove(dir_ / "requests.log");
   }
 
   std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
 
-  // A release of `version`: the installed folder copied with a new version file (and
+  // A release of `version`: the installed version's folder copied with a new version file (and
   // `extra_bytes` of random data), packed and signed with the trusted comment `comment`.
   // Answers the archive's path on the server; its signature is left in archive.minisig.
   std::string make_release(const std::string& version, const std::string& comment, const char* key = "release",
                            std::size_t extra_bytes = 0) {
     const fs::path folder = case_ / ("release-" + version);
-    fs::copy(case_ / "app", folder, fs::copy_options::recursive);
+    fs::copy(installed_.current_folder(), folder, fs::copy_options::recursive);
     write_text(folder / "VERSION", version + "\n");
     if (extra_bytes)
       run("head -c " + std::to_string(extra_bytes) + " /dev/urandom > " + (folder / "data.bin").string());
@@ -146,16 +122,14 @@ class ReleaseServer : public ::testing::Test {
     c.stall_timeout_s = 2;
     return c;
   }
-  InstallTarget target() const { return {(case_ / "app").string(), "update_probe"}; }
-  std::string installed_version() const { return read_text(case_ / "app" / "VERSION"); }
+  Installation target() const { return installed_.installation(); }
+  std::string installed_version() const { return installed_.current_version(); }
   std::string requests() const { return read_text(dir_ / "requests.log"); }
-  // Folders beside the installed one that an install left behind.
-  std::vector<std::string> leftovers() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(case_)) {
-      const std::string n = e.path().filename();
-      if (n.starts_with("app.")) names.push_back(n);
-    }
+  // What the installation holds besides the running version: an install's leftovers.
+  std::set<std::string> leftovers() const {
+    auto names = names_in(installed_.root);
+    names.erase(kCurrentLink);
+    names.erase("3.0.1");
     return names;
   }
 
@@ -163,6 +137,7 @@ class ReleaseServer : public ::testing::Test {
   static inline pid_t server_ = 0;
   static inline int port_ = 0;
   fs::path case_;
+  InstalledProgram installed_;
 };
 
 TEST_F(ReleaseServer, NothingNewerAnswersNull) {
@@ -181,14 +156,78 @@ TEST_F(ReleaseServer, NewerReleaseIsInstalledAndTheNewProgramAnswers) {
   ASSERT_TRUE(found.ok()) << found.error();
   EXPECT_EQ(found->value_or(""), "3.1.0");
 
+  // Files of the user's beside the program's version folder and beside the installation.
+  write_text(installed_.root / "notes.txt", "mine");
+  write_text(case_ / "beside.txt", "mine too");
+  // Started by its bare name through PATH, from a folder that holds another file of that name:
+  // the restart must start the installed program, not look the name up again.
+  fs::create_directories(case_ / "bin");
+  fs::create_symlink(installed_.root / kCurrentLink / "update_probe", case_ / "bin" / "update_probe");
+  fs::create_directories(case_ / "elsewhere");
+  write_text(case_ / "elsewhere" / "update_probe", "#!/bin/sh\necho not the installed program\n");
+  fs::permissions(case_ / "elsewhere" / "update_probe", fs::perms(0755));
+
   // The installed probe installs the release and starts itself again; the new copy finds
   // nothing newer than itself and says so.
-  const std::string command = (case_ / "app" / "update_probe").string() + " " + config().endpoints[0] + " " +
-                              config().pubkey + " " + config().ca_file + " 3.1.0";
+  const std::string command = "cd " + (case_ / "elsewhere").string() + " && PATH=" + (case_ / "bin").string() +
+                              ":.:/usr/bin:/bin update_probe " + config().endpoints[0] + " " + config().pubkey + " " +
+                              config().ca_file + " 3.1.0";
   EXPECT_EQ(capture(command), "running 3.0.1\nrunning 3.1.0\n" + std::string(t::kCheckAgain) + "\n");
   EXPECT_EQ(installed_version(), "3.1.0\n");
-  EXPECT_EQ(fs::status(case_ / "app").permissions(), fs::perms(0755));
-  EXPECT_TRUE(leftovers().empty());
+  EXPECT_EQ(fs::status(installed_.current_folder()).permissions(), fs::perms(0755));
+  // The version it replaced stays until the new one has started once, and goes at the start
+  // after that.
+  EXPECT_EQ(names_in(installed_.root), (std::set<std::string>{"3.0.1", "3.1.0", kCurrentLink, "notes.txt"}));
+  EXPECT_EQ(installed_.start(), "running 3.1.0\n");
+  EXPECT_EQ(names_in(installed_.root), (std::set<std::string>{"3.1.0", kCurrentLink, "notes.txt"}));
+  EXPECT_EQ(read_text(installed_.root / "notes.txt"), "mine");
+  EXPECT_EQ(read_text(case_ / "beside.txt"), "mine too");
+}
+
+TEST_F(ReleaseServer, AProgramOutsideItsOwnFolderIsNotUpdated) {
+  publish("3.1.0", url(make_release("3.1.0", "version:3.1.0")));
+  // The program copied into a folder it shares with another program, as ~/.local/bin is.
+  fs::create_directories(case_ / "bin");
+  fs::copy_file(installed_.current_folder() / "update_probe", case_ / "bin" / "update_probe");
+  write_text(case_ / "bin" / "VERSION", "3.0.1\n");
+  write_text(case_ / "bin" / "other-tool", "another program");
+  const std::string command = (case_ / "bin" / "update_probe").string() + " " + config().endpoints[0] + " " +
+                              config().pubkey + " " + config().ca_file + " 3.1.0";
+  EXPECT_EQ(capture(command), "running 3.0.1\n" + t::not_installed((case_ / "bin").string()) + "\n");
+  EXPECT_EQ(names_in(case_ / "bin"), (std::set<std::string>{"VERSION", "other-tool", "update_probe"}));
+  EXPECT_EQ(requests().find(".tar.gz"), std::string::npos) << requests();
+}
+
+TEST_F(ReleaseServer, SlowTransfersEndAtTheRequestTimeOut) {
+  // Bytes keep coming, faster than the stall limit: only the limit for the whole request ends
+  // them.
+  publish("3.1.0", url("/slow/vantrel-3.1.0.tar.gz"));
+  struct Case {
+    const char* what;
+    std::string endpoint;
+    bool download;
+  };
+  const Case cases[] = {
+      {"release description", url("/slow/" + case_.filename().string() + "/vantrel/latest.json"), false},
+      {"update", config().endpoints[0], true},
+  };
+  for (const auto& c : cases) {
+    UpdaterConfig config = this->config();
+    config.endpoints = {c.endpoint};
+    config.request_timeout_s = 2;
+    auto updater = Updater::build(config);
+    ASSERT_TRUE(updater.ok()) << updater.error();
+    const auto started = std::chrono::steady_clock::now();
+    auto release = updater->check();
+    std::string error = release.ok() ? "" : release.error();
+    if (c.download) {
+      ASSERT_TRUE(release.ok() && *release) << c.what << ": " << error;
+      auto archive = updater->download(**release, {}, {});
+      error = archive.ok() ? "" : archive.error();
+    }
+    EXPECT_EQ(error, t::timed_out(c.what, 2));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << c.what;
+  }
 }
 
 TEST_F(ReleaseServer, RefusedReleasesInstallNothing) {

@@ -171,7 +171,6 @@ std::optional<Minidump> Minidump::parse(Bytes file) {
   }
   if (!seen_system || !seen_threads) return std::nullopt;
   if (breakpad) read_breakpad_info(*breakpad, dump);
-  if (!dump.requesting_thread_id && dump.exception) dump.requesting_thread_id = dump.exception->thread_id;
   return dump;
 }
 

@@ -75,15 +75,7 @@ GtkShell::GtkShell(Builder builder, std::shared_ptr<const ApplicationContext> co
       options_(std::move(options)),
       pool_(std::max(4u, std::thread::hardware_concurrency()), 8),
       dialogs_(*this),
-      main_thread_(std::this_thread::get_id()) {
-  // The path is resolved now: once an update has swapped the installed folder, the running
-  // file's own link names the removed old folder, while this path holds the new executable.
-  if (gchar* self = g_file_read_link("/proc/self/exe", nullptr)) {
-    if (options_.argv.empty()) options_.argv.emplace_back();
-    options_.argv[0] = self;
-    g_free(self);
-  }
-}
+      main_thread_(std::this_thread::get_id()) {}
 
 Result<void> GtkShell::setup() {
   const auto& ctx = core_.context();
@@ -129,8 +121,12 @@ Result<void> GtkShell::emit_to(const std::string& target_label, const std::strin
   return {};
 }
 
-void GtkShell::restart() {
+void GtkShell::restart(const std::string& program) {
+  // The program's own name as it was typed may be a bare name looked up in PATH, or relative
+  // to a folder that has changed since: the new process gets the absolute path instead.
   std::vector<std::string> args = options_.argv;
+  if (args.empty()) args.emplace_back();
+  args[0] = program;
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -195,6 +191,7 @@ Result<void> GtkShell::create_windows() {
     auto r = create_window(config);
     if (!r.ok()) return r;
   }
+  if (options_.windows_ready) options_.windows_ready();
   return {};
 }
 

@@ -70,7 +70,7 @@ class GtkShell final : public App, public Application {
   TaskPool& tasks() override { return pool_; }
   Dialogs& dialogs() override { return dialogs_; }
   void post_to_main(std::function<void()> job) override;
-  void restart() override;
+  void restart(const std::string& program) override;
   const ApplicationContext& context() const override { return core_.context(); }
 
   // Application
