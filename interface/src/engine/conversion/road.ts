@@ -1,11 +1,13 @@
 // The road of every plain video and audio output: one toolkit conversion of the item's file.
 import type { Conversion } from "mediabunny";
 import { SETTING_DEFAULTS } from "../../model/defaults.ts";
-import { isAudioFormat, type ConversionFormat } from "../../model/formats.ts";
+import { CONVERSION_FORMATS, isAudioFormat, isConversionFormat, type ConversionFormat } from "../../model/formats.ts";
 import type { ItemSettings, MediaItem } from "../../model/media-item.ts";
 import type { ConversionJob, ExportResult } from "../../model/records.ts";
 import { convertWithToolkit } from "./convert.ts";
+import { CONVERSION_MESSAGES as MSG } from "./messages.ts";
 import { validateConversionJob } from "./job.ts";
+import { COMPRESSED_MAX_CHANNELS } from "./meta.ts";
 import { audioBitrateFor, outputDimensions, videoBitrateFor } from "../estimates/index.ts";
 import type { ProgressCallback } from "../dispatch.ts";
 
@@ -17,13 +19,32 @@ export interface ConversionSizing {
 
 const defaultSizing: ConversionSizing = { outputDimensions, videoBitrateFor, audioBitrateFor };
 
+/**
+ * The channel count a job asks for: the settings' own, else stereo where the source has more
+ * channels than the format's encoder takes, else none (the source's layout).
+ */
+function jobChannels(
+  format: ConversionFormat,
+  settings: Pick<ItemSettings, "audioChannels">,
+  sourceChannels: number | undefined,
+): number | undefined {
+  if (settings.audioChannels !== undefined) return settings.audioChannels;
+  const compressed = CONVERSION_FORMATS[format].audioCodec !== "pcm-s16";
+  return compressed && sourceChannels !== undefined && sourceChannels > COMPRESSED_MAX_CHANNELS
+    ? COMPRESSED_MAX_CHANNELS
+    : undefined;
+}
+
 /** The conversion job that an item and its settings ask for. */
 export function conversionJobFor(
   item: MediaItem,
   settings: ItemSettings,
   sizing: ConversionSizing = defaultSizing,
 ): ConversionJob {
-  const format = settings.format as ConversionFormat;
+  // Every other format has its own road before this one; what reaches here unknown (a batch
+  // value that no output type stands for) gets a sentence, not a failed table lookup.
+  const format = settings.format;
+  if (!isConversionFormat(format)) throw new Error(MSG.chooseFormat);
   const job: ConversionJob = { format, start: settings.start, rotate: 0, mute: settings.mute ?? false };
   if (settings.end !== undefined) job.end = settings.end;
   const hasWidth = item.width > 0;
@@ -37,7 +58,8 @@ export function conversionJobFor(
   job.audioBitrate = sizing.audioBitrateFor(item, settings);
   const sampleRate = format === "ogg" || format === "webm" ? SETTING_DEFAULTS.opusSampleRate : settings.audioSampleRate;
   if (sampleRate !== undefined) job.audioSampleRate = sampleRate;
-  if (settings.audioChannels !== undefined) job.audioChannels = settings.audioChannels;
+  const channels = jobChannels(format, settings, item.audioChannels);
+  if (channels !== undefined) job.audioChannels = channels;
   return job;
 }
 
