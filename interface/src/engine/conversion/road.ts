@@ -1,14 +1,13 @@
 // The road of every plain video and audio output: one toolkit conversion of the item's file.
 import type { Conversion } from "mediabunny";
 import { SETTING_DEFAULTS } from "../../model/defaults.ts";
-import { CONVERSION_FORMATS, isAudioFormat, isConversionFormat, type ConversionFormat } from "../../model/formats.ts";
+import { isAudioFormat, isConversionFormat } from "../../model/formats.ts";
 import type { ItemSettings, MediaItem } from "../../model/media-item.ts";
 import type { ConversionJob, ExportResult } from "../../model/records.ts";
 import { convertWithToolkit } from "./convert.ts";
 import { CONVERSION_MESSAGES as MSG } from "./messages.ts";
 import { validateConversionJob } from "./job.ts";
-import { COMPRESSED_MAX_CHANNELS } from "./meta.ts";
-import { audioBitrateFor, outputDimensions, videoBitrateFor } from "../estimates/index.ts";
+import { audioBitrateFor, mixedDownChannels, outputDimensions, videoBitrateFor } from "../estimates/index.ts";
 import type { ProgressCallback } from "../dispatch.ts";
 
 export interface ConversionSizing {
@@ -18,22 +17,6 @@ export interface ConversionSizing {
 }
 
 const defaultSizing: ConversionSizing = { outputDimensions, videoBitrateFor, audioBitrateFor };
-
-/**
- * The channel count a job asks for: the settings' own, else stereo where the source has more
- * channels than the format's encoder takes, else none (the source's layout).
- */
-function jobChannels(
-  format: ConversionFormat,
-  settings: Pick<ItemSettings, "audioChannels">,
-  sourceChannels: number | undefined,
-): number | undefined {
-  if (settings.audioChannels !== undefined) return settings.audioChannels;
-  const compressed = CONVERSION_FORMATS[format].audioCodec !== "pcm-s16";
-  return compressed && sourceChannels !== undefined && sourceChannels > COMPRESSED_MAX_CHANNELS
-    ? COMPRESSED_MAX_CHANNELS
-    : undefined;
-}
 
 /** The conversion job that an item and its settings ask for. */
 export function conversionJobFor(
@@ -58,7 +41,8 @@ export function conversionJobFor(
   job.audioBitrate = sizing.audioBitrateFor(item, settings);
   const sampleRate = format === "ogg" || format === "webm" ? SETTING_DEFAULTS.opusSampleRate : settings.audioSampleRate;
   if (sampleRate !== undefined) job.audioSampleRate = sampleRate;
-  const channels = jobChannels(format, settings, item.audioChannels);
+  // Absent keeps the source's layout, unless its encoder cannot take that many channels.
+  const channels = settings.audioChannels ?? mixedDownChannels(format, item.audioChannels);
   if (channels !== undefined) job.audioChannels = channels;
   return job;
 }

@@ -118,9 +118,14 @@ describe("the panel's audio and video controls", () => {
     ["a stereo source for MP3", "mp3", undefined, 2, false],
     ["a 5.1 source for M4A, which mixes it down itself", "m4a", undefined, 6, false],
   ])("warns before exporting %s: %s", (_name, format, channels, source, warned) => {
-    const sound = item("audio", { audioChannels: source, settings: { format: format as never, audioChannels: channels } });
-    const audio = panelModel([item("audio", { audioChannels: 2, settings: { format: format as never } }), sound], batch)
-      .audio!;
+    const sound = item("audio", {
+      audioChannels: source,
+      settings: { format: format as never, audioChannels: channels },
+    });
+    const audio = panelModel(
+      [item("audio", { audioChannels: 2, settings: { format: format as never } }), sound],
+      batch,
+    ).audio!;
     expect(audio.channelsProblem).toBe(warned ? "Choose mono or stereo for MP3 output." : undefined);
   });
 
