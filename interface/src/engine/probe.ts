@@ -35,7 +35,7 @@ export async function withInput<T>(file: Blob, work: (input: Input) => Promise<T
  * structure is a file cut short or broken (a copy that stopped before its "moov" box reads
  * 'No "moov" box found; the file is invalid or incomplete.'), said in this program's words.
  */
-export function readFailure(error: unknown): Error {
+function readFailure(error: unknown): Error {
   if (error instanceof UnsupportedInputFormatError) return new Error(MSG.unsupportedInput);
   return new Error(MSG.damagedInput, { cause: error });
 }
