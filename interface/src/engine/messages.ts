@@ -3,6 +3,7 @@
 export const ENGINE_MESSAGES = {
   // probing and decoding
   unsupportedInput: "Input has an unsupported or unrecognizable format.",
+  damagedInput: "This file is incomplete or damaged and cannot be read. Choose a complete copy of it.",
   videoNotDecoded: "Output video could not be decoded.",
   audioNotDecoded: "Output audio could not be decoded.",
   noMediaTracks: "Output has no media tracks.",

@@ -128,28 +128,46 @@ describe("probeMedia", () => {
     }
   });
 
-  it("refuses what is not media, and checks the first samples decode", async () => {
+  it("refuses what is not media in plain sentences, and checks the first samples decode", async () => {
     const outcome = await page.evaluate(async () => {
       const w = window as unknown as EngineWindow;
       const { probeMedia, verifyDecodes } = await w.load("/src/engine/probe.ts");
       const failure = async (run: () => Promise<unknown>) =>
         run().then(
           () => "passed",
-          (e: Error) => e.message,
+          (e: Error) => `${e.name}: ${e.message}`,
         );
+      const mp4 = await w.fixture("h264-aac.mp4");
+      const unreadable = {
+        empty: new Blob([]),
+        text: new Blob(["hello, not media"]),
+        svg: new Blob(['<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"/>']),
+        program: new Blob([Uint8Array.of(0x7f, 0x45, 0x4c, 0x46, 2, 1, 1, 0), new Uint8Array(4_096)]),
+        // Its "moov" box stands after the media data: the first half has none.
+        truncated: mp4.slice(0, mp4.size / 2),
+      };
+      const refused: Record<string, string> = {};
+      for (const [name, blob] of Object.entries(unreadable)) refused[name] = await failure(() => probeMedia(blob));
       return {
-        text: await failure(() => probeMedia(new Blob(["hello, not media"]))),
-        mp4: await verifyDecodes(await w.fixture("h264-aac.mp4")),
+        refused,
+        mp4: await verifyDecodes(mp4),
         silentVideo: await verifyDecodes(await w.fixture("video-only.mp4")),
         wav: await verifyDecodes(await w.fixture("mono-44100.wav")),
         ac3: await failure(async () => verifyDecodes(await w.fixture("h264-ac3.mp4"))),
       };
     });
-    expect(outcome.text).toBe(MSG.unsupportedInput);
+    const unknown = `Error: ${MSG.unsupportedInput}`;
+    expect(outcome.refused).toEqual({
+      empty: unknown,
+      text: unknown,
+      svg: unknown,
+      program: unknown,
+      truncated: `Error: ${MSG.damagedInput}`,
+    });
     expect(outcome.mp4).toEqual({ videoDecoded: true, audioDecoded: true });
     expect(outcome.silentVideo).toEqual({ videoDecoded: true, audioDecoded: false });
     expect(outcome.wav).toEqual({ videoDecoded: false, audioDecoded: true });
-    expect(outcome.ac3).toBe(MSG.audioNotDecoded);
+    expect(outcome.ac3).toBe(`Error: ${MSG.audioNotDecoded}`);
   });
 });
 

@@ -5,6 +5,7 @@ import {
   BlobSource,
   Input,
   VideoSampleSink,
+  UnsupportedInputFormatError,
   type InputAudioTrack,
   type InputTrack,
   type InputVideoTrack,
@@ -24,6 +25,27 @@ export async function withInput<T>(file: Blob, work: (input: Input) => Promise<T
     return await work(input);
   } finally {
     input.dispose();
+  }
+}
+
+/**
+ * A file the toolkit could not read, as the user reads it. The toolkit names an unknown
+ * container by its own error class ("UnsupportedInputFormatError"), which is no kind for a user:
+ * its sentence stays, as a plain error. Anything else it throws while reading a container's
+ * structure is a file cut short or broken (a copy that stopped before its "moov" box reads
+ * 'No "moov" box found; the file is invalid or incomplete.'), said in this program's words.
+ */
+function readFailure(error: unknown): Error {
+  if (error instanceof UnsupportedInputFormatError) return new Error(MSG.unsupportedInput);
+  return new Error(MSG.damagedInput, { cause: error });
+}
+
+/** `withInput` for work that only reads what the file holds: its failures read as `readFailure`. */
+export async function readingInput<T>(file: Blob, work: (input: Input) => Promise<T>): Promise<T> {
+  try {
+    return await withInput(file, work);
+  } catch (error) {
+    throw readFailure(error);
   }
 }
 
@@ -53,7 +75,7 @@ async function probeTrack(track: InputTrack): Promise<ProbeTrack | null> {
 
 /** Container name, computed duration and the facts of every track, in the container's order. */
 export async function probeMedia(file: Blob): Promise<ProbeResult> {
-  return withInput(file, async (input) => {
+  return readingInput(file, async (input) => {
     const tracks = await input.getTracks();
     const format = await input.getFormat();
     const duration = await input.computeDuration();

@@ -65,6 +65,10 @@ export const ZIP_MIME = "application/zip";
 /** Formats that the toolkit conversion produces. */
 export type ConversionFormat = "mp4" | "webm" | "m4a" | "ogg" | "wav";
 
+export function isConversionFormat(format: unknown): format is ConversionFormat {
+  return typeof format === "string" && Object.hasOwn(CONVERSION_FORMATS, format);
+}
+
 export interface FormatInfo {
   container: "MP4" | "WebM" | "Ogg" | "WAVE";
   videoCodec: "avc" | "vp9" | null;

@@ -11,6 +11,7 @@ export const CONVERSION_MESSAGES = {
   widthRange: "Width must be an even integer from 2 to 7680.",
 
   // conversion
+  chooseFormat: "Choose an output format for this file.",
   multipleTracks: "Multiple video or audio tracks are outside this prototype’s scope.",
   needsVideoTrack: "Video export requires a video track.",
   needsAudioTrack: "Audio export requires an audio track.",

@@ -65,11 +65,40 @@ describe("conversionJobFor", () => {
   });
 });
 
+describe("the channels a job asks for", () => {
+  // The web engine's AAC and Opus encoders take at most two channels; WAVE takes the source's.
+  it.each<[string, number | undefined, number | undefined]>([
+    ["m4a", undefined, 2],
+    ["ogg", undefined, 2],
+    ["mp4", undefined, 2],
+    ["webm", undefined, 2],
+    ["wav", undefined, undefined],
+    ["m4a", 1, 1],
+  ])("%s from 5.1 with channels %s asks for %s", (format, asked, expected) => {
+    const surround = { ...sound, audioChannels: 6 };
+    const job = conversionJobFor(surround, { ...sound.settings, format, audioChannels: asked } as ItemSettings);
+    expect(job.audioChannels).toBe(expected);
+  });
+  it("keeps the layout of a source the encoders take", () => {
+    expect(conversionJobFor({ ...sound, audioChannels: 2 }, { ...sound.settings, format: "m4a" }).audioChannels).toBe(
+      undefined,
+    );
+  });
+});
+
 describe("conversion road", () => {
   it("validates the job before converting", async () => {
     const convert = vi.fn();
     const road = makeConversionRoad(convert);
     await expect(road(video, { ...video.settings, audioChannels: 3 }, () => {})).rejects.toThrow(MSG.monoOrStereo);
+    expect(convert).not.toHaveBeenCalled();
+  });
+  it("answers a format no output type stands for with a sentence", async () => {
+    const convert = vi.fn();
+    const road = makeConversionRoad(convert);
+    await expect(road(video, { ...video.settings, format: "" as never }, () => {})).rejects.toThrow(
+      new Error(MSG.chooseFormat),
+    );
     expect(convert).not.toHaveBeenCalled();
   });
   it("cancels a conversion when the signal aborts, also when it already had", () => {

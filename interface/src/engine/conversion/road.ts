@@ -1,12 +1,13 @@
 // The road of every plain video and audio output: one toolkit conversion of the item's file.
 import type { Conversion } from "mediabunny";
 import { SETTING_DEFAULTS } from "../../model/defaults.ts";
-import { isAudioFormat, type ConversionFormat } from "../../model/formats.ts";
+import { isAudioFormat, isConversionFormat } from "../../model/formats.ts";
 import type { ItemSettings, MediaItem } from "../../model/media-item.ts";
 import type { ConversionJob, ExportResult } from "../../model/records.ts";
 import { convertWithToolkit } from "./convert.ts";
+import { CONVERSION_MESSAGES as MSG } from "./messages.ts";
 import { validateConversionJob } from "./job.ts";
-import { audioBitrateFor, outputDimensions, videoBitrateFor } from "../estimates/index.ts";
+import { audioBitrateFor, mixedDownChannels, outputDimensions, videoBitrateFor } from "../estimates/index.ts";
 import type { ProgressCallback } from "../dispatch.ts";
 
 export interface ConversionSizing {
@@ -23,7 +24,10 @@ export function conversionJobFor(
   settings: ItemSettings,
   sizing: ConversionSizing = defaultSizing,
 ): ConversionJob {
-  const format = settings.format as ConversionFormat;
+  // Every other format has its own road before this one; what reaches here unknown (a batch
+  // value that no output type stands for) gets a sentence, not a failed table lookup.
+  const format = settings.format;
+  if (!isConversionFormat(format)) throw new Error(MSG.chooseFormat);
   const job: ConversionJob = { format, start: settings.start, rotate: 0, mute: settings.mute ?? false };
   if (settings.end !== undefined) job.end = settings.end;
   const hasWidth = item.width > 0;
@@ -37,7 +41,9 @@ export function conversionJobFor(
   job.audioBitrate = sizing.audioBitrateFor(item, settings);
   const sampleRate = format === "ogg" || format === "webm" ? SETTING_DEFAULTS.opusSampleRate : settings.audioSampleRate;
   if (sampleRate !== undefined) job.audioSampleRate = sampleRate;
-  if (settings.audioChannels !== undefined) job.audioChannels = settings.audioChannels;
+  // Absent keeps the source's layout, unless its encoder cannot take that many channels.
+  const channels = settings.audioChannels ?? mixedDownChannels(format, item.audioChannels);
+  if (channels !== undefined) job.audioChannels = channels;
   return job;
 }
 

@@ -1,4 +1,10 @@
-export { outputDimensions, audioBitrateFor, videoBitrateFor, type OutputDimensions } from "./output-size.ts";
+export {
+  outputDimensions,
+  audioBitrateFor,
+  videoBitrateFor,
+  mixedDownChannels,
+  type OutputDimensions,
+} from "./output-size.ts";
 export { estimateOutputSize } from "./calculated.ts";
 export { estimateFromSections, type EncodedSection, type SectionEncoder } from "./sections.ts";
 export { formatByteSize } from "./byte-size.ts";

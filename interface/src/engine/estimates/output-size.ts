@@ -1,6 +1,6 @@
 // Output frame size and fit, and the audio and video bitrates every encoder is given.
 import { defaultAudioBitrate, SETTING_DEFAULTS, SETTING_LIMITS } from "../../model/defaults.ts";
-import { isFit, type Fit } from "../../model/formats.ts";
+import { CONVERSION_FORMATS, isConversionFormat, isFit, type Fit } from "../../model/formats.ts";
 import { ENGINE_MESSAGES as SIZE_MSG } from "../messages.ts";
 import { iconSizesOf } from "../ico/index.ts";
 import { qualityOf } from "../quality.ts";
@@ -98,4 +98,19 @@ export function videoBitrateFor(item: SizeItem, settings: SizeSettings): number 
   const { width, height } = outputDimensions(item, settings);
   const q = qualityOf(settings) / 100;
   return Math.round(Math.min(max, Math.max(min, width * height * 30 * (0.015 + 0.22 * q * q))));
+}
+
+/**
+ * The most channels the web engine's AAC and Opus encoders take. WebKitGTK 2.50 answers yes to a
+ * 5.1 configuration and then fails the first encode ("EncodingError: Encoding failed"), so a
+ * source with more channels is mixed down to stereo (the toolkit's standard 5.1 downmix) when the
+ * settings keep the original layout. WAVE keeps every channel; MP3 takes mono or stereo only and
+ * refuses more on its own road.
+ */
+const COMPRESSED_MAX_CHANNELS = 2;
+
+/** Stereo when `format` is encoded as AAC or Opus and the source has more channels than those take; else undefined. */
+export function mixedDownChannels(format: string, sourceChannels: number | undefined): number | undefined {
+  if (!isConversionFormat(format) || CONVERSION_FORMATS[format].audioCodec === "pcm-s16") return undefined;
+  return sourceChannels !== undefined && sourceChannels > COMPRESSED_MAX_CHANNELS ? COMPRESSED_MAX_CHANNELS : undefined;
 }

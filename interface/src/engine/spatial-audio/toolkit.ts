@@ -1,6 +1,6 @@
 // What the media toolkit reads of a candidate file: its container and its tracks.
 import { MP4, QTFF } from "mediabunny";
-import { withInput } from "../probe.ts";
+import { readingInput } from "../probe.ts";
 
 export interface SoundTrackFacts {
   /** The container's own code of the track's sample entry. */
@@ -20,7 +20,7 @@ export interface ContainerFacts {
 export type ReadContainer = (file: Blob) => Promise<ContainerFacts | null>;
 
 export const readWithToolkit: ReadContainer = (file) =>
-  withInput(file, async (input) => {
+  readingInput(file, async (input) => {
     if (!(await input.canRead())) return null;
     const format = await input.getFormat();
     if (format !== MP4 && format !== QTFF) return null;

@@ -138,6 +138,16 @@ describe("comparisonRows", () => {
     ],
     ["a silent video", video({}, { audio: false }), "No audio → "],
     ["a six-channel video to WAV", video({ format: "wav" }, { audioChannels: 6 }), "6-channel audio → 6-channel audio"],
+    [
+      "a six-channel video to M4A, mixed to stereo for AAC",
+      video({ format: "m4a" }, { audioChannels: 6 }),
+      "6-channel audio → Stereo audio* (Original: 6-channel audio)",
+    ],
+    [
+      "a six-channel video to MP3, which refuses it",
+      video({ format: "mp3" }, { audioChannels: 6 }),
+      "6-channel audio → 6-channel audio",
+    ],
     ["a video of unknown channels", video({}, { audioChannels: undefined }), "With audio → With audio"],
     ["a muted video to M4A", video({ format: "m4a", mute: true }), "Stereo audio → Stereo audio"],
   ])("%s: the audio row reads %s", (_, item, row) => {

@@ -3,7 +3,7 @@
 import { isAudioFormat, isImageFormat } from "../../model/formats";
 import type { MediaItem } from "../../model/media-item";
 import type { SizeEstimate } from "../../model/records";
-import { estimateOutputSize, formatByteSize, outputDimensions } from "../../engine/estimates";
+import { estimateOutputSize, formatByteSize, mixedDownChannels, outputDimensions } from "../../engine/estimates";
 import { isImageSequence } from "../../engine/sequence";
 import { COMPARISON_TEXTS as T } from "./texts";
 
@@ -159,15 +159,16 @@ export function comparisonRows(item: MediaItem, deps: ComparisonDeps, durationCo
   const audioLayer = (settings.layers ?? []).some((layer) => layer.kind === "audio" && layer.enabled);
   const muted = settings.mute === true && !isAudioFormat(settings.format);
   const sound = !isImageFormat(settings.format) && settings.format !== "gif" && (audioLayer || (item.audio && !muted));
+  // The channels the output is made with: the setting's, else the source's (mixed down where
+  // the output's encoder takes fewer).
+  const channels = settings.audioChannels ?? mixedDownChannels(settings.format, item.audioChannels);
   let audioText = "";
   if (audioLayer && sound) audioText = T.mixedAudio;
-  else if (sound) audioText = channelsText(settings.audioChannels ?? item.audioChannels);
+  else if (sound) audioText = channelsText(channels ?? item.audioChannels);
   else if (item.audio) audioText = T.noAudio;
   const before = originalAudio(item);
   const audioChanged =
-    audioLayer ||
-    item.audio !== sound ||
-    (sound && settings.audioChannels !== undefined && settings.audioChannels !== item.audioChannels);
+    audioLayer || item.audio !== sound || (sound && channels !== undefined && channels !== item.audioChannels);
   const audioValue: OutputValue | undefined = audioText
     ? {
         text: audioText,

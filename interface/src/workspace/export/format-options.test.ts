@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatChoices, formatHint } from "./format-options";
+import { formatChoices, formatHint, offeredFormat } from "./format-options";
 import type { MediaItem } from "../../model/media-item";
 
 const video = (audio = true, inputFormat = "MP4") =>
@@ -82,5 +82,19 @@ describe("formatHint", () => {
     [[video(), still()], "Available exports depend on this browser’s codecs."],
   ])("%#", (targets, hint) => {
     expect(formatHint(targets)).toBe(hint);
+  });
+});
+
+describe("offeredFormat", () => {
+  // A value the select does not list (its "Per-file formats" placeholder, or one set from
+  // outside) must not become a format of the targets.
+  it.each<[string, MediaItem[], string, string | undefined]>([
+    ["a listed video format", [video(), still()], "mp4", "mp4"],
+    ["the placeholder of a mixed batch", [still(), sound()], "", undefined],
+    ["MP4 for a batch with a sound file", [still(), video(), sound()], "mp4", undefined],
+    ["PNG for a batch with a sound file", [still(), sound()], "png", undefined],
+    ["MP3 for pictures with and without sound", [still(), video()], "mp3", undefined],
+  ])("%s", (_name, targets, value, expected) => {
+    expect(offeredFormat(formatChoices(targets, { aac: true, opus: true }), value)).toBe(expected);
   });
 });

@@ -64,6 +64,15 @@ export function formatChoices(targets: readonly Target[], encoders: { aac: boole
   return { perFile: common === "" || (!allPicture && !allAudio), groups, common };
 }
 
+/**
+ * The format a choice of the select stands for, or undefined for anything it does not offer
+ * (the "Per-file formats" placeholder, a value set from outside): such a value must never reach
+ * the targets' settings, where every road would meet a format it has no rule for.
+ */
+export function offeredFormat(choices: FormatChoices, value: string): OutputFormat | undefined {
+  return choices.groups.flatMap((group) => group.options).find((option) => option.value === value)?.value;
+}
+
 /** The hint by kind under the select. */
 export function formatHint(targets: readonly Pick<MediaItem, "kind">[]): string {
   if (targets.length > 0 && targets.every((item) => item.kind === "image"))

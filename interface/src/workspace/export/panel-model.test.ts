@@ -112,6 +112,23 @@ describe("the panel's audio and video controls", () => {
     expect(audio.sampleRates.slice(1).map((r) => r.label)).toContain("22050 Hz");
   });
 
+  it.each<[string, string, number | undefined, number, boolean]>([
+    ["a 5.1 source kept as it is for MP3", "mp3", undefined, 6, true],
+    ["a 5.1 source mixed to stereo for MP3", "mp3", 2, 6, false],
+    ["a stereo source for MP3", "mp3", undefined, 2, false],
+    ["a 5.1 source for M4A, which mixes it down itself", "m4a", undefined, 6, false],
+  ])("warns before exporting %s: %s", (_name, format, channels, source, warned) => {
+    const sound = item("audio", {
+      audioChannels: source,
+      settings: { format: format as never, audioChannels: channels },
+    });
+    const audio = panelModel(
+      [item("audio", { audioChannels: 2, settings: { format: format as never } }), sound],
+      batch,
+    ).audio!;
+    expect(audio.channelsProblem).toBe(warned ? "Choose mono or stereo for MP3 output." : undefined);
+  });
+
   it("has no bitrate choice and a fixed preset for WAV", () => {
     const audio = panelModel([item("audio")], editor).audio!;
     expect(audio.presetDisabled).toBe(true);

@@ -7,6 +7,7 @@ import type { AudioPreset, ItemSettings, MediaItem, VideoBitrateMode } from "../
 import type { EditorTab } from "../state";
 import { currentOutputSize, type SettingsPatch } from "../settings-patch";
 import { formatHint, hasAudio, hasPicture } from "./format-options";
+import { MP3_MESSAGES } from "../../engine/mp3/messages";
 
 type Target = Pick<
   MediaItem,
@@ -112,6 +113,8 @@ export interface AudioBlock {
   sampleRateFixed: boolean;
   channels: Choice<number>[];
   channelCount: number;
+  /** The MP3 road's refusal, shown before exporting when a target would meet it. */
+  channelsProblem?: string;
 }
 
 export interface VideoBlock {
@@ -255,7 +258,13 @@ function audioBlock(targets: readonly Target[], shown: ItemSettings, format: str
       { value: 2, label: "Stereo" },
     ],
     channelCount: shown.audioChannels ?? 0,
+    ...(targets.some(mp3KeepsSurround) ? { channelsProblem: MP3_MESSAGES.channels } : {}),
   };
+}
+
+/** MP3 takes mono or stereo only: a source of more channels needs a choice of channels first. */
+function mp3KeepsSurround(item: Target): boolean {
+  return item.settings.format === "mp3" && item.settings.audioChannels === undefined && (item.audioChannels ?? 0) > 2;
 }
 
 function videoBlock(targets: readonly Target[], shown: ItemSettings): VideoBlock {

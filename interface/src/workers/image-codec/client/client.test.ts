@@ -30,7 +30,9 @@ describe("runImageCodec", () => {
   it("fails with the reply's error text", async () => {
     const reply = runImageCodec(request, [], undefined, deps);
     workers[0].emit("message", { data: { error: `Error: ${M.encodeLimit}` } });
-    await expect(reply).rejects.toThrow(`Error: ${M.encodeLimit}`);
+    const error = (await reply.catch((e: Error) => e)) as Error;
+    // Its text form is the worker's text once ("Error: …"), not wrapped again.
+    expect([error.name, error.message]).toEqual(["Error", M.encodeLimit]);
   });
 
   it("times out after 90 s and terminates the worker", async () => {

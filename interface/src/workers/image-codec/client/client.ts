@@ -1,6 +1,7 @@
 // The page side of the image-codec worker: one new module worker per request.
 import { CODEC_LIMITS, type CodecFormat, type ImageCodecReply, type ImageCodecRequest } from "../shared/protocol";
 import { CODEC_MESSAGES } from "../shared/messages";
+import { failureFromText } from "../../failure-text";
 import { runWorkerJob, timerDeps, type JobWorker, type WorkerJobDeps } from "../../job";
 
 export type CodecWorker = JobWorker;
@@ -26,7 +27,7 @@ export function runImageCodec(
       messages: CODEC_MESSAGES,
       onMessage(data) {
         const reply = data as ImageCodecReply;
-        if ("error" in reply) throw new Error(reply.error);
+        if ("error" in reply) throw failureFromText(reply.error);
         return { result: reply };
       },
     },

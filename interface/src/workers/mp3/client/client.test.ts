@@ -39,6 +39,8 @@ describe("runMp3Worker", () => {
     expect(vi.getTimerCount()).toBe(0);
   });
 
+  // The third column is the failure's text form as the workspace shows it: the worker's own
+  // text once, never wrapped into a second "Error: ".
   const failures: Array<[string, (worker: FakeWorker) => void, string]> = [
     [
       "an error message fails with the worker's text",
@@ -46,20 +48,29 @@ describe("runMp3Worker", () => {
       "Error: Invalid constant bitrate 144",
     ],
     [
+      "an error message keeps the kind the worker named",
+      (w) => w.emit("message", { data: { error: "RangeError: offset is out of bounds" } }),
+      "RangeError: offset is out of bounds",
+    ],
+    [
       "an error event fails with its message",
       (w) => w.emit("error", { message: "Uncaught SyntaxError" }),
-      "Uncaught SyntaxError",
+      "Error: Uncaught SyntaxError",
     ],
     [
       "an error event without a message fails with the worker sentence",
       (w) => w.emit("error", { message: "" }),
-      M.workerFailed,
+      `Error: ${M.workerFailed}`,
     ],
   ];
-  it.each(failures)("%s", async (_name, act, message) => {
+  it.each(failures)("%s", async (_name, act, text) => {
     const bytes = runMp3Worker(request(), () => {}, undefined, deps);
     act(workers[0]!);
-    await expect(bytes).rejects.toThrow(message);
+    const failure = await bytes.then(
+      () => undefined,
+      (error: Error) => `${error.name}: ${error.message}`,
+    );
+    expect(failure).toBe(text);
     expect(workers[0]!.terminated).toBe(true);
   });
 

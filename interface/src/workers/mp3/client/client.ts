@@ -1,4 +1,5 @@
 // The page side of the MP3 worker: one new module worker per job.
+import { failureFromText } from "../../failure-text";
 import { runWorkerJob, timerDeps, type WorkerJobDeps } from "../../job";
 import { MP3_WORKER_MESSAGES } from "../shared/messages";
 import { MP3_WORKER, type Mp3EncodeRequest, type Mp3WorkerMessage } from "../shared/protocol";
@@ -23,7 +24,7 @@ export function runMp3Worker(
       messages: MP3_WORKER_MESSAGES,
       onMessage(data) {
         const message = data as Mp3WorkerMessage;
-        if ("error" in message) throw new Error(message.error);
+        if ("error" in message) throw failureFromText(message.error);
         if ("bytes" in message) return { result: message.bytes };
         onProgress(message.progress);
         return undefined;

@@ -31,7 +31,7 @@ describe("editPixelsInWorker", () => {
   it("fails with the worker's error and times out after 120 s", async () => {
     const failed = editPixelsInWorker("cutout", new Uint8ClampedArray(4), 1, 1, undefined, undefined, deps);
     workers[0].emit("message", { data: { error: "Error: broken" } });
-    await expect(failed).rejects.toThrow("Error: broken");
+    await expect(failed).rejects.toMatchObject({ name: "Error", message: "broken" });
 
     const slow = editPixelsInWorker("cutout", new Uint8ClampedArray(4), 1, 1, undefined, undefined, deps);
     const outcome = expect(slow).rejects.toThrow("The pixel edit timed out. Try a smaller image.");

@@ -1,4 +1,5 @@
 // The page side of the pixel-edit worker: one new module worker per edit.
+import { failureFromText } from "../../failure-text";
 import { runWorkerJob, timerDeps, type JobWorker, type WorkerJobDeps } from "../../job";
 import { PIXEL_EDIT_MESSAGES } from "../shared/messages";
 import { PIXEL_EDIT_LIMITS, type PixelEditKind, type PixelEditReply } from "../shared/protocol";
@@ -35,7 +36,7 @@ export function editPixelsInWorker(
       messages: PIXEL_EDIT_MESSAGES,
       onMessage(data) {
         const reply = data as PixelEditReply;
-        if ("error" in reply) throw new Error(reply.error);
+        if ("error" in reply) throw failureFromText(reply.error);
         if ("progress" in reply) {
           onProgress?.(reply.progress);
           return undefined;
