@@ -68,7 +68,14 @@ export function writeOggStream(packets: readonly OggPacket[], serial = 1): Uint8
       if (pages.length === 0) flags |= FIRST_PAGE;
       if (ends && index === packets.length - 1) flags |= LAST_PAGE;
       pages.push(
-        page(packet.data.subarray(offset, offset + size), part, flags, ends ? packet.granule : -1, serial, pages.length),
+        page(
+          packet.data.subarray(offset, offset + size),
+          part,
+          flags,
+          ends ? packet.granule : -1,
+          serial,
+          pages.length,
+        ),
       );
       offset += size;
     }
