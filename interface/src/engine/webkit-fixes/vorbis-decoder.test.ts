@@ -1,0 +1,138 @@
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { ALL_FORMATS, AudioSample, BufferSource, EncodedPacket, EncodedPacketSink, Input } from "mediabunny";
+import { ENGINE_MESSAGES } from "../messages.ts";
+import { splitXiphLacing, writeOggStream } from "./ogg-pages.ts";
+import { BATCH_SECONDS, batchFile, vorbisDecoderClass, type DecodeOggFile, type DecodedPcm } from "./vorbis-decoder.ts";
+
+// Twenty seconds of a 44.1 kHz stereo tone as libvorbis writes it, made here by ffmpeg.
+let dir: string;
+let source: Uint8Array;
+
+beforeAll(() => {
+  dir = mkdtempSync(join(tmpdir(), "vantrel-vorbis-"));
+  const path = join(dir, "tone.ogg");
+  execFileSync("ffmpeg", [
+    ...["-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=20"],
+    ...["-ac", "2", "-c:a", "libvorbis", path],
+  ]);
+  source = new Uint8Array(execFileSync("cat", [path]));
+});
+
+afterAll(() => rmSync(dir, { recursive: true, force: true }));
+
+async function demux(bytes: Uint8Array) {
+  const input = new Input({ source: new BufferSource(bytes), formats: ALL_FORMATS });
+  try {
+    const track = (await input.getPrimaryAudioTrack())!;
+    const config = (await track.getDecoderConfig())!;
+    const packets: EncodedPacket[] = [];
+    for await (const packet of new EncodedPacketSink(track).packets()) packets.push(packet);
+    return { config, packets };
+  } finally {
+    input.dispose();
+  }
+}
+
+const samplesOf = (bytes: Uint8Array, name: string) => {
+  const path = join(dir, name);
+  writeFileSync(path, bytes);
+  return new Int16Array(
+    new Uint8Array(execFileSync("ffmpeg", ["-v", "error", "-i", path, "-f", "s16le", "-"], { maxBuffer: 64 << 20 }))
+      .buffer,
+  );
+};
+
+describe("the Ogg file of a batch", () => {
+  it("rebuilt from a whole stream's packets, decodes with ffmpeg to the source's own samples", async () => {
+    const { config, packets } = await demux(source);
+    const headers = splitXiphLacing(new Uint8Array(config.description as ArrayBuffer));
+    expect(headers.map((header) => header[0])).toEqual([1, 3, 5]);
+    const rebuilt = batchFile(headers, packets, config.sampleRate);
+    const ours = samplesOf(rebuilt, "rebuilt.ogg");
+    const theirs = samplesOf(source, "source.ogg");
+    // The rebuilt stream keeps the end that the source's last granule cuts off.
+    expect(ours.length).toBeGreaterThanOrEqual(theirs.length);
+    expect(ours.length - theirs.length).toBeLessThanOrEqual(2 * 2048);
+    expect(ours.subarray(0, theirs.length)).toEqual(theirs);
+  });
+
+  it.each([254, 255, 510, 65_025, 70_000])(
+    "keeps a packet of %i bytes whole, over pages where it needs them",
+    async (size) => {
+      const { config, packets } = await demux(source);
+      const headers = splitXiphLacing(new Uint8Array(config.description as ArrayBuffer));
+      const big = new Uint8Array(size).map((_, i) => (i === 0 ? 0 : i % 251));
+      const file = writeOggStream([
+        ...headers.map((data) => ({ data, granule: 0 })),
+        { data: packets[0]!.data, granule: 0 },
+        { data: big, granule: 128 },
+        { data: packets[2]!.data, granule: 256 },
+      ]);
+      const again = await demux(file);
+      expect(again.packets.map((packet) => packet.data.length)).toEqual([
+        packets[0]!.data.length,
+        size,
+        packets[2]!.data.length,
+      ]);
+      expect(again.packets[1]!.data).toEqual(big);
+    },
+  );
+});
+
+describe("the Vorbis decoder over whole-file decodes", () => {
+  /** A decoder over `decodeFile` fed the source's packets, then flushed; answers the samples it gave. */
+  async function decodeAll(decodeFile: DecodeOggFile, limitMs?: number) {
+    const { config, packets } = await demux(source);
+    const Decoder = vorbisDecoderClass(decodeFile, limitMs);
+    const decoder = new (Decoder as unknown as new () => InstanceType<typeof Decoder>)();
+    const samples: AudioSample[] = [];
+    Object.assign(decoder, { codec: "vorbis", config, onSample: (sample: AudioSample) => samples.push(sample) });
+    await decoder.init();
+    for (const packet of packets) await decoder.decode(packet);
+    await decoder.flush();
+    return { packets, samples };
+  }
+
+  /** Stands in for decodeAudioData: as many frames as the file's last granule says. */
+  const byGranule: DecodeOggFile = async (bytes, sampleRate) => {
+    const view = new DataView(bytes);
+    let last = 0;
+    for (let at = 0; at + 27 <= bytes.byteLength;) {
+      last = view.getUint32(at + 6, true);
+      const segments = view.getUint8(at + 26);
+      let body = 0;
+      for (let s = 0; s < segments; s++) body += view.getUint8(at + 27 + s);
+      at += 27 + segments + body;
+    }
+    const pcm: DecodedPcm = {
+      numberOfChannels: 2,
+      sampleRate,
+      length: last,
+      getChannelData: () => new Float32Array(last),
+    };
+    return pcm;
+  };
+
+  it("gives one unbroken run of sound from the second packet on, a batch at a time", async () => {
+    const { packets, samples } = await decodeAll(byGranule);
+    const seconds = packets.slice(1).reduce((sum, packet) => sum + packet.duration, 0);
+    expect(samples.length).toBeGreaterThan(1);
+    expect(samples.slice(0, -1).every((sample) => sample.duration >= BATCH_SECONDS - 0.1)).toBe(true);
+    expect(samples[0]!.timestamp).toBeCloseTo(packets[1]!.timestamp, 9);
+    for (let i = 1; i < samples.length; i++)
+      expect(samples[i]!.timestamp).toBeCloseTo(samples[i - 1]!.timestamp + samples[i - 1]!.duration, 9);
+    const total = samples.reduce((sum, sample) => sum + sample.duration, 0);
+    expect(total).toBeCloseTo(seconds, 9);
+  });
+
+  it.each<[string, DecodeOggFile]>([
+    ["refuses the file", async () => Promise.reject(new DOMException("Unable to decode audio data", "EncodingError"))],
+    ["never answers", () => new Promise<never>(() => {})],
+  ])("fails with a sentence when the engine %s", async (_, decodeFile) => {
+    await expect(decodeAll(decodeFile, 50)).rejects.toThrow(ENGINE_MESSAGES.vorbisNotDecoded);
+  });
+});
