@@ -58,6 +58,11 @@ beforeAll(async () => {
     "libvorbis",
     "ffmpeg-mono-48000.ogg",
   ]);
+  // Vorbis in WebM beside VP8 video, as older downloads hold it (WebM times are whole milliseconds).
+  run("ffmpeg", [
+    ...["-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=12"],
+    ...["-f", "lavfi", "-i", sweep.replace("d=20", "d=12"), "-c:v", "libvpx", "-c:a", "libvorbis", "vp8-vorbis.webm"],
+  ]);
   window = await openEngineWindow({ fixtures: dir });
 });
 
@@ -124,8 +129,8 @@ describe("short WAVs made by sox", () => {
   });
 });
 
-describe("Ogg Vorbis sources made by ffmpeg and sox", () => {
-  const sources = ["ffmpeg-stereo.ogg", "sox.ogg", "ffmpeg-mono-48000.ogg"];
+describe("Vorbis sources made by ffmpeg and sox", () => {
+  const sources = ["ffmpeg-stereo.ogg", "sox.ogg", "ffmpeg-mono-48000.ogg", "vp8-vorbis.webm"];
   const cases = sources.flatMap((source) =>
     (Object.keys(FORMATS) as Array<keyof typeof FORMATS>).map((format) => [source, format] as const),
   );

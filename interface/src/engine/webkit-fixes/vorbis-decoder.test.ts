@@ -6,20 +6,31 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { ALL_FORMATS, AudioSample, BufferSource, EncodedPacket, EncodedPacketSink, Input } from "mediabunny";
 import { ENGINE_MESSAGES } from "../messages.ts";
 import { splitXiphLacing, writeOggStream } from "./ogg-pages.ts";
-import { BATCH_SECONDS, batchFile, vorbisDecoderClass, type DecodeOggFile, type DecodedPcm } from "./vorbis-decoder.ts";
+import {
+  BATCH_SECONDS,
+  batchFile,
+  packetBlockSize,
+  vorbisBlocks,
+  vorbisDecoderClass,
+  type DecodeOggFile,
+  type DecodedPcm,
+} from "./vorbis-decoder.ts";
 
-// Twenty seconds of a 44.1 kHz stereo tone as libvorbis writes it, made here by ffmpeg.
+// Twenty seconds of a 44.1 kHz stereo tone as libvorbis writes it, made here by ffmpeg, in Ogg
+// and in WebM (whose packet times are whole milliseconds).
 let dir: string;
-let source: Uint8Array;
+const sources: Record<string, Uint8Array> = {};
 
 beforeAll(() => {
   dir = mkdtempSync(join(tmpdir(), "vantrel-vorbis-"));
-  const path = join(dir, "tone.ogg");
-  execFileSync("ffmpeg", [
-    ...["-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=20"],
-    ...["-ac", "2", "-c:a", "libvorbis", path],
-  ]);
-  source = new Uint8Array(execFileSync("cat", [path]));
+  for (const name of ["tone.ogg", "tone.webm"]) {
+    const path = join(dir, name);
+    execFileSync("ffmpeg", [
+      ...["-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=20"],
+      ...["-ac", "2", "-c:a", "libvorbis", path],
+    ]);
+    sources[name] = new Uint8Array(execFileSync("cat", [path], { maxBuffer: 16 << 20 }));
+  }
 });
 
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
@@ -47,23 +58,40 @@ const samplesOf = (bytes: Uint8Array, name: string) => {
 };
 
 describe("the Ogg file of a batch", () => {
-  it("rebuilt from a whole stream's packets, decodes with ffmpeg to the source's own samples", async () => {
-    const { config, packets } = await demux(source);
+  it.each(["tone.ogg", "tone.webm"])(
+    "rebuilt from the packets of %s, decodes with ffmpeg to the source's own samples",
+    async (name) => {
+      const { config, packets } = await demux(sources[name]!);
+      const headers = splitXiphLacing(new Uint8Array(config.description as ArrayBuffer));
+      expect(headers.map((header) => header[0])).toEqual([1, 3, 5]);
+      const rebuilt = batchFile(
+        headers,
+        packets.map((packet) => packet.data),
+      );
+      const ours = samplesOf(rebuilt, `${name}.rebuilt.ogg`);
+      const theirs = samplesOf(sources[name]!, name);
+      // The rebuilt stream keeps the end that the source's last granule cuts off.
+      expect(ours.length).toBeGreaterThanOrEqual(theirs.length);
+      expect(ours.length - theirs.length).toBeLessThanOrEqual(2 * 2048);
+      expect(ours.subarray(0, theirs.length)).toEqual(theirs);
+    },
+  );
+
+  it("counts every packet's samples as the Ogg demuxer does", async () => {
+    const { config, packets } = await demux(sources["tone.ogg"]!);
     const headers = splitXiphLacing(new Uint8Array(config.description as ArrayBuffer));
-    expect(headers.map((header) => header[0])).toEqual([1, 3, 5]);
-    const rebuilt = batchFile(headers, packets, config.sampleRate);
-    const ours = samplesOf(rebuilt, "rebuilt.ogg");
-    const theirs = samplesOf(source, "source.ogg");
-    // The rebuilt stream keeps the end that the source's last granule cuts off.
-    expect(ours.length).toBeGreaterThanOrEqual(theirs.length);
-    expect(ours.length - theirs.length).toBeLessThanOrEqual(2 * 2048);
-    expect(ours.subarray(0, theirs.length)).toEqual(theirs);
+    const blocks = vorbisBlocks(headers[0]!, headers[2]!);
+    expect(blocks.sizes).toEqual([256, 2048]);
+    const sizes = packets.map((packet) => packetBlockSize(packet.data, blocks));
+    const counted = sizes.slice(1).map((size, i) => (sizes[i]! + size) / 4);
+    expect(counted).toEqual(packets.slice(1).map((packet) => Math.round(packet.duration * config.sampleRate)));
+    expect(new Set(sizes).size).toBe(2);
   });
 
   it.each([254, 255, 510, 65_025, 70_000])(
     "keeps a packet of %i bytes whole, over pages where it needs them",
     async (size) => {
-      const { config, packets } = await demux(source);
+      const { config, packets } = await demux(sources["tone.ogg"]!);
       const headers = splitXiphLacing(new Uint8Array(config.description as ArrayBuffer));
       const big = new Uint8Array(size).map((_, i) => (i === 0 ? 0 : i % 251));
       const file = writeOggStream([
@@ -86,7 +114,7 @@ describe("the Ogg file of a batch", () => {
 describe("the Vorbis decoder over whole-file decodes", () => {
   /** A decoder over `decodeFile` fed the source's packets, then flushed; answers the samples it gave. */
   async function decodeAll(decodeFile: DecodeOggFile, limitMs?: number) {
-    const { config, packets } = await demux(source);
+    const { config, packets } = await demux(sources["tone.ogg"]!);
     const Decoder = vorbisDecoderClass(decodeFile, limitMs);
     const decoder = new (Decoder as unknown as new () => InstanceType<typeof Decoder>)();
     const samples: AudioSample[] = [];

@@ -44,17 +44,94 @@ function bytesOf(source: AllowSharedBufferSource | undefined): Uint8Array {
   return new Uint8Array(source);
 }
 
+/** The two block sizes of a stream and, per mode, whether it uses the long one. */
+export interface VorbisBlocks {
+  sizes: [number, number];
+  longModes: boolean[];
+}
+
+/** Reads bits of a packet from its end towards its start (Vorbis packs bits from the low end). */
+class BackwardBits {
+  #at: number;
+  constructor(private readonly bytes: Uint8Array) {
+    this.#at = bytes.length * 8;
+  }
+  get left(): number {
+    return this.#at;
+  }
+  read(count: number): number {
+    let value = 0;
+    for (let i = 0; i < count; i++) {
+      this.#at--;
+      value = value * 2 + ((this.bytes[this.#at >> 3]! >> (this.#at & 7)) & 1);
+    }
+    return value;
+  }
+  seek(at: number): void {
+    this.#at = at;
+  }
+  get position(): number {
+    return this.#at;
+  }
+}
+
+/**
+ * Block sizes from the identification header, and the modes from the end of the setup header:
+ * the modes are its last fields (6 bits of count, then per mode a block flag, two 16-bit zeros
+ * and an 8-bit mapping, then the framing bit), so they are found by reading backwards, taking
+ * the longest run of modes whose count field agrees.
+ */
+export function vorbisBlocks(identification: Uint8Array, setup: Uint8Array): VorbisBlocks {
+  const sizes: [number, number] = [1 << (identification[28]! & 0x0f), 1 << (identification[28]! >> 4)];
+  const bits = new BackwardBits(setup);
+  while (bits.left > 0 && bits.read(1) === 0);
+  const flags: boolean[] = [];
+  let modes: boolean[] | undefined;
+  while (bits.left >= 41 + 6) {
+    const start = bits.position;
+    const mapping = bits.read(8);
+    const transform = bits.read(16);
+    const window = bits.read(16);
+    if (mapping > 63 || transform !== 0 || window !== 0) {
+      bits.seek(start);
+      break;
+    }
+    flags.push(bits.read(1) === 1);
+    const afterMode = bits.position;
+    if (bits.read(6) + 1 === flags.length) modes = [...flags].reverse();
+    bits.seek(afterMode);
+    if (flags.length === 64) break;
+  }
+  if (!modes) throw new Error(MSG.vorbisNotDecoded);
+  return { sizes, longModes: modes };
+}
+
+/** The block size of an audio packet, from its mode number (the bits after the type bit). */
+export function packetBlockSize(packet: Uint8Array, blocks: VorbisBlocks): number {
+  const modeBits = Math.ceil(Math.log2(blocks.longModes.length));
+  const mode = ((packet[0] ?? 0) >> 1) & ((1 << modeBits) - 1);
+  return blocks.sizes[blocks.longModes[mode] ? 1 : 0];
+}
+
 /**
  * The Ogg file of one batch: the three headers, then the packets. A Vorbis decoder that starts
- * afresh gives nothing for its first packet and, for every later one, the packet's own duration,
- * so the granules count those durations from the second packet on.
+ * afresh gives nothing for its first packet and, for every later one, a quarter of its own block
+ * and of the one before; the granules count exactly that, so that the decoder cuts nothing off.
+ * (The packets' own durations can be rounded: Matroska times are whole milliseconds.)
  */
-export function batchFile(headers: readonly Uint8Array[], packets: readonly EncodedPacket[], sampleRate: number) {
+export function batchFile(
+  headers: readonly Uint8Array[],
+  packets: readonly Uint8Array[],
+  blocks: VorbisBlocks = vorbisBlocks(headers[0]!, headers[2]!),
+): Uint8Array {
   const pages: OggPacket[] = headers.map((data) => ({ data, granule: 0 }));
   let granule = 0;
-  packets.forEach((packet, index) => {
-    if (index > 0) granule += Math.round(packet.duration * sampleRate);
-    pages.push({ data: packet.data, granule });
+  let previous = 0;
+  packets.forEach((data, index) => {
+    const size = packetBlockSize(data, blocks);
+    if (index > 0) granule += (previous + size) / 4;
+    previous = size;
+    pages.push({ data, granule });
   });
   return writeOggStream(pages);
 }
@@ -66,6 +143,7 @@ export function vorbisDecoderClass(
 ): typeof CustomAudioDecoder {
   return class OggFileVorbisDecoder extends CustomAudioDecoder {
     #headers: Uint8Array[] = [];
+    #blocks: VorbisBlocks | undefined;
     /** Packets not decoded yet; after a batch its last packet stays as the next one's lead-in. */
     #pending: EncodedPacket[] = [];
     #pendingSeconds = 0;
@@ -78,6 +156,7 @@ export function vorbisDecoderClass(
       const headers = splitXiphLacing(bytesOf(this.config.description));
       if (headers.length !== 3) throw new Error(MSG.vorbisNotDecoded);
       this.#headers = headers;
+      this.#blocks = vorbisBlocks(headers[0]!, headers[2]!);
     }
 
     async decode(packet: EncodedPacket): Promise<void> {
@@ -100,11 +179,14 @@ export function vorbisDecoderClass(
       this.#pending = continues ? packets.slice(-1) : [];
       this.#pendingSeconds = 0;
       if (packets.length < 2) return;
-      const rate = this.config.sampleRate;
-      const file = batchFile(this.#headers, packets, rate);
       let decoded: DecodedPcm;
       try {
-        decoded = await withinLimit(decodeFile(file.buffer as ArrayBuffer, rate), limitMs);
+        const file = batchFile(
+          this.#headers,
+          packets.map((packet) => packet.data),
+          this.#blocks,
+        );
+        decoded = await withinLimit(decodeFile(file.buffer as ArrayBuffer, this.config.sampleRate), limitMs);
       } catch {
         throw new Error(MSG.vorbisNotDecoded);
       }
