@@ -98,6 +98,8 @@ describe("Ogg Vorbis files in the real window", () => {
     );
     expect(player.error).toBeNull();
     expect(Math.abs(player.duration - 6)).toBeLessThan(0.05);
+    // The trim editor draws the sound it decoded.
+    await app.waitFor(`return document.querySelectorAll(".trim-waveform *").length > 10`, [], 30_000);
     await chooseSetting(app, "Output type", "wav");
     const wav = await exportAndWait("Sox chord-vantrel.wav");
     expect(Math.abs(duration(wav) - duration(join(work, "Sox chord.ogg")))).toBeLessThan(0.05);
