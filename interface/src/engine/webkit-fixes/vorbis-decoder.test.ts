@@ -6,15 +6,8 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { ALL_FORMATS, AudioSample, BufferSource, EncodedPacket, EncodedPacketSink, Input } from "mediabunny";
 import { ENGINE_MESSAGES } from "../messages.ts";
 import { splitXiphLacing, writeOggStream } from "./ogg-pages.ts";
-import {
-  BATCH_SECONDS,
-  batchFile,
-  packetBlockSize,
-  vorbisBlocks,
-  vorbisDecoderClass,
-  type DecodeOggFile,
-  type DecodedPcm,
-} from "./vorbis-decoder.ts";
+import { packetBlockSize, vorbisBlocks } from "./vorbis-blocks.ts";
+import { BATCH_SECONDS, batchFile, vorbisDecoderClass, type DecodeOggFile, type DecodedPcm } from "./vorbis-decoder.ts";
 
 // Twenty seconds of a 44.1 kHz stereo tone as libvorbis writes it, made here by ffmpeg, in Ogg
 // and in WebM (whose packet times are whole milliseconds).
@@ -113,8 +106,9 @@ describe("the Ogg file of a batch", () => {
 
 describe("the Vorbis decoder over whole-file decodes", () => {
   /** A decoder over `decodeFile` fed the source's packets, then flushed; answers the samples it gave. */
-  async function decodeAll(decodeFile: DecodeOggFile, limitMs?: number) {
-    const { config, packets } = await demux(sources["tone.ogg"]!);
+  async function decodeAll(decodeFile: DecodeOggFile, limitMs?: number, describe = (d: Uint8Array) => d) {
+    const { config: own, packets } = await demux(sources["tone.ogg"]!);
+    const config = { ...own, description: describe(new Uint8Array(own.description as ArrayBuffer)) };
     const Decoder = vorbisDecoderClass(decodeFile, limitMs);
     const decoder = new (Decoder as unknown as new () => InstanceType<typeof Decoder>)();
     const samples: AudioSample[] = [];
@@ -157,10 +151,15 @@ describe("the Vorbis decoder over whole-file decodes", () => {
     expect(total).toBeCloseTo(seconds, 9);
   });
 
-  it.each<[string, DecodeOggFile]>([
-    ["refuses the file", async () => Promise.reject(new DOMException("Unable to decode audio data", "EncodingError"))],
-    ["never answers", () => new Promise<never>(() => {})],
-  ])("fails with a sentence when the engine %s", async (_, decodeFile) => {
-    await expect(decodeAll(decodeFile, 50)).rejects.toThrow(ENGINE_MESSAGES.vorbisNotDecoded);
+  it.each<[string, DecodeOggFile, ((description: Uint8Array) => Uint8Array)?]>([
+    [
+      "the engine refuses the file",
+      async () => Promise.reject(new DOMException("Unable to decode audio data", "EncodingError")),
+    ],
+    ["the engine never answers", () => new Promise<never>(() => {})],
+    // The setup header cut short of its mode list.
+    ["the headers are broken", byGranule, (description) => description.subarray(0, description.length - 40)],
+  ])("fails with a sentence when %s", async (_, decodeFile, describe) => {
+    await expect(decodeAll(decodeFile, 50, describe)).rejects.toThrow(ENGINE_MESSAGES.vorbisNotDecoded);
   });
 });

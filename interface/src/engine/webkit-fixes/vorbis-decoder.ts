@@ -8,6 +8,7 @@
 import { AudioSample, CustomAudioDecoder, registerDecoder, type AudioCodec, type EncodedPacket } from "mediabunny";
 import { ENGINE_MESSAGES as MSG } from "../messages.ts";
 import { splitXiphLacing, writeOggStream, type OggPacket } from "./ogg-pages.ts";
+import { packetBlockSize, vorbisBlocks, type VorbisBlocks } from "./vorbis-blocks.ts";
 
 /** What is read of a decoded file (an AudioBuffer in the window). */
 export interface DecodedPcm {
@@ -39,78 +40,9 @@ function withinLimit<T>(work: Promise<T>, limitMs: number): Promise<T> {
 }
 
 function bytesOf(source: AllowSharedBufferSource | undefined): Uint8Array {
-  if (!source) throw new Error(MSG.vorbisNotDecoded);
+  if (!source) throw new Error("no Vorbis headers");
   if (ArrayBuffer.isView(source)) return new Uint8Array(source.buffer, source.byteOffset, source.byteLength);
   return new Uint8Array(source);
-}
-
-/** The two block sizes of a stream and, per mode, whether it uses the long one. */
-export interface VorbisBlocks {
-  sizes: [number, number];
-  longModes: boolean[];
-}
-
-/** Reads bits of a packet from its end towards its start (Vorbis packs bits from the low end). */
-class BackwardBits {
-  #at: number;
-  constructor(private readonly bytes: Uint8Array) {
-    this.#at = bytes.length * 8;
-  }
-  get left(): number {
-    return this.#at;
-  }
-  read(count: number): number {
-    let value = 0;
-    for (let i = 0; i < count; i++) {
-      this.#at--;
-      value = value * 2 + ((this.bytes[this.#at >> 3]! >> (this.#at & 7)) & 1);
-    }
-    return value;
-  }
-  seek(at: number): void {
-    this.#at = at;
-  }
-  get position(): number {
-    return this.#at;
-  }
-}
-
-/**
- * Block sizes from the identification header, and the modes from the end of the setup header:
- * the modes are its last fields (6 bits of count, then per mode a block flag, two 16-bit zeros
- * and an 8-bit mapping, then the framing bit), so they are found by reading backwards, taking
- * the longest run of modes whose count field agrees.
- */
-export function vorbisBlocks(identification: Uint8Array, setup: Uint8Array): VorbisBlocks {
-  const sizes: [number, number] = [1 << (identification[28]! & 0x0f), 1 << (identification[28]! >> 4)];
-  const bits = new BackwardBits(setup);
-  while (bits.left > 0 && bits.read(1) === 0);
-  const flags: boolean[] = [];
-  let modes: boolean[] | undefined;
-  while (bits.left >= 41 + 6) {
-    const start = bits.position;
-    const mapping = bits.read(8);
-    const transform = bits.read(16);
-    const window = bits.read(16);
-    if (mapping > 63 || transform !== 0 || window !== 0) {
-      bits.seek(start);
-      break;
-    }
-    flags.push(bits.read(1) === 1);
-    const afterMode = bits.position;
-    if (bits.read(6) + 1 === flags.length) modes = [...flags].reverse();
-    bits.seek(afterMode);
-    if (flags.length === 64) break;
-  }
-  if (!modes) throw new Error(MSG.vorbisNotDecoded);
-  return { sizes, longModes: modes };
-}
-
-/** The block size of an audio packet, from its mode number (the bits after the type bit). */
-export function packetBlockSize(packet: Uint8Array, blocks: VorbisBlocks): number {
-  const modeBits = Math.ceil(Math.log2(blocks.longModes.length));
-  const mode = ((packet[0] ?? 0) >> 1) & ((1 << modeBits) - 1);
-  return blocks.sizes[blocks.longModes[mode] ? 1 : 0];
 }
 
 /**
@@ -153,10 +85,14 @@ export function vorbisDecoderClass(
     }
 
     init(): void {
-      const headers = splitXiphLacing(bytesOf(this.config.description));
-      if (headers.length !== 3) throw new Error(MSG.vorbisNotDecoded);
-      this.#headers = headers;
-      this.#blocks = vorbisBlocks(headers[0]!, headers[2]!);
+      try {
+        const headers = splitXiphLacing(bytesOf(this.config.description));
+        if (headers.length !== 3) throw new Error("not three Vorbis headers");
+        this.#blocks = vorbisBlocks(headers[0]!, headers[2]!);
+        this.#headers = headers;
+      } catch {
+        throw new Error(MSG.vorbisNotDecoded);
+      }
     }
 
     async decode(packet: EncodedPacket): Promise<void> {
@@ -210,11 +146,11 @@ export function vorbisDecoderClass(
 const MARK = Symbol.for("vantrel.vorbisDecoder");
 
 /** Gives the media toolkit the Vorbis decoder over decodeAudioData, once. */
-export function installVorbisDecoder(decodeFile: DecodeOggFile = decodeWithWebAudio): boolean {
+export function installVorbisDecoder(): boolean {
   const registry = globalThis as { [MARK]?: true };
   if (registry[MARK]) return true;
-  if (typeof OfflineAudioContext === "undefined" && decodeFile === decodeWithWebAudio) return false;
-  registerDecoder(vorbisDecoderClass(decodeFile));
+  if (typeof OfflineAudioContext === "undefined") return false;
+  registerDecoder(vorbisDecoderClass(decodeWithWebAudio));
   registry[MARK] = true;
   return true;
 }
