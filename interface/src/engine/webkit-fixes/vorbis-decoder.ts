@@ -2,9 +2,10 @@
 // Vorbis decoder and feeds it the bare packets that WebCodecs hands over, so nothing ever comes
 // out, and its flush never returns. That flush also holds the one work queue of every WebCodecs
 // audio decoder in the page, so after one Vorbis file no audio decodes at all until the page
-// reloads. The engine's own decodeAudioData reads Ogg Vorbis files correctly, so the media toolkit
-// is given a decoder of its own for Vorbis: the packets are wrapped in a short Ogg file and that
-// file is decoded whole, a few seconds at a time.
+// reloads (measured: an AAC decode check started afterwards had no answer in 10 s). The engine's
+// own decodeAudioData reads Ogg Vorbis files correctly, so the media toolkit is given a decoder
+// of its own for Vorbis: the packets are wrapped in a short Ogg file and that file is decoded
+// whole, a few seconds at a time.
 import { AudioSample, CustomAudioDecoder, registerDecoder, type AudioCodec, type EncodedPacket } from "mediabunny";
 import { ENGINE_MESSAGES as MSG } from "../messages.ts";
 import { splitXiphLacing, writeOggStream, type OggPacket } from "./ogg-pages.ts";
