@@ -98,6 +98,9 @@ describe("Ogg Vorbis files in the real window", () => {
     );
     expect(player.error).toBeNull();
     expect(Math.abs(player.duration - 6)).toBeLessThan(0.05);
+    expect(await app.execute(`return document.querySelector(".file-preview").innerText`)).not.toContain(
+      "cannot be played",
+    );
     // The trim editor draws the sound it decoded.
     await app.waitFor(`return document.querySelectorAll(".trim-waveform *").length > 10`, [], 30_000);
     await chooseSetting(app, "Output type", "wav");
