@@ -1,5 +1,5 @@
 // How many samples each Vorbis packet stands for, read from the stream's headers and the packet's
-// first byte: a packet decodes to a quarter of its own block and of the block before it.
+// first byte: a packet decodes to a quarter of its own block plus a quarter of the one before it.
 
 /** The two block sizes of a stream and, per mode, whether it uses the long one. */
 export interface VorbisBlocks {

@@ -27,7 +27,7 @@ export const BATCH_SECONDS = 8;
 /** A batch of a few seconds decodes in milliseconds; this bounds a decode that never answers. */
 export const BATCH_DECODE_LIMIT_MS = 30_000;
 
-export const decodeWithWebAudio: DecodeOggFile = async (bytes, sampleRate) => {
+const decodeWithWebAudio: DecodeOggFile = async (bytes, sampleRate) => {
   const context = new OfflineAudioContext(1, 1, sampleRate);
   return context.decodeAudioData(bytes);
 };
