@@ -1,5 +1,5 @@
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -22,7 +22,7 @@ beforeAll(() => {
       ...["-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=20"],
       ...["-ac", "2", "-c:a", "libvorbis", path],
     ]);
-    sources[name] = new Uint8Array(execFileSync("cat", [path], { maxBuffer: 16 << 20 }));
+    sources[name] = new Uint8Array(readFileSync(path));
   }
 });
 
