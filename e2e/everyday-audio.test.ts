@@ -1,5 +1,6 @@
-// Everyday sound files in the real window (WebKitGTK): MP3s made by lame and short WAVs made by
-// sox, all made at test time, converted by the engine and measured again by ffprobe.
+// Everyday sound files in the real window (WebKitGTK): MP3s made by lame, short WAVs made by sox
+// and Ogg Vorbis files made by ffmpeg and sox, all made at test time, converted by the engine and
+// measured again by ffprobe.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -11,7 +12,7 @@ let dir: string;
 let window: EngineWindow;
 
 const run = (command: string, args: string[]) =>
-  execFileSync(command, args, { cwd: dir, stdio: ["ignore", "pipe", "pipe"] });
+  execFileSync(command, args, { cwd: dir, stdio: ["ignore", "pipe", "pipe"], maxBuffer: 64 << 20 });
 
 beforeAll(async () => {
   dir = mkdtempSync(join(tmpdir(), "vantrel-everyday-audio-"));
@@ -37,6 +38,31 @@ beforeAll(async () => {
   for (const rate of ["11025", "22050", "48000"]) {
     run("sox", ["-n", "-r", rate, "-c", "1", "-b", "16", `short-${rate}.wav`, "synth", "0.3", "sine", "660"]);
   }
+  // Vorbis as ffmpeg (libvorbis) and sox write it; the stereo one lasts long enough to be decoded
+  // in several pieces.
+  const sweep = "aevalsrc=0.4*sin(2*PI*(200+40*t)*t)|0.3*sin(2*PI*330*t):s=44100:d=20";
+  run("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", sweep, "-c:a", "libvorbis", "ffmpeg-stereo.ogg"]);
+  run("sox", ["-n", "-r", "44100", "-c", "2", "sox.ogg", "synth", "6", "sine", "330", "sine", "415"]);
+  const tone = "sine=frequency=520:sample_rate=48000:duration=6";
+  run("ffmpeg", [
+    "-v",
+    "error",
+    "-y",
+    "-f",
+    "lavfi",
+    "-i",
+    tone,
+    "-ac",
+    "1",
+    "-c:a",
+    "libvorbis",
+    "ffmpeg-mono-48000.ogg",
+  ]);
+  // Vorbis in WebM beside VP8 video, as older downloads hold it (WebM times are whole milliseconds).
+  run("ffmpeg", [
+    ...["-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=12"],
+    ...["-f", "lavfi", "-i", sweep.replace("d=20", "d=12"), "-c:v", "libvpx", "-c:a", "libvorbis", "vp8-vorbis.webm"],
+  ]);
   window = await openEngineWindow({ fixtures: dir });
 });
 
@@ -103,11 +129,36 @@ describe("short WAVs made by sox", () => {
   });
 });
 
+describe("Vorbis sources made by ffmpeg and sox", () => {
+  const sources = ["ffmpeg-stereo.ogg", "sox.ogg", "ffmpeg-mono-48000.ogg", "vp8-vorbis.webm"];
+  const cases = sources.flatMap((source) =>
+    (Object.keys(FORMATS) as Array<keyof typeof FORMATS>).map((format) => [source, format] as const),
+  );
+  it.each(cases)("%s converts to %s and lasts as long as its source", async (source, format) => {
+    const { path } = await convert(source, { format, ...FORMATS[format] });
+    // Within one Vorbis block (2,048 samples) of the source's length; Opus adds up to one 20 ms frame.
+    const slack = 2048 / 44100 + (format === "ogg" ? 0.02 : 0);
+    expect(Math.abs(ffprobeDuration(path) - ffprobeDuration(join(dir, source)))).toBeLessThanOrEqual(slack);
+  });
+
+  it("decodes to the samples ffmpeg decodes, across the pieces it is decoded in", async () => {
+    const { path } = await convert("ffmpeg-stereo.ogg", { format: "wav" });
+    const samples = (file: string) =>
+      new Int16Array(new Uint8Array(run("ffmpeg", ["-v", "error", "-i", file, "-f", "s16le", "-"])).buffer);
+    const ours = samples(path);
+    const theirs = samples(join(dir, "ffmpeg-stereo.ogg"));
+    let worst = 0;
+    for (let i = 0; i < theirs.length; i++) worst = Math.max(worst, Math.abs(ours[i]! - theirs[i]!));
+    expect(ours.length).toBeGreaterThanOrEqual(theirs.length);
+    expect(worst).toBeLessThanOrEqual(2);
+  });
+});
+
 // The file editor plays sources through an audio element; this machine has no sound device, so
 // GStreamer's automatic sink falls back to a fake one. Playback must still run (muted: the
 // window allows sound only after a user gesture).
 describe("the audio element without a sound device", () => {
-  it.each(["cbr-44100.mp3", "short-48000.wav"])("plays %s from an object URL", async (source) => {
+  it.each(["cbr-44100.mp3", "short-48000.wav", "sox.ogg"])("plays %s from an object URL", async (source) => {
     const played = await window.run<{ duration: number; time: number; error: number | null }>(
       `const file = await fixture(args[0]);
        const audio = document.createElement("audio");

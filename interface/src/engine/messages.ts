@@ -7,6 +7,7 @@ export const ENGINE_MESSAGES = {
   videoNotDecoded: "Output video could not be decoded.",
   audioNotDecoded: "Output audio could not be decoded.",
   noMediaTracks: "Output has no media tracks.",
+  vorbisNotDecoded: "This file’s Vorbis audio could not be decoded.",
 
   // export dispatcher
   cancelled: "Cancelled",

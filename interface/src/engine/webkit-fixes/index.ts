@@ -6,6 +6,7 @@ import { installVideoTimingReports } from "./video-timing.ts";
 import { installEncoderScaling } from "./encoder-scaling.ts";
 import { installAudioEncoderPieces } from "./audio-encoder-pieces.ts";
 import { installAudioDecoderLead } from "./audio-decoder-lead.ts";
+import { installVorbisDecoder } from "./vorbis-decoder.ts";
 
 export { SCALED_ENCODER_MARK, encodersScaleFrames, isPureScale, scaleNextEncoder } from "./encoder-scaling.ts";
 
@@ -22,4 +23,5 @@ export function installWebKitFixes(): void {
   installEncoderScaling();
   installAudioEncoderPieces();
   installAudioDecoderLead();
+  installVorbisDecoder();
 }

@@ -92,6 +92,41 @@ describe("export run", () => {
     expect(state.message).toBe(`0 of 3 exports complete.${cancelled}`);
   });
 
+  it("a cancel releases the workspace from a job that ignores its signal, and the next run works", async () => {
+    const state = workspace(2);
+    let finishLate: (result: ExportResult) => void = () => {};
+    const { roads, saver } = roadsWith(
+      (_item, _settings, progress) =>
+        new Promise((resolve) => {
+          finishLate = (result) => {
+            progress(0.9);
+            resolve(result);
+          };
+          cancelExport(state);
+        }),
+    );
+    await exportItems(state, roads);
+    expect(state.queue.map((item) => [item.status, item.error])).toEqual([
+      ["Cancelled", "AbortError: Cancelled"],
+      ["Cancelled", undefined],
+    ]);
+    expect([state.exporting, state.saving, state.currentAbort]).toEqual([false, false, null]);
+    expect(state.message).toBe(`0 of 2 exports complete.${cancelled}`);
+    // What the abandoned job delivers afterwards changes nothing.
+    finishLate(output(100));
+    await Promise.resolve();
+    expect([state.queue[0]!.status, state.queue[0]!.progress, state.queue[0]!.result]).toEqual([
+      "Cancelled",
+      0,
+      undefined,
+    ]);
+
+    roads.exportItem = async () => output(100);
+    await exportItems(state, roads);
+    expect(state.queue.map((item) => item.status)).toEqual(["Complete", "Complete"]);
+    expect(saver).toHaveBeenCalledTimes(1);
+  });
+
   it("takes the status from the cancel flag, not from the error's text", async () => {
     const state = workspace(1);
     const { roads } = roadsWith(async () => {

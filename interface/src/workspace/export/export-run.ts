@@ -6,6 +6,7 @@
 import { isImageFormat } from "../../model/formats";
 import type { ItemLayer, ItemSettings, MediaItem } from "../../model/media-item";
 import type { ExportResult } from "../../model/records";
+import { settleOnAbort } from "../../engine/cancel";
 import type { ActivityPlace } from "../log/activity-log";
 import { clearResult, type RevokeUrl } from "../item";
 import {
@@ -176,12 +177,16 @@ export async function exportItems(
       state.currentAbort = () => controller.abort();
       let running = true;
       try {
-        const output = await roads.exportItem(
-          job.item,
-          job.settings,
-          (fraction) => {
-            if (running && Number.isFinite(fraction)) item.progress = Math.min(1, Math.max(0, fraction));
-          },
+        // A cancel ends the wait at once, even for a job that does not heed its signal.
+        const output = await settleOnAbort(
+          roads.exportItem(
+            job.item,
+            job.settings,
+            (fraction) => {
+              if (running && Number.isFinite(fraction)) item.progress = Math.min(1, Math.max(0, fraction));
+            },
+            controller.signal,
+          ),
           controller.signal,
         );
         running = false;

@@ -51,20 +51,21 @@ describe("exporting a single output", () => {
     expect(state.message).toBe(message);
   });
 
-  it("says it was cancelled when the user cancelled, and saves nothing", async () => {
+  it.each<[string, (signal: AbortSignal) => Promise<never>]>([
+    [
+      "that heeds its signal",
+      (signal) => new Promise((_, reject) => signal.addEventListener("abort", () => reject(signal.reason))),
+    ],
+    ["that ignores its signal", () => new Promise(() => {})],
+  ])("says it was cancelled when the user cancelled a join %s, and saves nothing", async (_, producer) => {
     let saved = false;
     const { state, roads } = setup(async () => ((saved = true), "x"));
-    const running = exportSingleOutput(
-      state,
-      roads,
-      record,
-      "k",
-      (signal) => new Promise((_, reject) => signal.addEventListener("abort", () => reject(signal.reason))),
-    );
+    const running = exportSingleOutput(state, roads, record, "k", producer);
     state.cancelRequested = true;
     state.currentAbort?.();
     await running;
     expect([state.message, saved, state.singleOutput]).toEqual(["Combined export cancelled.", false, null]);
+    expect([state.exporting, state.currentAbort]).toEqual([false, null]);
   });
 
   it("refuses an output that would pass the memory ceiling with what the queue holds", async () => {

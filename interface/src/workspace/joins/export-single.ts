@@ -2,6 +2,7 @@
 // flags and abort, the result replaces the last one and is saved under its planned name.
 import type { MediaItem } from "../../model/media-item";
 import type { ExportResult } from "../../model/records";
+import { settleOnAbort } from "../../engine/cancel";
 import { showSaveMessage, resultsCeiling } from "../export/export-run";
 import { clearResult, type RevokeUrl } from "../item";
 import { errorText } from "../messages";
@@ -52,9 +53,13 @@ export async function exportSingleOutput(
   state.join.progress = 0;
   let produced = false;
   try {
-    const output = await producer(controller.signal, (fraction) => {
-      if (Number.isFinite(fraction)) state.join.progress = Math.min(1, Math.max(0, fraction));
-    });
+    const output = await settleOnAbort(
+      producer(controller.signal, (fraction) => {
+        if (!controller.signal.aborted && Number.isFinite(fraction))
+          state.join.progress = Math.min(1, Math.max(0, fraction));
+      }),
+      controller.signal,
+    );
     controller.signal.throwIfAborted();
     if (!output.blob) throw new Error(T.memory);
     if (heldBytes(state) + output.bytes > resultsCeiling) throw new Error(T.memory);
