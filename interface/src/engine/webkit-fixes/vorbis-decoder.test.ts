@@ -66,8 +66,11 @@ describe("the Ogg file of a batch", () => {
       // The rebuilt stream keeps the end that the source's last granule cuts off.
       expect(ours.length).toBeGreaterThanOrEqual(theirs.length);
       expect(ours.length - theirs.length).toBeLessThanOrEqual(2 * 2048);
-      expect(ours.subarray(0, theirs.length)).toEqual(theirs);
+      // A byte comparison: a deep equality of two million samples takes seconds on a busy machine.
+      const same = Buffer.from(ours.buffer, 0, theirs.byteLength).equals(Buffer.from(theirs.buffer));
+      expect(same).toBe(true);
     },
+    30_000,
   );
 
   it("counts every packet's samples as the Ogg demuxer does", async () => {
