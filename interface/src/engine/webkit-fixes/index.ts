@@ -6,6 +6,7 @@ import { installVideoTimingReports } from "./video-timing.ts";
 import { installEncoderScaling } from "./encoder-scaling.ts";
 import { installAudioEncoderPieces } from "./audio-encoder-pieces.ts";
 import { installAudioDecoderLead } from "./audio-decoder-lead.ts";
+import { installOpusPreSkip } from "./opus-pre-skip.ts";
 
 export { SCALED_ENCODER_MARK, encodersScaleFrames, isPureScale, scaleNextEncoder } from "./encoder-scaling.ts";
 
@@ -21,5 +22,6 @@ export function installWebKitFixes(): void {
   installVideoTimingReports();
   installEncoderScaling();
   installAudioEncoderPieces();
+  installOpusPreSkip();
   installAudioDecoderLead();
 }
