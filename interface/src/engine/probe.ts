@@ -34,23 +34,26 @@ export async function withInput<T>(file: Blob, work: (input: Input) => Promise<T
 const MP3_FIRST_FRAME_BYTES = 1_441;
 
 /**
- * Seconds of an MP3 encoder's end padding that the toolkit counts as sound. mediabunny 1.66
- * takes the encoder delay from the LAME tag of the first frame and starts the sound after it,
- * but keeps every frame to the end, so outputs of such a source were longer than it by the
+ * `duration` without the MP3 encoder's end padding that the toolkit counts as sound. mediabunny
+ * 1.66 takes the encoder delay from the LAME tag of the first frame and starts the sound after
+ * it, but keeps every frame to the end, so outputs of such a source were longer than it by the
  * padding less the decoder's own 529 samples.
  */
-async function mp3EndPadding(file: Blob): Promise<number> {
+async function withoutMp3EndPadding(file: Blob, duration: number): Promise<number> {
   const start = audioStart(new Uint8Array(await file.slice(0, 10).arrayBuffer()));
   const frame = new Uint8Array(await file.slice(start, start + MP3_FIRST_FRAME_BYTES).arrayBuffer());
   const gapless = readMp3Gapless(frame);
-  return gapless ? Math.max(0, gapless.padding - MP3_DECODER_DELAY) / gapless.sampleRate : 0;
+  if (!gapless) return duration;
+  const rate = gapless.sampleRate;
+  const samples = Math.round(duration * rate) - Math.max(0, gapless.padding - MP3_DECODER_DELAY);
+  return Math.max(0, samples) / rate;
 }
 
 /** The toolkit's computed duration of the input, less an MP3's end padding. */
 export async function mediaDuration(input: Input, file: Blob): Promise<number> {
   const duration = await input.computeDuration();
   if ((await input.getFormat()) !== MP3) return duration;
-  return Math.max(0, duration - (await mp3EndPadding(file)));
+  return withoutMp3EndPadding(file, duration);
 }
 
 async function probeTrack(track: InputTrack): Promise<ProbeTrack | null> {
