@@ -19,6 +19,7 @@ import { CONVERSION_FORMATS } from "../../model/formats.ts";
 import type { ConversionJob, ConversionReport, ProbeResult } from "../../model/records.ts";
 import { CONVERSION_MESSAGES as MSG, cannotExportTracks, durationMismatch } from "./messages.ts";
 import { validateConversionJob } from "./job.ts";
+import { infoList, withInfoList } from "./wav-info.ts";
 import { mediaDuration, openInput, probeMedia, verifyDecodes } from "../probe.ts";
 import { SCALED_ENCODER_MARK, encodersScaleFrames, isPureScale, scaleNextEncoder } from "../webkit-fixes/index.ts";
 
@@ -165,6 +166,9 @@ export async function convertWithToolkit(
         video.hardwareAcceleration = SCALED_ENCODER_MARK;
       }
     }
+    // A WAVE output's tags are written after the conversion, in UTF-8 (see wav-info.ts).
+    const wave = info.container === "WAVE";
+    const waveTags = wave ? infoList(await input.getMetadataTags()) : null;
     const conversion = await Conversion.init({
       input,
       output,
@@ -174,6 +178,7 @@ export async function convertWithToolkit(
       video,
       audio: audioOptions(job, audioOnly),
       showWarnings: false,
+      ...(wave ? { tags: {} } : {}),
     });
 
     hook?.(conversion);
@@ -189,6 +194,7 @@ export async function convertWithToolkit(
     conversion.onProgress = (fraction) => progress(fraction);
     await conversion.execute();
     bytes = target.buffer;
+    if (bytes && waveTags) bytes = withInfoList(new Uint8Array(bytes), waveTags).buffer as ArrayBuffer;
   } finally {
     withdrawScale();
     input.dispose();
