@@ -1,5 +1,5 @@
 // Sound outputs in the real window keep their sources' timing and tags: sweeps made at test time
-// by sox (and from them MP3s by lame and an Ogg Vorbis file by ffmpeg, one MP3 with tags and a
+// by sox (and from them MP3s by lame and Ogg Vorbis and Opus files by ffmpeg, one MP3 with tags and a
 // cover made by ImageMagick) are exported through the engine's dispatcher to every sound format.
 // ffmpeg decodes source and output again for a cross-correlation (a sweep has one sharp peak)
 // and a length check; ffprobe reads the tags.
@@ -22,6 +22,7 @@ beforeAll(async () => {
   run("sox", ["-n", "-r", "44100", "-c", "2", "-b", "16", "sweep.wav", "synth", "2.5", "sine", "150-6000", "gain", "-6"]);
   run("lame", ["--quiet", "-b", "160", "sweep.wav", "sweep.mp3"]);
   run("ffmpeg", ["-v", "error", "-i", "sweep.wav", "-c:a", "libvorbis", "-q:a", "5", "sweep.ogg"]);
+  run("ffmpeg", ["-v", "error", "-i", "sweep.wav", "-c:a", "libopus", "-b:a", "128k", "sweep-opus.ogg"]);
   run("convert", ["-size", "64x64", "gradient:red-blue", "cover.png"]);
   run("lame", [
     "--quiet", "-b", "128", "--tt", TAGS.title, "--ta", TAGS.artist, "--tl", TAGS.album, "--ti", "cover.png",
@@ -117,6 +118,7 @@ const bySource = (source: string): Case[] => FORMATS.map((format) => [source, fo
 const cases: Case[] = [
   ...bySource("sweep.wav"),
   ...bySource("sweep.mp3"),
+  ...bySource("sweep-opus.ogg"),
   // 11,025 Hz keeps its rate, which allows at most 160 kb/s (the WAV's own rate would choose 192).
   ["short-11025.wav", "mp3", { audioBitrate: 64_000 }],
   // 96 kHz becomes 48 kHz.

@@ -2,7 +2,6 @@
 import {
   ALL_FORMATS,
   AudioSampleSink,
-  MP3,
   BlobSource,
   Input,
   VideoSampleSink,
@@ -12,8 +11,9 @@ import {
 } from "mediabunny";
 import type { DecodeCheck, ProbeResult, ProbeTrack } from "../model/records.ts";
 import { ENGINE_MESSAGES as MSG } from "./messages.ts";
-import { audioStart } from "../workers/mp3/shared/frames.ts";
-import { MP3_DECODER_DELAY, readMp3Gapless } from "../workers/mp3/shared/info-tag.ts";
+import { mediaDuration } from "./media-duration.ts";
+
+export { mediaDuration };
 
 /** An input over an in-memory file that accepts every container the toolkit reads. */
 export function openInput(file: Blob): Input {
@@ -28,32 +28,6 @@ export async function withInput<T>(file: Blob, work: (input: Input) => Promise<T
   } finally {
     input.dispose();
   }
-}
-
-/** Enough bytes for the largest first frame (320 kb/s at 32 kHz with its padding byte). */
-const MP3_FIRST_FRAME_BYTES = 1_441;
-
-/**
- * `duration` without the MP3 encoder's end padding that the toolkit counts as sound. mediabunny
- * 1.66 takes the encoder delay from the LAME tag of the first frame and starts the sound after
- * it, but keeps every frame to the end, so outputs of such a source were longer than it by the
- * padding less the decoder's own 529 samples.
- */
-async function withoutMp3EndPadding(file: Blob, duration: number): Promise<number> {
-  const start = audioStart(new Uint8Array(await file.slice(0, 10).arrayBuffer()));
-  const frame = new Uint8Array(await file.slice(start, start + MP3_FIRST_FRAME_BYTES).arrayBuffer());
-  const gapless = readMp3Gapless(frame);
-  if (!gapless) return duration;
-  const rate = gapless.sampleRate;
-  const samples = Math.round(duration * rate) - Math.max(0, gapless.padding - MP3_DECODER_DELAY);
-  return Math.max(0, samples) / rate;
-}
-
-/** The toolkit's computed duration of the input, less an MP3's end padding. */
-export async function mediaDuration(input: Input, file: Blob): Promise<number> {
-  const duration = await input.computeDuration();
-  if ((await input.getFormat()) !== MP3) return duration;
-  return withoutMp3EndPadding(file, duration);
 }
 
 async function probeTrack(track: InputTrack): Promise<ProbeTrack | null> {

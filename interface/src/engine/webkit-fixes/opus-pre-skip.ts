@@ -6,19 +6,11 @@
 // 6.5 ms. So the decoder drops the pre-skip from its first output after each configure, reset
 // and flush, keeping that output's time as Chromium does.
 
+import { opusPreSkip } from "../opus-head.ts";
+
 const MARK = Symbol.for("vantrel.opusPreSkip");
 /** Opus counts its pre-skip at 48 kHz, whatever rate it decodes to. */
 const OPUS_CLOCK = 48_000;
-
-/** The pre-skip that an Opus identification header ("OpusHead") states, or 0. */
-export function opusPreSkip(description: AllowSharedBufferSource | undefined): number {
-  if (!description) return 0;
-  const bytes = ArrayBuffer.isView(description)
-    ? new Uint8Array(description.buffer, description.byteOffset, description.byteLength)
-    : new Uint8Array(description as ArrayBufferLike);
-  if (bytes.length < 12 || String.fromCharCode(...bytes.subarray(0, 8)) !== "OpusHead") return 0;
-  return bytes[10]! | (bytes[11]! << 8);
-}
 
 /** Planar float copy of `data` without its first `skip` frames, at the same time. */
 function withoutHead(data: AudioData, skip: number): AudioData {
