@@ -3,8 +3,7 @@
 // of its first frame) and the end trim of an Ogg stream (its last granule position ends before
 // the last packet does). Conversions of such sources came out longer than the sources.
 import { MP3, OGG, type Input } from "mediabunny";
-import { audioStart } from "../workers/mp3/shared/frames.ts";
-import { MP3_DECODER_DELAY, readMp3Gapless } from "../workers/mp3/shared/info-tag.ts";
+import { MP3_DECODER_DELAY, audioStart, readMp3Gapless } from "../workers/mp3/index.ts";
 import { lastGranule, oggSerial } from "./ogg-pages.ts";
 import { opusPreSkip } from "./opus-head.ts";
 

@@ -13,8 +13,6 @@ import type { DecodeCheck, ProbeResult, ProbeTrack } from "../model/records.ts";
 import { ENGINE_MESSAGES as MSG } from "./messages.ts";
 import { mediaDuration } from "./media-duration.ts";
 
-export { mediaDuration };
-
 /** An input over an in-memory file that accepts every container the toolkit reads. */
 export function openInput(file: Blob): Input {
   return new Input({ source: new BlobSource(file), formats: ALL_FORMATS });

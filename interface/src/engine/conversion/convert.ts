@@ -20,7 +20,8 @@ import type { ConversionJob, ConversionReport, ProbeResult } from "../../model/r
 import { CONVERSION_MESSAGES as MSG, cannotExportTracks, durationMismatch } from "./messages.ts";
 import { validateConversionJob } from "./job.ts";
 import { infoList, withInfoList } from "./wav-info.ts";
-import { mediaDuration, openInput, probeMedia, verifyDecodes } from "../probe.ts";
+import { openInput, probeMedia, verifyDecodes } from "../probe.ts";
+import { mediaDuration } from "../media-duration.ts";
 import { SCALED_ENCODER_MARK, encodersScaleFrames, isPureScale, scaleNextEncoder } from "../webkit-fixes/index.ts";
 
 export type Progress = (fraction: number) => void;
@@ -146,7 +147,7 @@ export async function convertWithToolkit(
 
     const target = new BufferTarget();
     const output = new Output({ format: outputFormatFor(job.format), target });
-    // Always cut at the source's end: an MP3's end padding lies beyond it (see mediaDuration).
+    // Always cut at the source's end: an encoder's end padding lies beyond it (see mediaDuration).
     const trim = { start: job.start, end: Math.min(job.end ?? sourceDuration, sourceDuration) };
     const video = videoOptions(job, audioOnly);
     if (!audioOnly && videoTracks[0] && (await scalesInEncoder(videoTracks[0], job))) {
