@@ -7,12 +7,12 @@ function chunks(wav: Uint8Array) {
   const view = new DataView(wav.buffer, wav.byteOffset, wav.byteLength);
   const id = (at: number) => String.fromCharCode(...wav.subarray(at, at + 4));
   const found: Array<{ id: string; size: number; texts?: Record<string, string> }> = [];
-  for (let at = 12; at + 8 <= wav.length; ) {
+  for (let at = 12; at + 8 <= wav.length;) {
     const size = view.getUint32(at + 4, true);
     const entry: (typeof found)[number] = { id: id(at), size };
     if (entry.id === "LIST" && id(at + 8) === "INFO") {
       entry.texts = {};
-      for (let sub = at + 12; sub < at + 8 + size; ) {
+      for (let sub = at + 12; sub < at + 8 + size;) {
         const length = view.getUint32(sub + 4, true);
         entry.texts[id(sub)] = new TextDecoder().decode(wav.subarray(sub + 8, sub + 8 + length - 1));
         expect(wav[sub + 8 + length - 1], "ends with a zero byte").toBe(0);

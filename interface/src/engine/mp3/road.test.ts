@@ -173,7 +173,9 @@ describe("encodeMp3", () => {
     unreadable.deps.readTags = vi.fn(async () => {
       throw new Error("Input has an unsupported or unrecognizable format.");
     });
-    await expect(encodeMp3(source, settings(), source.file, () => {}, undefined, unreadable.deps)).resolves.toMatchObject({
+    await expect(
+      encodeMp3(source, settings(), source.file, () => {}, undefined, unreadable.deps),
+    ).resolves.toMatchObject({
       bytes: 3,
     });
   });

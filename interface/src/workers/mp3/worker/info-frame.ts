@@ -27,7 +27,7 @@ function framesOf(stream: Uint8Array): StreamFrames | null {
   if (!first) return null;
   const offsets: number[] = [];
   let at = 0;
-  for (let header: Mp3FrameHeader | null = first; header && at + header.length <= stream.length; ) {
+  for (let header: Mp3FrameHeader | null = first; header && at + header.length <= stream.length;) {
     offsets.push(at);
     at += header.length;
     header = readFrameHeader(stream, at);
