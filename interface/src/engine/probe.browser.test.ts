@@ -90,7 +90,8 @@ const fixtures: Array<[string, Expect]> = [
     "audio.mp3",
     {
       inputFormat: "MP3",
-      duration: [1, 1.05],
+      // ffmpeg's LAME tag states the encoder's delay and end padding: neither counts.
+      duration: [1, 1],
       tracks: [{ type: "audio", codec: "mp3", sampleRate: 44100, channels: 2 }],
     },
   ],

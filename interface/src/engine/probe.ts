@@ -12,6 +12,7 @@ import {
 } from "mediabunny";
 import type { DecodeCheck, ProbeResult, ProbeTrack } from "../model/records.ts";
 import { ENGINE_MESSAGES as MSG } from "./messages.ts";
+import { mediaDuration } from "./media-duration.ts";
 
 /** An input over an in-memory file that accepts every container the toolkit reads. */
 export function openInput(file: Blob): Input {
@@ -78,7 +79,7 @@ export async function probeMedia(file: Blob): Promise<ProbeResult> {
   return readingInput(file, async (input) => {
     const tracks = await input.getTracks();
     const format = await input.getFormat();
-    const duration = await input.computeDuration();
+    const duration = await mediaDuration(input, file);
     const probed = await Promise.all(tracks.map(probeTrack));
     return {
       inputFormat: format.name,

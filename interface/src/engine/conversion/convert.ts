@@ -19,7 +19,9 @@ import { CONVERSION_FORMATS } from "../../model/formats.ts";
 import type { ConversionJob, ConversionReport, ProbeResult } from "../../model/records.ts";
 import { CONVERSION_MESSAGES as MSG, cannotExportTracks, durationMismatch } from "./messages.ts";
 import { validateConversionJob } from "./job.ts";
+import { infoList, withInfoList } from "./wav-info.ts";
 import { openInput, probeMedia, verifyDecodes } from "../probe.ts";
+import { mediaDuration } from "../media-duration.ts";
 import { SCALED_ENCODER_MARK, encodersScaleFrames, isPureScale, scaleNextEncoder } from "../webkit-fixes/index.ts";
 
 export type Progress = (fraction: number) => void;
@@ -138,15 +140,15 @@ export async function convertWithToolkit(
     if (!audioOnly && videoTracks.length === 0) throw new Error(MSG.needsVideoTrack);
     if (audioOnly && audioTracks.length === 0) throw new Error(MSG.needsAudioTrack);
 
-    sourceDuration = await input.computeDuration();
+    sourceDuration = await mediaDuration(input, file);
     if (job.start >= sourceDuration || (job.end !== undefined && job.end > sourceDuration + END_SLACK_SECONDS)) {
       throw new Error(MSG.trimBeyondSource);
     }
 
     const target = new BufferTarget();
     const output = new Output({ format: outputFormatFor(job.format), target });
-    const trim: { start: number; end?: number } = { start: job.start };
-    if (job.end !== undefined) trim.end = Math.min(job.end, sourceDuration);
+    // Always cut at the source's end: an encoder's end padding lies beyond it (see mediaDuration).
+    const trim = { start: job.start, end: Math.min(job.end ?? sourceDuration, sourceDuration) };
     const video = videoOptions(job, audioOnly);
     if (!audioOnly && videoTracks[0] && (await scalesInEncoder(videoTracks[0], job))) {
       // The encoder scales the decoded frames itself (see encoder-scaling.ts).
@@ -165,6 +167,9 @@ export async function convertWithToolkit(
         video.hardwareAcceleration = SCALED_ENCODER_MARK;
       }
     }
+    // A WAVE output's tags are written after the conversion, in UTF-8 (see wav-info.ts).
+    const wave = info.container === "WAVE";
+    const waveTags = wave ? infoList(await input.getMetadataTags()) : null;
     const conversion = await Conversion.init({
       input,
       output,
@@ -174,6 +179,7 @@ export async function convertWithToolkit(
       video,
       audio: audioOptions(job, audioOnly),
       showWarnings: false,
+      ...(wave ? { tags: {} } : {}),
     });
 
     hook?.(conversion);
@@ -189,6 +195,7 @@ export async function convertWithToolkit(
     conversion.onProgress = (fraction) => progress(fraction);
     await conversion.execute();
     bytes = target.buffer;
+    if (bytes && waveTags) bytes = withInfoList(new Uint8Array(bytes), waveTags).buffer as ArrayBuffer;
   } finally {
     withdrawScale();
     input.dispose();

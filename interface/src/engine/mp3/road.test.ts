@@ -56,6 +56,7 @@ function fakes(source: Partial<DecodedAudio> = {}, check: Partial<DecodedAudio> 
       progress(1);
       return new Uint8Array([0xff, 0xfb, 0x90]).buffer;
     }),
+    readTags: vi.fn(async () => ({})),
   };
   return { deps, decodes, renders, requests };
 }
@@ -157,6 +158,28 @@ describe("encodeMp3", () => {
     });
   });
 
+  it("puts the source's tags in front as an ID3v2 tag, and encodes without them when they cannot be read", async () => {
+    const tagged = fakes();
+    tagged.deps.readTags = vi.fn(async () => ({ title: "東京" }));
+    const source = item();
+    const { blob } = await encodeMp3(source, settings(), source.file, () => {}, undefined, tagged.deps);
+    expect(tagged.deps.readTags).toHaveBeenCalledWith(source.file);
+    const bytes = new Uint8Array(await blob!.arrayBuffer());
+    expect(new TextDecoder().decode(bytes.subarray(0, 3))).toBe("ID3");
+    expect(new TextDecoder().decode(bytes)).toContain("東京");
+    expect([...bytes.subarray(-3)]).toEqual([0xff, 0xfb, 0x90]);
+
+    const unreadable = fakes();
+    unreadable.deps.readTags = vi.fn(async () => {
+      throw new Error("Input has an unsupported or unrecognizable format.");
+    });
+    await expect(
+      encodeMp3(source, settings(), source.file, () => {}, undefined, unreadable.deps),
+    ).resolves.toMatchObject({
+      bytes: 3,
+    });
+  });
+
   it.each([
     ["decodes to 10.3 s", { duration: 10.3, length: 454_230 }],
     ["decodes to nothing", { duration: 10, length: 0 }],
@@ -203,6 +226,8 @@ describe("the dispatcher's MP3 road", () => {
     });
     expect(decodes[0]![0]).toBe(wav);
     expect(renders[0]).toMatchObject({ start: 0, length: 4, rate: 48_000 });
+    // The tags come from the item's own file, not from the mix.
+    expect(deps.readTags).toHaveBeenCalledWith(item().file);
     expect(progress).toEqual([0.6, 1]);
   });
 

@@ -1,12 +1,14 @@
 // MP3 output: the web engine decodes the source's sound and renders the selection at the output
 // rate and channel count, the MP3 worker encodes it with LAME at a constant bitrate, and the
 // result is decoded once more to check its length.
+import type { MetadataTags } from "mediabunny";
 import type { ItemSettings, MediaItem } from "../../model/media-item.ts";
 import type { ExportResult } from "../../model/records.ts";
 import type { ExportRoad, ProgressCallback } from "../dispatch.ts";
 import { abortError } from "../cancel.ts";
 import { roadUnavailable } from "../messages.ts";
 import { audioBitrateFor } from "../estimates/index.ts";
+import { withInput } from "../probe.ts";
 import { MP3_BITRATES, MP3_WORKER_MESSAGES, runMp3Worker, type Mp3Bitrate } from "../../workers/mp3/index.ts";
 import { MP3_MESSAGES } from "./messages.ts";
 import {
@@ -19,13 +21,20 @@ import {
   MP3_RATES,
 } from "./meta.ts";
 import { webAudio, type Mp3Audio } from "./web-audio.ts";
+import { id3v2Tag } from "./id3-tag.ts";
 
 export interface Mp3Deps {
   audio: Mp3Audio;
   runWorker: typeof runMp3Worker;
+  /** The tags and pictures that the toolkit reads in a source file. */
+  readTags(file: Blob): Promise<MetadataTags>;
 }
 
-const browserDeps: Mp3Deps = { audio: webAudio, runWorker: runMp3Worker };
+const browserDeps: Mp3Deps = {
+  audio: webAudio,
+  runWorker: runMp3Worker,
+  readTags: (file) => withInput(file, (input) => input.getMetadataTags()),
+};
 
 type LayerLike = { enabled?: boolean };
 
@@ -105,7 +114,10 @@ export async function encodeMp3(
   const planes: ArrayBuffer[] = [];
   for (let c = 0; c < channels; c++) planes.push(rendered.getChannelData(c).slice().buffer);
   const bytes = checked(await deps.runWorker({ rate, bitrate, channels: planes }, progress, signal), signal);
-  const blob = new Blob([bytes], { type: "audio/mpeg" });
+  // The item's own file holds the tags, also when `source` is a mix made from it. Tags that
+  // cannot be read leave the MP3 without them rather than without sound.
+  const tags = checked(await deps.readTags(item.file).catch(() => ({})), signal);
+  const blob = new Blob([id3v2Tag(tags), bytes], { type: "audio/mpeg" });
 
   const check = checked(await deps.audio.decode(blob, rate), signal);
   if (check.length === 0 || Math.abs(check.duration - length) > MP3_LIMITS.durationTolerance)

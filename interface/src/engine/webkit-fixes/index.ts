@@ -7,6 +7,7 @@ import { installEncoderScaling } from "./encoder-scaling.ts";
 import { installAudioEncoderPieces } from "./audio-encoder-pieces.ts";
 import { installAudioDecoderLead } from "./audio-decoder-lead.ts";
 import { installVorbisDecoder } from "./vorbis-decoder.ts";
+import { installOpusPreSkip } from "./opus-pre-skip.ts";
 
 export { SCALED_ENCODER_MARK, encodersScaleFrames, isPureScale, scaleNextEncoder } from "./encoder-scaling.ts";
 
@@ -22,6 +23,7 @@ export function installWebKitFixes(): void {
   installVideoTimingReports();
   installEncoderScaling();
   installAudioEncoderPieces();
+  installOpusPreSkip();
   installAudioDecoderLead();
   installVorbisDecoder();
 }

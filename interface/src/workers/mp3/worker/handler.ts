@@ -1,6 +1,7 @@
 // What the MP3 worker does with one request, over an injectable encoder loader.
 import { codecFailureText } from "../../failure-text";
 import { MP3_WORKER, type Mp3EncodeRequest, type Mp3WorkerMessage } from "../shared/protocol";
+import { withInfoFrame } from "./info-frame";
 
 /** The parts of the LAME encoder module the worker uses. */
 export interface LameEncoder {
@@ -12,7 +13,7 @@ export interface LameEncoder {
 
 export type Post = (message: Mp3WorkerMessage, transfer?: Transferable[]) => void;
 
-function joined(pieces: Uint8Array[]): ArrayBuffer {
+function joined(pieces: Uint8Array[]): Uint8Array {
   const total = pieces.reduce((sum, piece) => sum + piece.length, 0);
   const out = new Uint8Array(total);
   let offset = 0;
@@ -20,10 +21,13 @@ function joined(pieces: Uint8Array[]): ArrayBuffer {
     out.set(piece, offset);
     offset += piece.length;
   }
-  return out.buffer;
+  return out;
 }
 
-/** Encodes the request at a constant bitrate, without resampling; posts progress, then the bytes or the error. */
+/**
+ * Encodes the request at a constant bitrate, without resampling, behind an Info frame with the
+ * gapless fields; posts progress, then the bytes or the error.
+ */
 export async function handleMp3Request(
   request: Mp3EncodeRequest,
   loadEncoder: () => Promise<LameEncoder>,
@@ -46,7 +50,7 @@ export async function handleMp3Request(
       post({ progress: Math.min(1, (start + block) / samples) });
     }
     pieces.push(encoder.finalize().slice());
-    const bytes = joined(pieces);
+    const bytes = withInfoFrame(joined(pieces), samples).buffer as ArrayBuffer;
     post({ bytes }, [bytes]);
   } catch (error) {
     post({ error: codecFailureText(error) });
