@@ -249,6 +249,7 @@ const cases: Case[] = [
   ...bySource("sweep.wav"),
   ...bySource("sweep.mp3"),
   ...bySource("sweep-opus.ogg"),
+  ...bySource("sweep.ogg"),
   // 11,025 Hz keeps its rate, which allows at most 160 kb/s (the WAV's own rate would choose 192).
   ["short-11025.wav", "mp3", { audioBitrate: 64_000 }],
   // 96 kHz becomes 48 kHz.
@@ -292,9 +293,6 @@ const TITLE =
 
 describe("sound outputs against their sources", () => {
   it.each(cases)(TITLE, checkAlignment);
-  // Ogg Vorbis sources never finish converting in the window yet; these rows run once their
-  // decoding is mended.
-  it.skip.each(bySource("sweep.ogg"))(TITLE, checkAlignment);
 });
 
 describe("tags of an MP3 source", () => {
