@@ -49,7 +49,7 @@ export function totalSize(
   const exact = [join.lastExport, comparison].find((known) => known?.key === view.key);
   if (exact) return { bytes: exact.bytes, exact: true };
   const preview = join.combinedPreview;
-  if (view.kind === "combined" && preview && preview.key === combinedPreviewKey(view))
+  if (view.slideshow && preview && preview.key === combinedPreviewKey(view))
     return { bytes: preview.bytes, exact: true };
   if (view.frameError) return undefined;
   try {
@@ -125,7 +125,7 @@ export async function renderJoinedSection(
     undefined,
     JOIN_MAX_SIDE,
     seconds,
-    joinOptionsFor(view, section, []),
+    joinOptionsFor(view, section),
   );
   signal.throwIfAborted();
   const originalFormat = view.format === "webm" ? "webm" : canEncodeAvc ? "mp4" : "gif";
@@ -158,7 +158,7 @@ export async function prepareAudioComparison(
   progress: (fraction: number) => void,
 ): Promise<AudioComparison> {
   const seconds = join.sequence.seconds;
-  const options = joinOptionsFor(view, view.window, []);
+  const options = joinOptionsFor(view, view.window);
   const output = await engine.joinMedia(
     view.items,
     view.format,
