@@ -92,6 +92,22 @@ export function combinedSize(view: SingleOutputView, join: JoinState): CombinedS
   };
 }
 
+/**
+ * The record the preview comparison shows of a joined video: the whole timeline with the window
+ * as its trim and the position, kept inside the window, as its cursor. The originals beside it
+ * are the sections' reference clips (WebM beside a WebM output, else MP4), never a GIF source.
+ */
+export function joinedPreviewItem(view: SingleOutputView, position: number): MediaItem {
+  const { start, end } = view.window;
+  return {
+    ...view.record,
+    inputFormat: view.format === "webm" ? "WEBM" : "MP4",
+    duration: view.total,
+    cursor: Math.max(start, Math.min(position, end - 0.001)),
+    settings: { ...view.record.settings, start, end, resizeMode: "original" },
+  };
+}
+
 /** The section of a position: 1 s from the position clamped into the window, or to its end. */
 export function sectionAt(window: { start: number; end: number }, position: number): { start: number; end: number } {
   const start = Math.max(window.start, Math.min(position, window.end - 1));

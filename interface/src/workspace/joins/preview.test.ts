@@ -5,7 +5,7 @@ import type { JoinOptions } from "../../engine/joins/index.ts";
 import { initialWorkspaceState, type WorkspaceState } from "../state";
 import { exportSingle, type JoinEngine } from "./actions";
 import { createJoinController } from "./controller";
-import { prepareAudioComparison, renderJoinedSection, totalSize } from "./preview";
+import { joinedPreviewItem, prepareAudioComparison, renderJoinedSection, totalSize } from "./preview";
 import { combinedPreviewKey, singleOutputView, type SingleOutputView } from "./single-output";
 
 let ids = 0;
@@ -127,6 +127,20 @@ describe("the shared layers in every join of a joined output", () => {
     // The saved output is the comparison's own (the first join) or the export's new one.
     expect(joins[joinCount === 2 ? 0 : 2]!.options?.layers).toEqual([music(enabled)]);
     expect(state.singleOutput?.status).toBe("Complete");
+  });
+});
+
+describe("the joined video in the preview comparison", () => {
+  it.each<[string, number, number]>([
+    ["a position before the window", 0, 2],
+    ["a position inside it", 3.5, 3.5],
+    ["a position at its end", 9, 5.999],
+  ])("%s", (_name, position, cursor) => {
+    const state = workspace([item("video", "webm", 4), item("video", "webm", 4)], []);
+    state.join.trim = { start: 2, end: 6 };
+    const shown = joinedPreviewItem(viewOf(state), position);
+    expect(shown).toMatchObject({ id: "joined-output", duration: 8, cursor, inputFormat: "WEBM" });
+    expect(shown.settings).toMatchObject({ start: 2, end: 6, resizeMode: "original", format: "webm" });
   });
 });
 
