@@ -14,7 +14,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { formatByteSize } from "../interface/src/engine/estimates/byte-size";
-import { answerDialog, waitForFile, waitForWindow } from "./file-driving";
+import { answerDialog, sleep, waitForFile, waitForWindow } from "./file-driving";
 import { startWorkspace, type App } from "./harness";
 import { chooseSetting, clickText, typeInto } from "./page-driving";
 
@@ -128,7 +128,10 @@ describe("a combined GIF in the real window", () => {
       `return document.querySelector(".save-panel .output-filename")?.textContent.trim() === "Sixteen colours.gif"`,
     );
     if (shots) {
-      await app.execute(`document.querySelector(".settings-aside label select")?.scrollIntoView({ block: "start" })`);
+      await app.execute(
+        `[...document.querySelectorAll(".settings-aside label")].find((l) => l.textContent.trim().startsWith("Colors"))?.scrollIntoView({ block: "center" })`,
+      );
+      await sleep(500);
       await app.screenshot(join(shots, "combined-gif-controls.png"));
     }
 

@@ -13,7 +13,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { formatByteSize } from "../interface/src/engine/estimates/byte-size";
-import { answerDialog, waitForFile, waitForWindow } from "./file-driving";
+import { answerDialog, sleep, waitForFile, waitForWindow } from "./file-driving";
 import { startWorkspace, type App } from "./harness";
 import { loudness } from "./layered-media";
 import { chooseSetting, clickText, typeInto } from "./page-driving";
@@ -26,6 +26,8 @@ const shots = process.env.VANTREL_SCREENSHOTS;
 async function shot(name: string, selector: string) {
   if (!shots) return;
   await app.execute(`document.querySelector(arguments[0])?.scrollIntoView({ block: "start" })`, [selector]);
+  // The window's snapshot lags the page by a few frames.
+  await sleep(500);
   await app.screenshot(join(shots, `${name}.png`));
 }
 

@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { answerDialog, waitForFile, waitForWindow } from "./file-driving";
+import { answerDialog, sleep, waitForFile, waitForWindow } from "./file-driving";
 import { startWorkspace, type App } from "./harness";
 import { clickText as clickTextIn } from "./page-driving";
 
@@ -154,6 +154,7 @@ describe("joins in the real window", () => {
     );
     await shot("joined-mp4-settings");
     await app.execute(`document.querySelector(".joined-preview").scrollIntoView({ block: "start" })`);
+    await sleep(500);
     await shot("joined-mp4-preview");
 
     // Play runs the section with the originals and the output side by side, each drawn into its

@@ -23,7 +23,6 @@ export const PREVIEW_TEXTS = {
   retry: "Retry audio preview",
   tools: "Joined editing tools",
   tooLarge: "The full audio comparison exceeds the 150 MB memory limit. Shorten the sequence.",
-  render: "Render section",
 } as const;
 
 export const previewLine = (format: string, clock: string, clips: number) =>
