@@ -152,6 +152,9 @@ describe("a combined GIF in the real window", () => {
     // Every colour table, global or per frame, holds the 16 colours asked for.
     const tables = [...info.matchAll(/color table \[(\d+)\]/g)].map((found) => Number(found[1]));
     expect(tables.length).toBeGreaterThan(0);
-    expect(tables.every((size) => size === 16), tables.join(", ")).toBe(true);
+    expect(
+      tables.every((size) => size === 16),
+      tables.join(", "),
+    ).toBe(true);
   });
 });

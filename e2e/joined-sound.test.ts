@@ -38,9 +38,15 @@ beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "vantrel-e2e-joined-sound-"));
   downloads = join(work, "Downloads");
   const tone = (name: string, seconds: number, hertz: number, volume: number) =>
-    execFileSync("sox", ["-n", "-r", "48000", "-c", "2", "-b", "16", join(work, name), "synth", String(seconds)].concat(
-      ["sine", String(hertz), "vol", String(volume)],
-    ));
+    execFileSync(
+      "sox",
+      ["-n", "-r", "48000", "-c", "2", "-b", "16", join(work, name), "synth", String(seconds)].concat([
+        "sine",
+        String(hertz),
+        "vol",
+        String(volume),
+      ]),
+    );
   tone("Low.wav", 2, 220, 0.03);
   tone("High.wav", 2, 330, 0.03);
   tone("music.wav", 4, 660, 0.5);
@@ -88,9 +94,7 @@ describe("a joined WAV with a shared music layer in the real window", () => {
       [],
       120_000,
     );
-    expect(await text(".joined-preview .audio-preview h3")).toBe(
-      "Listen before exporting",
-    );
+    expect(await text(".joined-preview .audio-preview h3")).toBe("Listen before exporting");
     expect(await text(".joined-preview .size-box .small")).toBe("Total export size");
     // Both players hold the whole four seconds.
     await app.waitFor(
@@ -109,9 +113,10 @@ describe("a joined WAV with a shared music layer in the real window", () => {
     expect(await app.execute(`return document.querySelectorAll("dialog[open] input[type=radio]").length`)).toBe(0);
     await typeInto(app, "dialog[open]", "Name for Joined audio", "Tones with music");
     await clickText(app, "dialog[open] button", "Save");
-    await app.waitFor(`return document.querySelector(".save-panel .output-filename")?.textContent.trim() === arguments[0]`, [
-      "Tones with music.wav",
-    ]);
+    await app.waitFor(
+      `return document.querySelector(".save-panel .output-filename")?.textContent.trim() === arguments[0]`,
+      ["Tones with music.wav"],
+    );
     await shot("joined-wav-renamed", ".save-panel");
 
     await app.click(await app.findElement(".export-button"));

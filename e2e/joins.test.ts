@@ -170,7 +170,9 @@ describe("joins in the real window", () => {
     );
     await clickText(".joined-preview button", "Play preview");
     await app.waitFor(`return window.bothPlayed`, [], 30_000);
-    expect(await app.execute(`return document.querySelector(".joined-preview .error-line")?.textContent ?? ""`)).toBe("");
+    expect(await app.execute(`return document.querySelector(".joined-preview .error-line")?.textContent ?? ""`)).toBe(
+      "",
+    );
 
     // Each row shows its part of the joined file: the output's format, its share of the size,
     // the canvas and the seconds it lasts; the still's seconds are its duration button.

@@ -11,12 +11,7 @@ import { clearResult, type RevokeUrl } from "../item";
 import { isBusy, type WorkspaceState } from "../state";
 import { exportSingleOutput, type SingleExportRoads } from "./export-single";
 import type { JoinState } from "./join-state";
-import {
-  combinedPreviewKey,
-  joinOptionsFor,
-  JOIN_MAX_SIDE,
-  type SingleOutputView,
-} from "./single-output";
+import { combinedPreviewKey, joinOptionsFor, JOIN_MAX_SIDE, type SingleOutputView } from "./single-output";
 
 type State = WorkspaceState & { join: JoinState };
 

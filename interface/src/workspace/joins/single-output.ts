@@ -201,7 +201,12 @@ export function singleOutputView(input: SingleOutputInput): SingleOutputView | u
   // The slideshow encoder makes a combined GIF of the whole timeline; shared layers need the join.
   const whole = window.start <= 1e-9 && Math.abs(window.end - total) <= 1e-9;
   const slideshow =
-    combined && gif && !overLimit && whole && slideOptions !== undefined && !sharedLayers.some((layer) => layer.enabled);
+    combined &&
+    gif &&
+    !overLimit &&
+    whole &&
+    slideOptions !== undefined &&
+    !sharedLayers.some((layer) => layer.enabled);
 
   const record: MediaItem = combined
     ? {
