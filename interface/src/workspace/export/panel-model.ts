@@ -126,7 +126,7 @@ export type FormatOptionsBlock =
   | { kind: "quality"; quality: number; hint: string }
   | {
       kind: "gif";
-      /** The frame rate field; a combined slideshow takes its rate from the canvas section instead. */
+      /** The frame rate field; a combined slideshow has none, each image holding for its duration. */
       fpsShown: boolean;
       fps: number | undefined;
       colors: number;
