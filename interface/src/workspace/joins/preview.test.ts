@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { AudioLayer } from "../../model/layer";
 import type { MediaItem } from "../../model/media-item";
 import type { JoinOptions } from "../../engine/joins/index.ts";
+import { resultsCeiling } from "../export/export-run";
 import { initialWorkspaceState, type WorkspaceState } from "../state";
 import { exportSingle, type JoinEngine } from "./actions";
 import { createJoinController } from "./controller";
@@ -206,6 +207,24 @@ describe("what is kept for a single output is released with it", () => {
     expect(joins[0]!.signal.aborted).toBe(true);
     expect(state.join.comparison).toBeUndefined();
     expect(state.join.comparisonProgress).toBeUndefined();
+  });
+
+  it.each<[string, number, string | undefined]>([
+    ["fits beside what is held", resultsCeiling - 200, undefined],
+    [
+      "would pass the memory ceiling with what is held",
+      resultsCeiling - 199,
+      "Error: The full audio comparison exceeds the 150 MB memory limit. Shorten the sequence.",
+    ],
+  ])("a comparison that %s", async (_name, held, error) => {
+    const { state, controller, revoke } = setUp(sounds());
+    // The exported single output counts with the queue's results.
+    state.singleOutput = { ...state.queue[0]!, result: { blob: new Blob(), bytes: held, url: "blob:held" } };
+    controller.follow(viewOf(state));
+    await controller.prepareComparison(viewOf(state));
+    expect(state.join.comparisonError).toBe(error);
+    expect(state.join.comparison !== undefined).toBe(error === undefined);
+    expect(revoke).not.toHaveBeenCalled();
   });
 
   it.each<[string, boolean, (state: WorkspaceState) => SingleOutputView | undefined]>([
