@@ -2,8 +2,10 @@
  * A combined slideshow in the real window, as a user: two PNGs chosen in the GTK dialog, the
  * batch's Output type set to GIF, which makes them one combined GIF. The size panel compares the
  * two images with the one output, exactly once the combined preview is encoded; the export
- * downloads one GIF of that size, which ffprobe and ImageMagick open.
- * Sample media: two flat pictures made here with ImageMagick.
+ * downloads one GIF of that size, which ffprobe and ImageMagick open. Then the GIF's own fields:
+ * 16 colours and two repeats, the file renamed through the save panel's name button; gifsicle
+ * reads the colour table and the loop count of the download.
+ * Sample media: two pictures made here with ImageMagick (flat colours, then a gradient).
  */
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, statSync } from "node:fs";
@@ -12,9 +14,9 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { formatByteSize } from "../interface/src/engine/estimates/byte-size";
-import { answerDialog, waitForFile, waitForWindow } from "./file-driving";
+import { answerDialog, sleep, waitForFile, waitForWindow } from "./file-driving";
 import { startWorkspace, type App } from "./harness";
-import { chooseSetting, clickText } from "./page-driving";
+import { chooseSetting, clickText, typeInto } from "./page-driving";
 
 let app: App;
 let work: string;
@@ -31,6 +33,8 @@ beforeAll(async () => {
   downloads = join(work, "Downloads");
   execFileSync("convert", ["-size", "640x480", "xc:#d03020", join(work, "Red.png")]);
   execFileSync("convert", ["-size", "640x480", "xc:#2040d0", join(work, "Blue.png")]);
+  // Many colours, so that the table the GIF keeps is the one asked for.
+  execFileSync("convert", ["-size", "640x480", "gradient:#ff0000-#0000ff", "-rotate", "90", join(work, "Ramp.png")]);
   ({ app } = await startWorkspace(work, downloads));
   await waitForWindow("Vantrel");
 });
@@ -94,5 +98,63 @@ describe("a combined GIF in the real window", () => {
     );
     // Each image is held for the default second.
     expect(Math.abs(seconds - 2)).toBeLessThanOrEqual(0.15);
+  });
+
+  it("keeps the GIF's colours and repeats, and saves it under the name given", async () => {
+    await clickText(app, "button", "Add files");
+    await clickText(app, "dialog[open] button.primary", "Add files");
+    await answerDialog("Add files to Vantrel", join(work, "Ramp.png"));
+    await app.waitFor(`return document.querySelectorAll(".queue-row").length === 3`, [], 60_000);
+    await chooseSetting(app, "Output type", "gif");
+    await app.waitFor(
+      `return document.querySelector(".export-button")?.getAttribute("aria-label") === "Export GIF file"`,
+    );
+    // A combined GIF takes its frame rate from the slideshow, not from a field of its own.
+    const labels = await app.execute<string[]>(
+      `return [...document.querySelectorAll(".settings-aside label")].map((l) => l.textContent.trim())`,
+    );
+    expect(labels.some((label) => label.startsWith("Frames per second"))).toBe(false);
+    await chooseSetting(app, "Colors", "16");
+    await chooseSetting(app, "Looping", "repeat");
+    await app.waitFor(
+      `return [...document.querySelectorAll(".settings-aside label")].some((l) => l.textContent.trim().startsWith("Repeats after first play"))`,
+    );
+    await chooseSetting(app, "Repeats after first play", "2");
+
+    await clickText(app, ".save-panel button", "Rename output for Combined images");
+    await typeInto(app, "dialog[open]", "Name for Combined images", "Sixteen colours");
+    await clickText(app, "dialog[open] button", "Save");
+    await app.waitFor(
+      `return document.querySelector(".save-panel .output-filename")?.textContent.trim() === "Sixteen colours.gif"`,
+    );
+    if (shots) {
+      await app.execute(
+        `[...document.querySelectorAll(".settings-aside label")].find((l) => l.textContent.trim().startsWith("Colors"))?.scrollIntoView({ block: "center" })`,
+      );
+      await sleep(500);
+      await app.screenshot(join(shots, "combined-gif-controls.png"));
+    }
+
+    await app.click(await app.findElement(".export-button"));
+    await app.waitFor(
+      `return /Combined export/.test(document.querySelector(".message-line")?.textContent ?? "")`,
+      [],
+      120_000,
+    );
+    expect(await app.execute(`return document.querySelector(".message-line").textContent`)).toMatch(
+      /^Combined export complete\./,
+    );
+    const path = await waitForFile(downloads, "Sixteen colours.gif", 30_000);
+    const info = execFileSync("gifsicle", ["--info", path], { encoding: "utf8" });
+    console.info(info);
+    expect(info).toMatch(/^\s*\* .* 3 images/m);
+    expect(info).toMatch(/loop count 2\b/);
+    // Every colour table, global or per frame, holds the 16 colours asked for.
+    const tables = [...info.matchAll(/color table \[(\d+)\]/g)].map((found) => Number(found[1]));
+    expect(tables.length).toBeGreaterThan(0);
+    expect(
+      tables.every((size) => size === 16),
+      tables.join(", "),
+    ).toBe(true);
   });
 });

@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { answerDialog, waitForFile, waitForWindow } from "./file-driving";
+import { answerDialog, sleep, waitForFile, waitForWindow } from "./file-driving";
 import { startWorkspace, type App } from "./harness";
 import { clickText as clickTextIn } from "./page-driving";
 
@@ -146,13 +146,33 @@ describe("joins in the real window", () => {
     await app.waitFor(
       `return document.querySelector(".joined-preview header .small")?.textContent === "MP4 · 0:06.0 · 3 clips"`,
     );
-    // The preview renders its first section beside the originals.
+    // The preview comparison renders its first section beside the originals.
     await app.waitFor(
-      `return document.querySelectorAll(".joined-preview .section-pair video").length === 2`,
+      `return document.querySelectorAll(".joined-preview img[alt='Original frame'], .joined-preview img[alt='Encoded output frame']").length === 2`,
       [],
       120_000,
     );
     await shot("joined-mp4-settings");
+    await app.execute(`document.querySelector(".joined-preview").scrollIntoView({ block: "start" })`);
+    await sleep(500);
+    await shot("joined-mp4-preview");
+
+    // Play runs the section with the originals and the output side by side, each drawn into its
+    // canvas while it plays; the page notes the first frame where both draw.
+    await app.execute(
+      `window.bothPlayed = false;
+       const look = () => {
+         const canvases = [...document.querySelectorAll(".joined-preview canvas")];
+         if (canvases.length === 2 && canvases.every((c) => c.width > 1)) window.bothPlayed = true;
+         else requestAnimationFrame(look);
+       };
+       requestAnimationFrame(look);`,
+    );
+    await clickText(".joined-preview button", "Play preview");
+    await app.waitFor(`return window.bothPlayed`, [], 30_000);
+    expect(await app.execute(`return document.querySelector(".joined-preview .error-line")?.textContent ?? ""`)).toBe(
+      "",
+    );
 
     // Each row shows its part of the joined file: the output's format, its share of the size,
     // the canvas and the seconds it lasts; the still's seconds are its duration button.

@@ -49,3 +49,21 @@ export async function chooseSetting(app: App, label: string, value: string) {
   );
   expect(done, label).toBe(true);
 }
+
+/**
+ * Types into the field inside `within` named `label` (its accessible name or its label's first
+ * text) as a user would: select what is there, type, leave with Tab.
+ */
+export async function typeInto(app: App, within: string, label: string, text: string) {
+  const find = `return [...document.querySelectorAll(arguments[0] + " input, " + arguments[0] + " textarea")].find((field) =>
+     field.getAttribute("aria-label") === arguments[1] || field.closest("label")?.firstChild?.textContent?.trim() === arguments[1]);`;
+  await app.waitFor(`return Boolean((() => { ${find} })())`, [within, label]);
+  const found = await app.execute<Record<string, string>>(
+    `const field = (() => { ${find} })(); field.scrollIntoView({ block: "center" }); return field;`,
+    [within, label],
+  );
+  await app.click(Object.values(found)[0]!);
+  await app.keys(["\uE009", "a"]);
+  await app.keys(text);
+  await app.keys("\uE004");
+}

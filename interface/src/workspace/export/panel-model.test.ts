@@ -194,6 +194,24 @@ describe("the format's own options", () => {
     if (hint !== undefined) expect(options).toMatchObject({ hint });
   });
 
+  it.each<[string, { batchMode: boolean; combined?: boolean }, boolean]>([
+    ["one GIF", editor, true],
+    ["a batch of GIFs", batch, true],
+    ["a combined GIF", { ...batch, combined: true }, false],
+  ])("offers %s its colours, looping and dithering", (_name, context, fpsShown) => {
+    const still = (gifColors: number) =>
+      item("image", { settings: { format: "gif", gifColors, gifLoop: "repeat", gifRepeat: 2, gifDither: false } });
+    expect(panelModel([still(16), still(64)], context).formatOptions).toEqual({
+      kind: "gif",
+      fpsShown,
+      fps: 10,
+      colors: 16,
+      loop: "repeat",
+      repeat: 2,
+      dither: false,
+    });
+  });
+
   it("states the GIF limits with the shown rate and colours", () => {
     expect(panelModel([video({ settings: { format: "gif", gifFps: 12, gifColors: 64 } })], editor).gifHint).toBe(
       "GIF has no audio. Up to 15 seconds, 640px wide, 960px high, 12 fps and 64 colors per frame. Up to 300 frames total.",

@@ -127,7 +127,16 @@ export interface VideoBlock {
 
 export type FormatOptionsBlock =
   | { kind: "quality"; quality: number; hint: string }
-  | { kind: "gif"; fps: number | undefined; colors: number; loop: string; repeat: number | undefined; dither: boolean }
+  | {
+      kind: "gif";
+      /** The frame rate field; a combined slideshow has none, each image holding for its duration. */
+      fpsShown: boolean;
+      fps: number | undefined;
+      colors: number;
+      loop: string;
+      repeat: number | undefined;
+      dither: boolean;
+    }
   | { kind: "lossless" }
   | { kind: "edit-a-file" }
   | { kind: "none" };
@@ -339,16 +348,16 @@ export function panelModel(targets: readonly Target[], context: PanelContext): P
       hint: qualityHint(targets),
     };
   } else if (common === "gif") {
-    model.formatOptions = context.combined
-      ? { kind: "none" }
-      : {
-          kind: "gif",
-          fps: shown.gifFps,
-          colors: shown.gifColors ?? SETTING_DEFAULTS.gifColors,
-          loop: shown.gifLoop ?? SETTING_DEFAULTS.gifLoop,
-          repeat: shown.gifRepeat,
-          dither: shown.gifDither !== false,
-        };
+    // A combined GIF keeps its colours, looping and dithering: the slideshow reads them.
+    model.formatOptions = {
+      kind: "gif",
+      fpsShown: !context.combined,
+      fps: shown.gifFps,
+      colors: shown.gifColors ?? SETTING_DEFAULTS.gifColors,
+      loop: shown.gifLoop ?? SETTING_DEFAULTS.gifLoop,
+      repeat: shown.gifRepeat,
+      dither: shown.gifDither !== false,
+    };
   } else if (all((item) => ["png", "wav", "ico"].includes(item.settings.format))) {
     model.formatOptions = { kind: "lossless" };
   } else {

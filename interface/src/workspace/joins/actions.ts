@@ -1,7 +1,6 @@
 // What the user does to a joined or combined output: choosing to join, the Output type, the
 // joined trim, the canvas, the background, the default image duration; and its export.
 import { isValidImageDuration } from "../../model/image-duration";
-import type { Layer } from "../../model/layer";
 import type { MediaItem, OutputBackground } from "../../model/media-item";
 import type { ExportResult } from "../../model/records";
 import type { joinMedia, JoinResize } from "../../engine/joins/index.ts";
@@ -12,13 +11,7 @@ import { clearResult, type RevokeUrl } from "../item";
 import { isBusy, type WorkspaceState } from "../state";
 import { exportSingleOutput, type SingleExportRoads } from "./export-single";
 import type { JoinState } from "./join-state";
-import {
-  combinedPreviewKey,
-  joinOptionsFor,
-  JOIN_MAX_SIDE,
-  usesSlideshow,
-  type SingleOutputView,
-} from "./single-output";
+import { combinedPreviewKey, joinOptionsFor, JOIN_MAX_SIDE, type SingleOutputView } from "./single-output";
 
 type State = WorkspaceState & { join: JoinState };
 
@@ -101,7 +94,6 @@ export function setDefaultImageSeconds(state: State, seconds: number, revoke?: R
 export interface SingleExportContext {
   engine: () => Promise<JoinEngine>;
   roads: SingleExportRoads;
-  sharedLayers: readonly Layer[];
   /** The prepared sound comparison's output when it was made for this key. */
   preparedOutput?(key: string): ExportResult | undefined;
 }
@@ -110,9 +102,9 @@ export interface SingleExportContext {
 export async function exportSingle(state: State, view: SingleOutputView, context: SingleExportContext): Promise<void> {
   if (isBusy(state) || view.overLimit || view.frameError) return;
   const { items, key } = view;
-  const options = joinOptionsFor(view, view.window, context.sharedLayers);
+  const options = joinOptionsFor(view, view.window);
   const seconds = state.join.sequence.seconds;
-  const slideshow = usesSlideshow(view, context.sharedLayers);
+  const slideshow = view.slideshow;
   const previewKey = combinedPreviewKey(view);
   const producer = async (signal: AbortSignal, progress: (fraction: number) => void): Promise<ExportResult> => {
     const prepared = context.preparedOutput?.(key);

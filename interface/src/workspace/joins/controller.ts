@@ -15,7 +15,7 @@ import {
   type JoinEngine,
 } from "./actions";
 import { saveSingleOutput, type SingleExportRoads } from "./export-single";
-import type { SingleOutputView } from "./single-output";
+import { combinedPreviewKey, type SingleOutputView } from "./single-output";
 import { errorText } from "../messages";
 import { copyPlain, resultsCeiling } from "../export/export-run";
 import { prepareAudioComparison, renderJoinedSection } from "./preview";
@@ -34,6 +34,8 @@ export function createJoinController(
   deps: JoinControllerDeps,
 ) {
   let comparisonAbort: AbortController | undefined;
+  /** The single-output key last followed; none while the batch leaves as one file per item. */
+  let followedKey: string | undefined;
   /** Stops a running preparation and forgets the prepared comparison. */
   const clear = () => {
     comparisonAbort?.abort();
@@ -80,7 +82,6 @@ export function createJoinController(
           ...roads,
           cancelComparison: () => (state.join.comparisonProgress !== undefined ? clear() : undefined),
         },
-        sharedLayers: state.sharedLayers,
         preparedOutput: (key) => (state.join.comparison?.key === key ? state.join.comparison.result : undefined),
       });
     },
@@ -115,6 +116,20 @@ export function createJoinController(
       }
     },
     clearComparison: clear,
+    /**
+     * Follows the single output on every change: a new key or none releases the prepared
+     * comparison (a preparation in flight is aborted), and a combined preview that no longer
+     * matches what the slideshow would make is dropped, so neither outlives what it was made for.
+     */
+    follow(view: SingleOutputView | undefined) {
+      const key = view?.key;
+      if (key !== followedKey) {
+        followedKey = key;
+        clear();
+      }
+      const preview = state.join.combinedPreview;
+      if (preview && !(view?.slideshow && preview.key === combinedPreviewKey(view))) delete state.join.combinedPreview;
+    },
     /** Encodes the combined slideshow for its exact size; the result is kept only within the memory ceiling. */
     async runCombinedPreview(view: SingleOutputView, key: string, signal: AbortSignal) {
       if (!view.slideOptions) return;

@@ -23,7 +23,6 @@ export const PREVIEW_TEXTS = {
   retry: "Retry audio preview",
   tools: "Joined editing tools",
   tooLarge: "The full audio comparison exceeds the 150 MB memory limit. Shorten the sequence.",
-  render: "Render section",
 } as const;
 
 export const previewLine = (format: string, clock: string, clips: number) =>
@@ -49,7 +48,7 @@ export function totalSize(
   const exact = [join.lastExport, comparison].find((known) => known?.key === view.key);
   if (exact) return { bytes: exact.bytes, exact: true };
   const preview = join.combinedPreview;
-  if (view.kind === "combined" && preview && preview.key === combinedPreviewKey(view))
+  if (view.slideshow && preview && preview.key === combinedPreviewKey(view))
     return { bytes: preview.bytes, exact: true };
   if (view.frameError) return undefined;
   try {
@@ -92,6 +91,22 @@ export function combinedSize(view: SingleOutputView, join: JoinState): CombinedS
   };
 }
 
+/**
+ * The record the preview comparison shows of a joined video: the whole timeline with the window
+ * as its trim and the position, kept inside the window, as its cursor. The originals beside it
+ * are the sections' reference clips (WebM beside a WebM output, else MP4), never a GIF source.
+ */
+export function joinedPreviewItem(view: SingleOutputView, position: number): MediaItem {
+  const { start, end } = view.window;
+  return {
+    ...view.record,
+    inputFormat: view.format === "webm" ? "WEBM" : "MP4",
+    duration: view.total,
+    cursor: Math.max(start, Math.min(position, end - 0.001)),
+    settings: { ...view.record.settings, start, end, resizeMode: "original" },
+  };
+}
+
 /** The section of a position: 1 s from the position clamped into the window, or to its end. */
 export function sectionAt(window: { start: number; end: number }, position: number): { start: number; end: number } {
   const start = Math.max(window.start, Math.min(position, window.end - 1));
@@ -125,7 +140,7 @@ export async function renderJoinedSection(
     undefined,
     JOIN_MAX_SIDE,
     seconds,
-    joinOptionsFor(view, section, []),
+    joinOptionsFor(view, section),
   );
   signal.throwIfAborted();
   const originalFormat = view.format === "webm" ? "webm" : canEncodeAvc ? "mp4" : "gif";
@@ -158,7 +173,7 @@ export async function prepareAudioComparison(
   progress: (fraction: number) => void,
 ): Promise<AudioComparison> {
   const seconds = join.sequence.seconds;
-  const options = joinOptionsFor(view, view.window, []);
+  const options = joinOptionsFor(view, view.window);
   const output = await engine.joinMedia(
     view.items,
     view.format,

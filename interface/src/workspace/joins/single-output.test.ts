@@ -187,7 +187,7 @@ describe("choices of the single output", () => {
   it("hands a slideshow's frame rate and bitrate to the join", () => {
     const stills = [item("image", {}, { format: "mp4", quality: 50 }), item("image", {}, { format: "mp4" })];
     const view = singleOutputView(input(stills, { join: initialJoinState() }))!;
-    const options = joinOptionsFor(view, view.window, []);
+    const options = joinOptionsFor(view, view.window);
     const rate = 1280 * 720 * 24 * (0.015 + 0.25 * 0.22);
     expect(options).toMatchObject({ fps: 24, bitrate: Math.round(rate), background: "#ffffff", layerOrigin: 0 });
   });

@@ -64,6 +64,10 @@ export interface SingleOutputView {
   frameError?: string;
   background: OutputBackground;
   slideOptions?: SlideOptions;
+  /** A combined GIF of the whole timeline without shared layers: the slideshow encoder makes it. */
+  slideshow: boolean;
+  /** The batch's shared layers: every join of this output, previews included, lays them over the whole. */
+  sharedLayers: readonly Layer[];
   key: string;
 }
 
@@ -152,9 +156,9 @@ function layerKey(layers: readonly Layer[] | undefined) {
   );
 }
 
-function combinedEstimate(join: JoinState, key: string): Pick<MediaItem, "estimate"> {
+function combinedEstimate(join: JoinState, key: string, slideshow: boolean): Pick<MediaItem, "estimate"> {
   const preview = join.combinedPreview;
-  if (!preview || preview.key !== key) return {};
+  if (!slideshow || !preview || preview.key !== key) return {};
   return { estimate: { low: preview.bytes, high: preview.bytes, method: "Encoded combined file · exact" } };
 }
 
@@ -193,6 +197,16 @@ export function singleOutputView(input: SingleOutputInput): SingleOutputView | u
   const visual = isJoinVisual(format);
   const slideOptions = combined && frame && shown ? slideOptionsOf(format, frame, shown, join) : undefined;
   const size = frame ?? fallback;
+  const overLimit = length > limit + 1e-8;
+  // The slideshow encoder makes a combined GIF of the whole timeline; shared layers need the join.
+  const whole = window.start <= 1e-9 && Math.abs(window.end - total) <= 1e-9;
+  const slideshow =
+    combined &&
+    gif &&
+    !overLimit &&
+    whole &&
+    slideOptions !== undefined &&
+    !sharedLayers.some((layer) => layer.enabled);
 
   const record: MediaItem = combined
     ? {
@@ -210,7 +224,7 @@ export function singleOutputView(input: SingleOutputInput): SingleOutputView | u
         settings: { ...shown!, start: 0, end: length },
         status: "Ready",
         progress: 0,
-        ...combinedEstimate(join, combinedPreviewKey({ items, slideOptions })),
+        ...combinedEstimate(join, combinedPreviewKey({ items, slideOptions }), slideshow),
       }
     : {
         id: JOINED_OUTPUT_ID,
@@ -253,7 +267,7 @@ export function singleOutputView(input: SingleOutputInput): SingleOutputView | u
     total,
     window,
     limit,
-    overLimit: length > limit + 1e-8,
+    overLimit,
     sound,
     formats,
     reference,
@@ -262,6 +276,8 @@ export function singleOutputView(input: SingleOutputInput): SingleOutputView | u
     frameError: error,
     background,
     slideOptions,
+    slideshow,
+    sharedLayers,
     key,
   };
 }
@@ -281,19 +297,6 @@ export function joinedShare(view: SingleOutputView, item: MediaItem, outputBytes
   return { seconds, bytes, sound: sound.join(" · ") };
 }
 
-/** Whether a combined output is the slideshow encoder's: a GIF of the whole timeline without shared layers. */
-export function usesSlideshow(view: SingleOutputView, sharedLayers: readonly Layer[]): boolean {
-  const whole = view.window.start <= 1e-9 && Math.abs(view.window.end - view.total) <= 1e-9;
-  return (
-    view.kind === "combined" &&
-    view.format === "gif" &&
-    !view.overLimit &&
-    whole &&
-    view.slideOptions !== undefined &&
-    !sharedLayers.some((layer) => layer.enabled)
-  );
-}
-
 /** The key of the combined preview: the images, their settings and holds, and the slide options. */
 export function combinedPreviewKey(view: Pick<SingleOutputView, "items" | "slideOptions">): string {
   return JSON.stringify({ items: itemsKey(view.items), slides: view.slideOptions });
@@ -307,18 +310,14 @@ function itemsKey(items: readonly MediaItem[]) {
   ]);
 }
 
-/** The options of a join over `window` for the single output. */
-export function joinOptionsFor(
-  view: SingleOutputView,
-  window: { start: number; end: number },
-  sharedLayers: readonly Layer[],
-): JoinOptions {
+/** The options of a join over `window` for the single output, the shared layers copied in. */
+export function joinOptionsFor(view: SingleOutputView, window: { start: number; end: number }): JoinOptions {
   const slides = view.slideOptions && view.slideOptions.format !== "gif" ? view.slideOptions : undefined;
   const visual = isJoinVisual(view.format);
   const options: JoinOptions = {
     frame: view.frame,
     window,
-    layers: structuredCloneLayers(sharedLayers),
+    layers: structuredCloneLayers(view.sharedLayers),
     layerOrigin: window.start,
     gif: view.record.settings,
     transparent: view.format === "gif" && view.background.transparent,
