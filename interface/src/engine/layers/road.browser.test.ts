@@ -50,6 +50,7 @@ async function exported(spec: {
     width?: number;
     height?: number;
     duration: number;
+    audio?: boolean;
     audioChannels?: number;
   };
   settings: object;
@@ -130,7 +131,7 @@ const sound = (levels: number[], seconds = 4) => ({
 });
 
 describe("layered export in the web engine", () => {
-  it.each<[string, Parameters<typeof exported>[0], Outcome | { levels: number[][]; channels: number }]>([
+  it.each<[string, Parameters<typeof exported>[0], Partial<Outcome> | { levels: number[][]; channels: number }]>([
     [
       "a replace window silences the item's sound there while the layer plays at its gain",
       {

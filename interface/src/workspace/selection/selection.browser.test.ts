@@ -40,6 +40,21 @@ describe("deleting in the batch", () => {
   });
 });
 
+describe("the batch's assistant after a staged deletion", () => {
+  it("starts a new panel, so its history cannot replay onto the deleted file", async () => {
+    const [first] = await rows();
+    const box = page.locator(".assist-panel textarea");
+    await box.fill("1200px wide jpeg");
+    await box.press("Enter");
+    await page.waitForSelector(".assist-history .entry");
+    await page.getByRole("button", { name: `Actions for ${first}` }).click();
+    await page.getByRole("menuitem", { name: "Delete from queue" }).click();
+    expect(await page.locator(".assist-history .entry").count()).toBe(0);
+    await page.keyboard.press("Control+z");
+    expect((await rows())[0]).toBe(first);
+  });
+});
+
 describe("opening “Your files”", () => {
   const filesDialog = () => page.locator("dialog[open]").filter({ hasText: "Your files" });
   const heading = () => page.locator("header h1[aria-current='page']").innerText();
