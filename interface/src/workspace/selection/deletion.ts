@@ -76,7 +76,7 @@ export function deleteItem(state: WorkspaceState, id: string, seams: DeletionSea
  */
 function queueEmptied(state: WorkspaceState, seams: DeletionSeams): void {
   clearActivityLog(state.activity);
-  state.naming = newNaming();
+  Object.assign(state.naming, newNaming());
   backToBatch(state);
   seams.releaseSingleOutput?.();
   state.message = "";
