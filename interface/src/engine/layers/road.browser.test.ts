@@ -244,7 +244,7 @@ describe("layered export in the web engine", () => {
     [
       "a layered MP3 of a mono item with a stereo layer stays mono",
       {
-        item: { ...sound([0.1], 2) },
+        item: sound([0.1], 2),
         settings: { format: "mp3" },
         layers: [tone([0.2, 0.4], { start: 0, end: 2 })],
       },

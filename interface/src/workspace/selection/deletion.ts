@@ -64,6 +64,7 @@ export function deleteItem(state: WorkspaceState, id: string, seams: DeletionSea
   state.queue.splice(index, 1);
   state.selection = state.selection.filter((selected) => selected !== id);
   forgetItem(state, id);
+  // The item's own panel goes with the file editor; the batch's starts afresh too.
   state.batchPanel += 1;
   if (state.queue.length === 0) queueEmptied(state, seams);
   else if (wasEdited) backToBatch(state);
