@@ -72,6 +72,24 @@ describe("workspace core", () => {
     expect(state.queue.map((item) => item.settings.format)).toEqual(["png", "jpg"]);
   });
 
+  // A 200 × 100 still first, a 100 × 100 one second; locking the ratio takes the frame's.
+  it.each([
+    ["combined into one GIF: the first image's frame for both", "gif", {}, [2, 2]],
+    ["combined into one MP4: the first image's frame for both", "mp4", {}, [2, 2]],
+    ["as individual files: each image's own frame", "gif", { individualImages: true }, [2, 1]],
+    ["joined explicitly: each image's own frame", "gif", { chosen: true }, [2, 1]],
+    ["as PNG files: each image's own frame", "png", {}, [2, 1]],
+  ] as const)("locks the aspect ratio %s", (_, format, join, ratios) => {
+    const { state, core } = workspace(["a", "b"]);
+    Object.assign(state.join, join);
+    state.queue.forEach((item, i) => {
+      Object.assign(item, { width: i === 0 ? 200 : 100, height: 100 });
+      item.settings = { ...item.settings, format, resizeMode: "original" };
+    });
+    core.applySettingsPatch({ aspectLocked: true, resizeMode: "both" });
+    expect(state.queue.map((item) => item.settings.aspectRatio)).toEqual(ratios);
+  });
+
   it("replaces the batch's shared layers only while idle, and the selected items' results go", () => {
     const { state, core } = workspace(["a", "b"]);
     state.selection = ["b"];

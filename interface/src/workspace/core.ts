@@ -85,9 +85,10 @@ import {
   selectAllOrNone,
   toggleSelection,
 } from "./selection/selection";
-import { applySettingsPatch, type SettingsPatch } from "./settings-patch";
+import { applySettingsPatch, currentOutputSize, type SettingsPatch } from "./settings-patch";
+import { combinesImages } from "./joins/single-output";
 import { namingGroupOf, settingsTargets } from "./screen-model";
-import { isBusy, selectedItems, type WorkspaceState } from "./state";
+import { isBatchMode, isBusy, selectedItems, type WorkspaceState } from "./state";
 import { layerSeek } from "./layers/seek";
 import type { Layer } from "../model/layer";
 import type { ItemSettings, MediaItem } from "../model/media-item";
@@ -133,6 +134,15 @@ export function createWorkspaceCore<G extends GifSource>(state: WorkspaceState, 
     state.editing = null;
     await Promise.all(items.map(release));
   };
+  // While the batch is combined into one slideshow, a ratio taken from the frame is the first
+  // target's output size for every image, so that all of them share the slideshow's canvas.
+  const slideshowFrame = (targets: readonly MediaItem[]) => {
+    const selected = selectedItems(state);
+    const format = selected[0]?.settings.format ?? "";
+    const common = selected.every((item) => item.settings.format === format) ? format : "";
+    if (!isBatchMode(state) || !combinesImages(state.join, selected, common) || !targets[0]) return undefined;
+    return currentOutputSize(targets[0]);
+  };
   return {
     state,
     estimates,
@@ -162,7 +172,8 @@ export function createWorkspaceCore<G extends GifSource>(state: WorkspaceState, 
     moveQueueItem: (draggedId: string, targetId: string) => moveQueueItem(state, draggedId, targetId),
     applySettingsPatch: (patch: SettingsPatch, targets?: readonly MediaItem[], replacement?: ItemSettings) => {
       if (state.exporting) return;
-      applySettingsPatch(patch, targets ?? settingsTargets(state), { replacement, revoke: exports.revoke });
+      const list = targets ?? settingsTargets(state);
+      applySettingsPatch(patch, list, { replacement, frame: slideshowFrame(list), revoke: exports.revoke });
     },
     /** The image-duration dialog's answers (nothing changes while busy). */
     saveImageDuration: (item: MediaItem, seconds: number, asDefault: boolean) =>

@@ -62,6 +62,8 @@ export interface WorkspaceState {
   naming: Naming;
   /** The assistant's unsent request texts, per file and for the batch. */
   assistantPrompts: AssistantPrompts;
+  /** Counted up to drop the batch's remembered assistant panel, and with it its history. */
+  batchPanel: number;
   /** Where finished exports are saved. */
   exportDestination: DestinationChoice;
   /** The processing log. */
@@ -92,6 +94,7 @@ export function initialWorkspaceState(): WorkspaceState {
     singleOutput: null,
     naming: newNaming(),
     assistantPrompts: newAssistantPrompts(),
+    batchPanel: 0,
     exportDestination: initialDestinationChoice(),
     activity: newActivityLog(),
     sharedLayers: [],

@@ -154,6 +154,16 @@ describe("joined outputs", () => {
     expect(await run([muted, muted], "wav", { reference: true })).toMatchObject({ duration: expect.closeTo(4, 0.15) });
   });
 
+  // The planned lengths fail before any file is read, so the clips only claim their durations.
+  it.each([
+    ["mp3", 70, "Join up to 120 seconds total for MP3 output."],
+    ["wav", 70, "Join up to 120 seconds total for WAV output."],
+    ["mp4", 31, "Join up to 60 seconds total for MP4 output."],
+  ])("two clips over the %s limit fail with that format's length sentence", async (format, seconds, message) => {
+    const long = { ...mp4, duration: seconds };
+    expect(await run([long, long], format)).toMatchObject({ error: message, opened: 0 });
+  });
+
   it.each<[string, Spec, string]>([
     ["a sound layer that is a picture", { ...webm, audioLayer: "workspace/still.png" }, "webm"],
     ["a still that does not decode", { ...still, fixture: "audio.mp3" }, "webm"],

@@ -175,6 +175,8 @@ async function joinAsMp3(
   imageSeconds: number,
   options: JoinOptions,
 ): Promise<JoinResult> {
+  // The checks run for MP3 itself, so that their sentences name the format the user chose.
+  const { start, end } = planJoin(items, "mp3", { maxBytes, maxSide, imageSeconds }, options, validateLayers).window;
   const wav = await joinMedia(
     items,
     "wav",
@@ -185,7 +187,6 @@ async function joinAsMp3(
     imageSeconds,
     options,
   );
-  const { start, end } = planJoin(items, "wav", { maxBytes, maxSide, imageSeconds }, options, validateLayers).window;
   const length = end - start;
   const first = items[0]!;
   const { createMp3Road } = await import("../mp3");

@@ -66,8 +66,8 @@ async function mixSource(
 
 /**
  * The mix of the selection `settings.start` to `settings.end`: sample k is source time start + k / rate.
- * Without a channel count in the settings the mix takes the item's own count when its sound is
- * mixed, else the widest mixed layer's, else 2.
+ * Without a channel count in the settings the mix takes the item's own count, whether or not its
+ * sound is mixed, else 2: a layer never changes the output's channel layout.
  */
 export async function mixLayerAudio(
   item: MixItem,
@@ -85,8 +85,7 @@ export async function mixLayerAudio(
     const ownSound = item.audio && !settings.mute;
     if (ownSound) await openSource({ kind: "item", replacing }, item.file, opened);
     for (const layer of audioLayers) await openSource({ kind: "layer", layer }, layer.file, opened);
-    const widest = ownSound ? opened[0].channels : Math.max(0, ...opened.map((one) => one.channels));
-    const channels = settings.audioChannels ?? (widest || 2);
+    const channels = settings.audioChannels ?? item.audioChannels ?? 2;
     const mix = createMix(end - start, mixRate(item, settings), channels, start);
     for (const source of opened) await mixSource(mix, source, end, signal);
     clampMix(mix);

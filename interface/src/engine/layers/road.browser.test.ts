@@ -50,6 +50,7 @@ async function exported(spec: {
     width?: number;
     height?: number;
     duration: number;
+    audio?: boolean;
     audioChannels?: number;
   };
   settings: object;
@@ -84,6 +85,8 @@ async function exported(spec: {
         tracks: probed.tracks.map((t: { type: string }) => t.type),
         duration: probed.duration,
       };
+      const sound = probed.tracks.find((t: { type: string }) => t.type === "audio") as { channels?: number };
+      if (result.blob.type === "audio/mpeg") return { ...outcome, channels: sound?.channels };
       if (result.blob.type !== "audio/wav") return outcome;
       const { channels, rate, planes } = await w.readWav(result.blob);
       return {
@@ -123,11 +126,12 @@ const tone = (levels: number[], extra: object = {}) => ({
 const sound = (levels: number[], seconds = 4) => ({
   kind: "audio",
   duration: seconds,
+  audioChannels: levels.length,
   wav: [8000, seconds, levels] as [number, number, number[]],
 });
 
 describe("layered export in the web engine", () => {
-  it.each<[string, Parameters<typeof exported>[0], Outcome | { levels: number[][]; channels: number }]>([
+  it.each<[string, Parameters<typeof exported>[0], Partial<Outcome> | { levels: number[][]; channels: number }]>([
     [
       "a replace window silences the item's sound there while the layer plays at its gain",
       {
@@ -208,14 +212,43 @@ describe("layered export in the web engine", () => {
       { error: M.oneAudioTrack },
     ],
     [
-      "a muted 5.1 item with a stereo layer mixes the layer in stereo",
+      "a muted mono item keeps a mono mix: a stereo layer is averaged into it",
       {
-        item: { ...sound([0.1, 0.1, 0.1, 0.1, 0.1, 0.1], 2), audioChannels: 6 },
+        item: sound([0.1], 2),
         settings: { format: "wav", mute: true },
-        layers: [tone([0.2, 0.3], { start: 0, end: 2 })],
+        layers: [tone([0.2, 0.4], { start: 0, end: 2 })],
         sampleAt: [0.5],
       },
-      { levels: [[0.2], [0.3]], channels: 2 },
+      { levels: [[0.3]], channels: 1 },
+    ],
+    [
+      "an item without sound of its own mixes a mono layer in stereo",
+      {
+        item: { ...sound([0.1], 2), audio: false, audioChannels: undefined },
+        settings: { format: "wav" },
+        layers: [tone([0.2], { start: 0, end: 2 })],
+        sampleAt: [0.5],
+      },
+      { levels: [[0.2], [0.2]], channels: 2 },
+    ],
+    [
+      "the settings' channels win over the item's",
+      {
+        item: sound([0.1], 2),
+        settings: { format: "wav", audioChannels: 2, mute: true },
+        layers: [tone([0.2, 0.4], { start: 0, end: 2 })],
+        sampleAt: [0.5],
+      },
+      { levels: [[0.2], [0.4]], channels: 2 },
+    ],
+    [
+      "a layered MP3 of a mono item with a stereo layer stays mono",
+      {
+        item: sound([0.1], 2),
+        settings: { format: "mp3" },
+        layers: [tone([0.2, 0.4], { start: 0, end: 2 })],
+      },
+      { type: "audio/mpeg", channels: 1 },
     ],
     [
       "WAV with a text layer",

@@ -218,12 +218,8 @@ describe("the dispatcher's MP3 road", () => {
     await createMp3Road({ exportLayered, ...deps })(item({ audio: false, audioRate: 22_050 }), layered, (p) =>
       progress.push(p),
     );
-    expect(exportLayered.mock.calls[0]![1]).toEqual({
-      ...layered,
-      format: "wav",
-      audioSampleRate: 48_000,
-      audioChannels: 2,
-    });
+    // No channel count is forced: the mix keeps the item's own layout.
+    expect(exportLayered.mock.calls[0]![1]).toEqual({ ...layered, format: "wav", audioSampleRate: 48_000 });
     expect(decodes[0]![0]).toBe(wav);
     expect(renders[0]).toMatchObject({ start: 0, length: 4, rate: 48_000 });
     // The tags come from the item's own file, not from the mix.

@@ -142,12 +142,8 @@ export function createMp3Road({ exportLayered, ...encoding }: Mp3RoadDeps): Expo
       if (item.sourceId !== undefined) throw new Error(roadUnavailable("native sources as MP3"));
       return encodeMp3(item, settings, item.file, progress, signal, deps);
     }
-    const wavSettings: ItemSettings = {
-      ...settings,
-      format: "wav",
-      audioSampleRate: MP3_LAYERED_WAV_RATE,
-      audioChannels: settings.audioChannels ?? 2,
-    };
+    // The mix keeps the settings' channels, else the item's own; the MP3 then takes the WAV's.
+    const wavSettings: ItemSettings = { ...settings, format: "wav", audioSampleRate: MP3_LAYERED_WAV_RATE };
     const share = MP3_LAYERED_SHARE;
     const wav = await exportLayered(item, wavSettings, (p) => progress(share * p), signal);
     if (!wav.blob) throw new Error(roadUnavailable("native sources as MP3"));

@@ -109,7 +109,7 @@ describe("slideshow checks, in order", () => {
 });
 
 describe("the slideshow GIF", () => {
-  it("shows each image for its own duration; the duration is the sum of the delays written", async () => {
+  it("shows each image for its own duration, rounded to centiseconds; the duration is the sum of the image durations", async () => {
     const { combineImages, calls } = fakeSlideshow();
     const progress: number[] = [];
     const items = [image({ sequenceSeconds: 0.125 }), image({ sequenceSeconds: 0.1 }), image()];
@@ -117,7 +117,8 @@ describe("the slideshow GIF", () => {
     const { frames } = await read(result.blob);
     expect(frames.map((f) => f.delay)).toEqual([13, 10, 200]);
     expect(frames.every((f) => f.disposal === 2 && f.transparent_index === null)).toBe(true);
-    expect(result.duration).toBeCloseTo(2.23, 9);
+    // 0.125 + 0.1 + 2.004, not the 2.23 s of the rounded delays.
+    expect(result.duration).toBeCloseTo(2.229, 9);
     expect(result.bytes).toBe(result.blob.size);
     expect(result.blob.type).toBe("image/gif");
     expect(progress).toEqual([1 / 3, 2 / 3, 1]);

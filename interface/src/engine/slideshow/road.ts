@@ -39,7 +39,7 @@ export interface SlideOptions {
 export interface SlideshowResult {
   blob: Blob;
   bytes: number;
-  /** Seconds the GIF plays once: the sum of the delays written. */
+  /** Seconds of the slideshow: the sum of the image durations (the delays written are rounded to centiseconds). */
   duration: number;
 }
 
@@ -81,6 +81,8 @@ function hasEnabledAudioLayer(settings: ItemSettings): boolean {
   });
 }
 
+const sumOf = (seconds: readonly number[]) => seconds.reduce((sum, one) => sum + one, 0);
+
 /** The checks in their order; gives each image's duration in seconds. */
 function checkSlideshow(items: readonly SlideItem[], options: SlideOptions): number[] {
   if (
@@ -91,7 +93,7 @@ function checkSlideshow(items: readonly SlideItem[], options: SlideOptions): num
     throw new Error(MSG.images);
   }
   const durations = items.map((item) => imageSecondsOf(item, options.seconds));
-  const total = durations.reduce((sum, seconds) => sum + seconds, 0);
+  const total = sumOf(durations);
   if (!durations.every(isValidImageDuration) || !(total <= LIMITS.totalSeconds + LIMITS.totalTolerance))
     throw new Error(MSG.durations);
   const { width, height } = options;
@@ -133,7 +135,6 @@ export function createSlideshow(deps: SlideshowDeps) {
     const output = new GifOutput(gifBufferSize(width, height, items.length), width, height, palette, loop);
 
     const encoder = deps.frameEncoder();
-    let centiseconds = 0;
     try {
       const pipeline = new FramePipeline(encoder, output, items.length, onProgress);
       for (const [k, item] of items.entries()) {
@@ -153,7 +154,6 @@ export function createSlideshow(deps: SlideshowDeps) {
         frame.width = 0;
         const delay = Math.max(1, Math.round(durations[k]! * 100));
         await pipeline.add({ rgba, width, height, colors, dither, transparent, delay, disposal: 2 });
-        centiseconds += delay;
         throwIfAborted(signal);
       }
       await pipeline.drain();
@@ -161,6 +161,6 @@ export function createSlideshow(deps: SlideshowDeps) {
       encoder.close();
     }
     const blob = output.finish();
-    return { blob, bytes: blob.size, duration: centiseconds / 100 };
+    return { blob, bytes: blob.size, duration: sumOf(durations) };
   };
 }

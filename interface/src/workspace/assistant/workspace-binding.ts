@@ -39,6 +39,6 @@ export function setWorkflowPrompt(prompts: AssistantPrompts, text: string, ids: 
   else prompts.batch = { text, ids: [...ids] };
 }
 
-/** A new panel for each scope: the batch, one edited file, or the selection. */
-export const panelKey = (batchMode: boolean, editedId: string | undefined) =>
-  batchMode ? "batch" : (editedId ?? "selection");
+/** A new panel for each scope: the batch (each of its panels counted), one edited file, or the selection. */
+export const panelKey = (batchMode: boolean, editedId: string | undefined, batchPanel = 0) =>
+  batchMode ? `batch-${batchPanel}` : (editedId ?? "selection");

@@ -229,6 +229,24 @@ describe("the format's own options", () => {
   });
 });
 
+describe("the estimate note", () => {
+  const measured = { low: 1, high: 2, method: "Measured 3 encoded sections · approximate; scene complexity varies" };
+  it.each<[string, MediaItem[], string | undefined]>([
+    ["an item with its estimate names its method", [video({ estimate: measured })], measured.method],
+    ["a video before its estimate", [video()], "Target bitrate · approximate, not a size guarantee"],
+    [
+      "an audio file before its estimate",
+      [item("audio", { settings: { format: "mp3" } })],
+      "Target bitrate · approximate, not a size guarantee",
+    ],
+    ["a still, which no bitrate describes", [item("image")], undefined],
+    ["a trim past the end, which no estimate fits", [video({ settings: { end: 9 } })], undefined],
+    ["several targets", [video(), video()], undefined],
+  ])("%s", (_name, targets, note) => {
+    expect(panelModel(targets, editor).estimateNote).toBe(note);
+  });
+});
+
 describe("the file editor's tabs", () => {
   it.each<[string, MediaItem, string[]]>([
     ["a still image to PNG", item("image"), ["resize", "background"]],

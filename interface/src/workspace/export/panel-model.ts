@@ -1,6 +1,7 @@
 // What the Export Settings panel and the file editor's tabs offer for their targets, and the
 // texts they show. Pure: the components only lay these out and hand each choice to the patch.
 
+import { estimateOutputSize } from "../../engine/estimates";
 import { AUDIO_SAMPLE_RATES, SETTING_DEFAULTS, SETTING_LIMITS } from "../../model/defaults";
 import type { OutputFormat } from "../../model/formats";
 import type { AudioPreset, ItemSettings, MediaItem, VideoBitrateMode } from "../../model/media-item";
@@ -14,6 +15,7 @@ type Target = Pick<
   | "kind"
   | "width"
   | "height"
+  | "duration"
   | "audio"
   | "inputFormat"
   | "settings"
@@ -166,6 +168,8 @@ export interface PanelModel {
 }
 
 export const PANEL_TEXTS = {
+  /** Before a figure arrives for an output whose size can be calculated. */
+  targetBitrate: "Target bitrate · approximate, not a size guarantee",
   mp3: "MP3 is encoded locally. Bitrates use the nearest supported MP3 rate. Source files are currently limited to 5 minutes and 32 MB. Audio layer mixes support up to 60 seconds.",
   containerOriginal:
     "“Original” identifies the input container format; video is still re-encoded using the displayed output codec.",
@@ -379,7 +383,9 @@ export function panelModel(targets: readonly Target[], context: PanelContext): P
       fit: shown.fit ?? SETTING_DEFAULTS.fit,
     };
   }
-  if (targets.length === 1 && targets[0]!.estimate) model.estimateNote = targets[0]!.estimate.method;
+  const edited = targets.length === 1 ? targets[0]! : undefined;
+  if (edited?.estimate) model.estimateNote = edited.estimate.method;
+  else if (edited && estimateOutputSize(edited, edited.settings)) model.estimateNote = PANEL_TEXTS.targetBitrate;
   return model;
 }
 

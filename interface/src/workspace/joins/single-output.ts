@@ -162,13 +162,22 @@ function combinedEstimate(join: JoinState, key: string, slideshow: boolean): Pic
   return { estimate: { low: preview.bytes, high: preview.bytes, method: "Encoded combined file · exact" } };
 }
 
+/** Two or more stills leave as one slideshow: no batch-export choice made, and a video or GIF format for all. */
+export function combinesImages(
+  join: Pick<JoinState, "chosen" | "individualImages">,
+  items: readonly MediaItem[],
+  commonFormat: string,
+): boolean {
+  const allImages = items.length >= 2 && items.every(isImage);
+  return allImages && !join.individualImages && !join.chosen && ["mp4", "webm", "gif"].includes(commonFormat);
+}
+
 /** The one output of the batch, or none when it leaves as one file per item. */
 export function singleOutputView(input: SingleOutputInput): SingleOutputView | undefined {
   const { join, items, commonFormat, encoders, sharedLayers } = input;
   const kind = selectionJoinKind(items);
   const sound = items.some(joinedAudio) || sharedLayers.some(enabledAudioLayer);
-  const allImages = items.length >= 2 && items.every(isImage);
-  const combined = allImages && !join.individualImages && !join.chosen && ["mp4", "webm", "gif"].includes(commonFormat);
+  const combined = combinesImages(join, items, commonFormat);
   const joined = join.chosen && kind !== undefined && !combined;
   if (!combined && !joined) return undefined;
 

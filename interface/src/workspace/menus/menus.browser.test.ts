@@ -107,6 +107,30 @@ describe("menus", () => {
     expect(await page.evaluate(() => document.activeElement?.classList.contains("edit-button"))).toBe(true);
   });
 
+  it("a menu opened over an open one takes the focus and its own return target", async () => {
+    await page.locator(".queue-row >> nth=0").locator(".actions-button").click();
+    expect(await focused()).toBe("Edit file");
+    const edit = page.locator(".queue-row >> nth=2").locator(".edit-button");
+    await edit.focus();
+    await page.keyboard.press("Shift+F10");
+    expect(await focused()).toBe("Edit individually");
+    await page.keyboard.press("Escape");
+    await page.waitForSelector(".workspace-menu", { state: "detached" });
+    expect(await edit.evaluate((button) => button === document.activeElement)).toBe(true);
+
+    // Focus inside the menu it replaces is no return target: the earlier one stays.
+    await page.locator(".queue-row >> nth=0").locator(".actions-button").click();
+    await page.evaluate(() => {
+      const name = document.querySelectorAll(".queue-row .queue-name")[1]!;
+      name.dispatchEvent(
+        new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 300, clientY: 300 }),
+      );
+    });
+    expect(await focused()).toBe("Edit individually");
+    await page.keyboard.press("Escape");
+    expect(await focused()).toMatch(/^Actions for /);
+  });
+
   it("a refused reveal shows the shell's sentence in the message line", async () => {
     await page.locator(".queue-row >> nth=0").locator(".queue-name").click({ button: "right" });
     await page.getByRole("menuitem", { name: "Reveal original" }).click();

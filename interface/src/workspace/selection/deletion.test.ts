@@ -77,6 +77,38 @@ describe("batch deletion and undo", () => {
     expect(ids(state)).toEqual(["a", "c"]);
   });
 
+  it("leaves an emptied batch as it was until the last staged deletion ends, then starts afresh", () => {
+    const single = vi.fn();
+    const { state, seams } = batch(["a", "b"], { message: "2 of 2 exports complete.", editorTab: "resize" });
+    state.activity = {
+      entries: [{ id: 1, time: "", place: "On device", detail: "x" }],
+      active: "On device",
+      open: true,
+    };
+    state.naming = { template: "{name}-mine", overrides: { a: "own" } };
+    state.assistantPrompts.batch = { text: "png", ids: ["a", "b"] };
+    deleteItem(state, "a", { ...seams, releaseSingleOutput: single });
+    vi.advanceTimersByTime(5_000);
+    deleteItem(state, "b", { ...seams, releaseSingleOutput: single });
+    // The first window ends while the second can still be undone: nothing is cleared yet.
+    vi.advanceTimersByTime(5_000);
+    expect(state).toMatchObject({ message: "2 of 2 exports complete.", activity: { open: true } });
+    expect(state.naming.template).toBe("{name}-mine");
+    expect(single).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(5_000);
+    expect(state).toMatchObject({
+      queue: [],
+      deletions: [],
+      activity: { entries: [], open: false },
+      message: "",
+      batchView: false,
+      editorTab: "trim",
+      assistantPrompts: { batch: { text: "", ids: [] } },
+    });
+    expect(state.naming).toEqual({ template: "{name}-vantrel", overrides: {} });
+    expect(single).toHaveBeenCalledOnce();
+  });
+
   it("keeps an undone item's token and ends every pending deletion when asked", () => {
     const { state, released, seams } = batch(["a", "b", "c"]);
     deleteItem(state, "a", seams);

@@ -55,6 +55,8 @@ export function deleteItem(state: WorkspaceState, id: string, seams: DeletionSea
     stored.timeout = setTimeout(() => finishDeletion(state, stored, seams), UNDO_WINDOW_MS);
     state.selection = state.selection.filter((selected) => selected !== id);
     state.queue.splice(index, 1);
+    // Its history could otherwise replay a request onto the staged item.
+    state.batchPanel += 1;
     return "staged";
   }
 
@@ -62,19 +64,25 @@ export function deleteItem(state: WorkspaceState, id: string, seams: DeletionSea
   state.queue.splice(index, 1);
   state.selection = state.selection.filter((selected) => selected !== id);
   forgetItem(state, id);
-  const empty = state.queue.length === 0;
-  if (empty) {
-    clearActivityLog(state.activity);
-    state.naming = newNaming();
-  }
-  if (wasEdited || empty) backToBatch(state);
-  if (empty) {
-    seams.releaseSingleOutput?.();
-    state.message = "";
-    state.editorTab = "trim";
-    state.assistantPrompts.batch = { text: "", ids: [] };
-  }
+  // The item's own panel goes with the file editor; the batch's starts afresh too.
+  state.batchPanel += 1;
+  if (state.queue.length === 0) queueEmptied(state, seams);
+  else if (wasEdited) backToBatch(state);
   return "deleted";
+}
+
+/**
+ * The last item has left for good: the log, the names, the single output, the batch's request
+ * and the message line start afresh, and the screen goes back to its start.
+ */
+function queueEmptied(state: WorkspaceState, seams: DeletionSeams): void {
+  clearActivityLog(state.activity);
+  Object.assign(state.naming, newNaming());
+  backToBatch(state);
+  seams.releaseSingleOutput?.();
+  state.message = "";
+  state.editorTab = "trim";
+  state.assistantPrompts.batch = { text: "", ids: [] };
 }
 
 /** Ends a staged deletion for good: the item is released and forgotten. */
@@ -85,6 +93,8 @@ export function finishDeletion(state: WorkspaceState, entry: DeletedEntry, seams
   if (at >= 0) state.deletions.splice(at, 1);
   forgetItem(state, entry.item.id);
   void seams.release(entry.item);
+  // A batch emptied by staged deletions is left for good once the last of them ends.
+  if (state.queue.length === 0 && state.deletions.length === 0) queueEmptied(state, seams);
 }
 
 /** Ends every staged deletion at once (the workspace closes). */

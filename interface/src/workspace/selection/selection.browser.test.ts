@@ -39,3 +39,62 @@ describe("deleting in the batch", () => {
     expect(await rows()).toEqual([first, second]);
   });
 });
+
+describe("the batch's assistant after a staged deletion", () => {
+  it("starts a new panel, so its history cannot replay onto the deleted file", async () => {
+    const [first] = await rows();
+    const box = page.locator(".assist-panel textarea");
+    await box.fill("1200px wide jpeg");
+    await box.press("Enter");
+    await page.waitForSelector(".assist-history .entry");
+    await page.getByRole("button", { name: `Actions for ${first}` }).click();
+    await page.getByRole("menuitem", { name: "Delete from queue" }).click();
+    expect(await page.locator(".assist-history .entry").count()).toBe(0);
+    await page.keyboard.press("Control+z");
+    expect((await rows())[0]).toBe(first);
+  });
+});
+
+describe("opening “Your files”", () => {
+  const filesDialog = () => page.locator("dialog[open]").filter({ hasText: "Your files" });
+  const heading = () => page.locator("header h1[aria-current='page']").innerText();
+
+  it("“Manage selection…” from the file editor does not manage the batch: one file left opens its editor", async () => {
+    // As in the desktop window: the web view's own menu is cancelled for the whole page.
+    await page.evaluate(() => addEventListener("contextmenu", (event) => event.preventDefault(), { capture: true }));
+    const [, second] = await rows();
+    await page.locator(".queue-row >> nth=0").locator(".edit-button").click();
+    expect(await heading()).toBe("File Editor");
+    await page.locator("header h1").click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Manage selection…" }).click();
+    await filesDialog().getByLabel(second).uncheck();
+    await filesDialog().getByRole("button", { name: "Done · 1 selected" }).click();
+    expect(await heading()).toBe("File Editor");
+
+    // From the batch editor it manages the batch: the batch view stays on for the one file.
+    await page.locator(".back-button").click();
+    await page.locator("header h1").click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Manage selection…" }).click();
+    await filesDialog().getByLabel(second).check();
+    await filesDialog().getByLabel(second).uncheck();
+    await filesDialog().getByRole("button", { name: "Done · 1 selected" }).click();
+    expect(await heading()).toBe("Batch Editor");
+  });
+
+  it("Ctrl+O does nothing while the image-duration dialog is open", async () => {
+    await page.locator("header h1").click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Manage selection…" }).click();
+    await filesDialog().getByRole("button", { name: "Select all" }).click();
+    await filesDialog().getByRole("button", { name: "Done · 2 selected" }).click();
+    await page.getByLabel("Output type").selectOption("mp4");
+    await page.getByRole("button", { name: /^Change image duration for / }).click();
+    await page.waitForSelector("dialog[open] h2:text('Image duration')");
+    await page.keyboard.press("Control+o");
+    expect(await filesDialog().count()).toBe(0);
+    await page.keyboard.press("Escape");
+    await page.waitForSelector("dialog[open]", { state: "detached" });
+    await page.keyboard.press("Control+o");
+    expect(await filesDialog().count()).toBe(1);
+    await page.keyboard.press("Escape");
+  });
+});
