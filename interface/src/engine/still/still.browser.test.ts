@@ -91,7 +91,7 @@ describe("codec worker limits", () => {
         (error: Error) => error.message,
       );
     });
-    expect(outcome).toBe(`Error: ${CODEC_MESSAGES.encodeLimit}`);
+    expect(outcome).toBe(CODEC_MESSAGES.encodeLimit);
     expect(wasm).toEqual([]);
     // The same page fetches a module for an encode within the limit, so the count above is real.
     await trip("webp", 0.5);
