@@ -312,7 +312,8 @@ export function createPanelController(
       state.status = "";
     }
     // Cutouts that failed on the device go on to the generative edit, under the same signal.
-    if (offer && offer.items.length > 0 && !signal.aborted) void offerGenerative(text, offer.reason, offer.items, signal);
+    if (offer && offer.items.length > 0 && !signal.aborted)
+      void offerGenerative(text, offer.reason, offer.items, signal);
   }
 
   function cancelEdit() {
