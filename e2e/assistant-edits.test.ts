@@ -2,7 +2,7 @@
  * The assistant's on-device work in the real window, as a user: "under 250 KB" typed for a batch
  * of two 12-megapixel photos sets each one's format and quality from real test encodes, and the
  * exported files are under 250,000 bytes; "remove the white background" on a product shot gives
- * an edited PNG offered beside the original, kept as a new item, whose exported corners are
+ * an edited PNG shown as the file's output in its comparison, kept as a new item, whose exported corners are
  * transparent; the processing log lists the steps. Sample media made here with ImageMagick: two
  * seeded fractal plasmas of 4000 × 3000 saved as JPEG quality 92 (photo-like detail everywhere),
  * and a red box with a dark disc on white, 1200 × 900, saved as JPEG quality 92.
@@ -153,17 +153,18 @@ describe.skipIf(!panelBuilt)("on-device assistant work in the real window", () =
     await app.waitFor(`return document.querySelector("header h1")?.textContent === "File Editor"`, [], 60_000);
 
     await typeRequest("remove the white background");
-    await app.waitFor(`return Boolean(document.querySelector(".edited-previews .keep-previews"))`, [], 120_000);
+    await app.waitFor(`return Boolean(document.querySelector(".edited-preview-actions .keep-previews"))`, [], 120_000);
     expect(await app.execute(`return document.querySelector(".assist-announcement")?.textContent`)).toBe(
       "Edited preview ready to review",
     );
-    expect(await app.execute(`return document.querySelector(".edited-previews img.checkered").alt`)).toBe(
-      "Edited Product-cutout.png",
-    );
+    // The file editor's comparison shows the edited image as the file's output.
+    expect(
+      await app.execute(`return Boolean(document.querySelector(".file-preview img[alt='Edited image preview']"))`),
+    ).toBe(true);
     expect(await app.execute(`return document.querySelector(".export-button").disabled`)).toBe(true);
-    await app.execute(`document.querySelector(".edited-previews").scrollIntoView()`);
+    await app.execute(`document.querySelector(".assist-panel").scrollIntoView()`);
     await shot("cutout-preview");
-    await clickText(".edited-previews button", "Keep as new version");
+    await clickText(".edited-preview-actions button", "Keep as new version");
     await app.waitFor(
       `return document.querySelector(".file-editor h2")?.textContent === "Product-cutout.png"`,
       [],

@@ -106,11 +106,13 @@ async function retype(value: string) {
   await sleep(300);
 }
 
-/** Types a value into a trim field. */
+/** Types a value into a trim field key by key and commits it with Return. */
 async function typeInto(index: number, value: string) {
   const [id] = (await app.findElements(".trim-fields input")).slice(index, index + 1);
   await app.click(id!);
   await retype(value);
+  xdotool("key", "--clearmodifiers", "--window", windowId, "Return");
+  await sleep(300);
 }
 
 function duration(path: string): number {
@@ -193,6 +195,8 @@ describe("the file editor's panels in the real window", () => {
     expect(Math.abs(dragEnd! - 9)).toBeLessThan(0.15);
     await shot("trim-dragged");
 
+    await typeInto(1, "12.5");
+    expect((await trimFields())[1]).toBe("12.50");
     await typeInto(0, "5");
     await typeInto(1, "9");
     expect(await trimFields()).toEqual(["5.00", "9.00"]);

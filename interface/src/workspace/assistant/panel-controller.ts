@@ -24,6 +24,7 @@ import type {
   OutsideReport,
   Problem,
   RunContext,
+  RunOutcome,
   RunRecord,
   SettingsEdit,
 } from "./seams.ts";
@@ -215,11 +216,21 @@ export function createPanelController(
     }
   }
 
-  async function elsewhere(run: Promise<{ message?: string; problems?: Problem[] }> | undefined) {
+  async function elsewhere(run: Promise<RunOutcome> | undefined): Promise<RunOutcome> {
     if (!run) throw new Error(MSG.cannotRun);
     const outcome = await run;
     if (outcome.message) state.message = outcome.message;
     if (outcome.problems) state.problems = outcome.problems;
+    return outcome;
+  }
+
+  /** Offers the generative edit; settles when the offer ends (cancelled, or run). */
+  function offerGenerative(text: string, reason: string, items: MediaItem[], signal: AbortSignal) {
+    const pending = seams.generative?.(text, reason, context(items, signal));
+    return elsewhere(pending).then(
+      () => undefined,
+      (error) => say(messageOf(error)),
+    );
   }
 
   async function replay(index: number, text: string | undefined) {
@@ -281,18 +292,18 @@ export function createPanelController(
     if (edit.kind === "premium") {
       if (images().length === 0) return say(MSG.needsImage);
       controller = new AbortController();
-      const pending = seams.generative?.(text, MSG.generativeReason, context(images(), controller.signal));
-      return elsewhere(pending).catch((error) => say(messageOf(error)));
+      return offerGenerative(text, MSG.generativeReason, images(), controller.signal);
     }
     controller = new AbortController();
     const signal = controller.signal;
     state.busy = true;
+    let offer: RunOutcome["offer"];
     try {
       if (edit.kind === "meme") meme(typed, edit.captions);
       else if (images().length === 0) say(MSG.needsImage);
       else if (edit.kind === "settings") await settings(typed, edit);
       else if (edit.kind === "enhance" || edit.kind === "cutout") {
-        await elsewhere(seams.pixelEdit?.(edit, context(images(), signal)));
+        offer = (await elsewhere(seams.pixelEdit?.(edit, context(images(), signal)))).offer;
       }
     } catch (error) {
       if (!isAbort(error, signal)) say(messageOf(error));
@@ -300,6 +311,9 @@ export function createPanelController(
       state.busy = false;
       state.status = "";
     }
+    // Cutouts that failed on the device go on to the generative edit, under the same signal.
+    if (offer && offer.items.length > 0 && !signal.aborted)
+      void offerGenerative(text, offer.reason, offer.items, signal);
   }
 
   function cancelEdit() {

@@ -165,6 +165,28 @@ describe("running a request", () => {
     expect(p.state.history).toEqual([]);
   });
 
+  it("offers the generative edit for the images whose cutout failed, with the request text", async () => {
+    const offered: { request: string; reason: string; ids: string[]; busy: boolean }[] = [];
+    const p = panel([imageItem("a"), imageItem("flat")], {
+      batch: true,
+      seams: {
+        pixelEdit: async (_, context) => ({
+          message: "1 local previews ready.",
+          offer: { items: context.items.filter((item) => item.id === "flat"), reason: "Local cutout failed." },
+        }),
+        generative: (request, reason, context) => {
+          offered.push({ request, reason, ids: context.items.map((item) => item.id), busy: p.state.busy });
+          return new Promise(() => {});
+        },
+      },
+    });
+    await p.type("remove the background");
+    expect(offered).toEqual([
+      { request: "remove the background", reason: "Local cutout failed.", ids: ["flat"], busy: false },
+    ]);
+    expect(p.state.message).toBe("1 local previews ready.");
+  });
+
   it("shows what the offered previews report, and a keystroke discards them", async () => {
     // The previews live outside the card; the view passes their report on as it changes.
     const outside = { announcement: "", message: "", discarded: 0 };

@@ -74,6 +74,8 @@ export interface SettingsTests {
 export interface RunOutcome {
   message?: string;
   problems?: Problem[];
+  /** Images the run could not edit on the device: the generative edit is offered for them. */
+  offer?: { items: MediaItem[]; reason: string };
 }
 
 /** Results of the panel's runs that are shown outside it, such as offered edited previews. */

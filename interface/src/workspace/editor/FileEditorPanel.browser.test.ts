@@ -1,32 +1,40 @@
-// The file editor's player in headless Chromium: a source the engine's player refuses gets a
-// note instead of controls that wait for ever.
+// The file editor's audio preview in headless Chromium: a source the engine's player refuses gets
+// a note in place of its player, whose controls would wait for ever, and still its encoded output
+// section with the size estimate.
 import { describe, expect, it } from "vitest";
 import { openPage } from "../../../test/browser";
 import { wavBytes } from "../../../test/wav";
 
 /** A 0.1 s mono 16-bit WAV of silence. */
 const wav = () => [...wavBytes(44_100, 4_410)];
+const refused = [...new TextEncoder().encode("not a sound file at all ".repeat(100))];
 
-describe("the file editor's player", () => {
+describe("the file editor's audio preview", () => {
   it.each([
     ["a WAV it can play", wav(), true],
-    ["bytes it cannot play", [...new TextEncoder().encode("not a sound file at all")], false],
+    ["bytes it cannot play", refused, false],
   ] as const)("with %s", async (_, bytes, playable) => {
     const page = await openPage();
     await page.evaluate(
-      `import("/src/workspace/test-hosts/file-editor.ts").then((module) => module.mountFileEditor(${JSON.stringify(bytes)}, "audio/wav"))`,
+      `import("/src/workspace/test-hosts/file-editor.svelte.ts").then((module) => module.mountFileEditor(${JSON.stringify(bytes)}, "audio/wav"))`,
     );
+    const preview = page.locator(".file-preview");
+    await expect(preview.locator("h3").innerText()).resolves.toBe("Listen before exporting");
     if (playable) {
       await page.waitForFunction(() => (document.querySelector("audio")?.readyState ?? 0) >= 1);
-      // The audio preview with its players, and no note that the file cannot be played.
-      expect(await page.locator(".file-preview [role=status]").count()).toBe(0);
-      await expect(page.locator(".file-preview h3").innerText()).resolves.toBe("Listen before exporting");
+      expect(await preview.locator(".source-unplayable").count()).toBe(0);
     } else {
-      await page.waitForSelector(".file-preview [role=status]");
-      await expect(page.locator(".file-preview").innerText()).resolves.toBe(
+      await expect(preview.locator(".source-unplayable").innerText()).resolves.toBe(
         "This file cannot be played here. It can still be converted.",
       );
-      expect(await page.locator("audio").count()).toBe(0);
+      expect(await page.getByLabel("Original audio").count()).toBe(0);
     }
+    // The output section is encoded either way: its player and its exact estimate.
+    await page.waitForFunction(() =>
+      Boolean(document.querySelector<HTMLAudioElement>("[aria-label='Output audio']")?.src),
+    );
+    await expect(preview.locator(".size-comparison").innerText()).resolves.toContain(
+      `≈ ${(bytes.length / 1_024).toFixed(1)} KB`,
+    );
   });
 });

@@ -24,6 +24,8 @@ export interface GenerativeOffer<S> {
   /** The panel's scope key when the offer was made. */
   scope: string;
   reason: string;
+  /** Made on the batch: numbered status lines, the paused retry and the stop button. */
+  batch: boolean;
   mode?: EditMode;
   checking: boolean;
   error?: string;
@@ -113,9 +115,9 @@ export function createGenerativeEdits<S extends { name: string }>(state: Generat
       resumePause = end;
     });
 
-  async function offer(sources: S[], prompt: string, reason: string): Promise<void> {
+  async function offer(sources: S[], prompt: string, reason: string, batch: boolean): Promise<void> {
     const scope = host.scopeKey();
-    state.offer = { sources, prompt, scope, reason, checking: true };
+    state.offer = { sources, prompt, scope, reason, batch, checking: true };
     const current = state.offer;
     host.log("On device", M.checkingAccess);
     const signal = fresh();
@@ -152,7 +154,7 @@ export function createGenerativeEdits<S extends { name: string }>(state: Generat
   async function run(): Promise<void> {
     const current = state.offer;
     if (host.blocked() || !current || !current.mode || current.scope !== host.scopeKey()) return;
-    const { sources, prompt, mode } = current;
+    const { sources, prompt, mode, batch } = current;
     state.offer = null;
     const signal = fresh();
     state.busy = true;
@@ -161,11 +163,10 @@ export function createGenerativeEdits<S extends { name: string }>(state: Generat
     const before = host.previewCount();
     let submitted = 0;
     let problems = 0;
-    const batch = sources.length > 1;
     try {
       for (const [index, source] of sources.entries()) {
         if (state.stopRequested || signal.aborted) break;
-        const line = M.editing(index + 1, sources.length);
+        const line = M.editing(index + 1, sources.length, batch);
         state.status = line;
         try {
           let file: File;

@@ -117,7 +117,7 @@ const runEdits = `async ({ service, sizes, stopWhenPaused }) => {
     timers: { setTimeout: (fn, ms) => setTimeout(fn, ms === run.LIMIT_PAUSE_MS ? 250 : ms), clearTimeout: (t) => clearTimeout(t) },
   };
   const edits = run.createGenerativeEdits(state, host);
-  await edits.offer(sources, "Replace the sky with a sunset.", "This edit needs a cloud image model.");
+  await edits.offer(sources, "Replace the sky with a sunset.", "This edit needs a cloud image model.", sources.length > 1);
   const offered = { mode: state.offer.mode, error: state.offer.error ?? null };
   const statuses = [];
   const running = edits.run();

@@ -78,7 +78,7 @@ afterEach(() => {
 describe("the access check", () => {
   it("in the desktop build ends at the start page's JSON error, with the confirm button disabled", async () => {
     const t = setUp([startPage]);
-    await t.edits.offer(sources(1), "Replace the sky with a sunset.", "This edit needs a cloud image model.");
+    await t.edits.offer(sources(1), "Replace the sky with a sunset.", "This edit needs a cloud image model.", false);
     const offer = t.state.offer!;
     expect(offer).toMatchObject({ checking: false, reason: "This edit needs a cloud image model." });
     expect(offer.mode).toBeUndefined();
@@ -113,7 +113,7 @@ describe("the access check", () => {
     ],
   ])("an answer of %s gives %j", async (_, answer, expected) => {
     const t = setUp([answer]);
-    await t.edits.offer(sources(2), "p", "r");
+    await t.edits.offer(sources(2), "p", "r", true);
     expect(t.state.offer).toMatchObject({ checking: false, ...expected });
     if ("mode" in expected)
       expect(t.log[1]).toEqual(["On device", `Editing available (${expected.mode}). Waiting for upload confirmation.`]);
@@ -122,7 +122,7 @@ describe("the access check", () => {
   it("gives up after 5 s and leaves the time-out as the error", async () => {
     vi.useFakeTimers();
     const t = setUp([never]);
-    const done = t.edits.offer(sources(1), "p", "r");
+    const done = t.edits.offer(sources(1), "p", "r", false);
     await vi.advanceTimersByTimeAsync(4_999);
     expect(t.state.offer!.checking).toBe(true);
     await vi.advanceTimersByTimeAsync(1);
@@ -133,7 +133,7 @@ describe("the access check", () => {
   it("leaves nothing behind when the offer is cancelled while checking", async () => {
     let release: (r: Response) => void = () => {};
     const t = setUp([() => new Promise<Response>((resolve) => (release = resolve))]);
-    const done = t.edits.offer(sources(1), "p", "r");
+    const done = t.edits.offer(sources(1), "p", "r", false);
     t.edits.cancel();
     release(json({ mode: "demo" }));
     await done;
@@ -148,6 +148,7 @@ describe("the confirmation box's texts", () => {
     prompt: "p",
     scope: "a",
     reason: "r",
+    batch: n > 1,
     checking: false,
     ...fields,
   });
@@ -196,9 +197,9 @@ describe("the confirmation box's texts", () => {
 });
 
 describe("running the edits", () => {
-  const ready = async (answers: Answer[], n: number, mode = "openai") => {
+  const ready = async (answers: Answer[], n: number, mode = "openai", batch = n > 1) => {
     const t = setUp([() => json({ mode }), ...answers]);
-    await t.edits.offer(sources(n), "Replace the sky with a sunset.", "This edit needs a cloud image model.");
+    await t.edits.offer(sources(n), "Replace the sky with a sunset.", "This edit needs a cloud image model.", batch);
     return t;
   };
   const limited = () => new Response("", { status: 429 });
@@ -263,6 +264,24 @@ describe("running the edits", () => {
       { name: "photo-1.jpg", message: "The local editing server has reached its request limit." },
     ]);
     expect(single.state.message).toBe("AI edit · 0 of 1 ready");
+  });
+
+  it("numbers the image and pauses after a 429 on a batch that offers one image", async () => {
+    vi.useFakeTimers();
+    const t = await ready([limited, pngAnswer], 1, "openai", true);
+    const statuses: string[] = [];
+    const done = t.edits.run();
+    statuses.push(t.state.status);
+    await vi.advanceTimersByTimeAsync(0);
+    statuses.push(t.state.status);
+    await vi.advanceTimersByTimeAsync(LIMIT_PAUSE_MS);
+    await done;
+    expect(statuses).toEqual([
+      "Editing image 1 of 1…",
+      "Paused for the local server limit. Resuming in about a minute…",
+    ]);
+    expect(t.requests).toHaveLength(3);
+    expect([t.state.message, t.problems]).toEqual(["AI edit · 1 of 1 ready", []]);
   });
 
   it("ends the run when “Stop remaining edits” is pressed during the pause, counting the images never sent", async () => {

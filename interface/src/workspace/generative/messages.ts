@@ -15,7 +15,7 @@ export const GENERATIVE_MESSAGES = {
   stopRemaining: "Stop remaining edits",
   checkingAccess: "Checking generative edit access. Sent only a status request, without the prompt or media.",
   available: (mode: string) => `Editing available (${mode}). Waiting for upload confirmation.`,
-  editing: (k: number, n: number) => (n > 1 ? `Editing image ${k} of ${n}…` : "Editing image…"),
+  editing: (k: number, n: number, batch: boolean) => (batch ? `Editing image ${k} of ${n}…` : "Editing image…"),
   paused: "Paused for the local server limit. Resuming in about a minute…",
   unavailable: "Generative editing is unavailable.",
   limited: "The local editing server has reached its request limit.",

@@ -11,6 +11,8 @@ import type { Fetch, LogPlace } from "./image-edit-client";
 /** What the panel hands a run: its image items, its scope key, its abort signal and its lines. */
 export interface OfferContext {
   items: MediaItem[];
+  /** The panel works on the batch. */
+  batch: boolean;
   signal: AbortSignal;
   scopeKey(): string;
   announce(text: string): void;
@@ -82,7 +84,7 @@ export function createGenerativeSession(seams: SessionSeams) {
       state.message = "";
       offered.signal.addEventListener("abort", cancel, { once: true });
       const outcome = new Promise<OfferOutcome>((resolve) => (settle = resolve));
-      void edits.offer(offered.items, request, reason);
+      void edits.offer(offered.items, request, reason, offered.batch);
       return outcome;
     },
     cancel,
@@ -91,7 +93,7 @@ export function createGenerativeSession(seams: SessionSeams) {
       return state.running && batchRun;
     },
     async run() {
-      batchRun = (state.offer?.sources.length ?? 0) > 1;
+      batchRun = state.offer?.batch ?? false;
       await edits.run();
       if (state.message) finish({ message: state.message, problems: [...problems] });
     },

@@ -12,7 +12,7 @@ function session(answer: () => Response) {
     fetch: async () => answer(),
   });
   const controller = new AbortController();
-  const context = { items, signal: controller.signal, scopeKey: () => "a", announce: () => {} };
+  const context = { items, batch: false, signal: controller.signal, scopeKey: () => "a", announce: () => {} };
   return { s, log, controller, context };
 }
 

@@ -4,7 +4,7 @@ import type { MediaItem } from "../../model/media-item";
 import type { RunHooks } from "../assistant/run-records";
 import { keepLabel, keepPreviews } from "./keep";
 import { PIXEL_EDIT_TEXTS as T } from "./messages";
-import { runPixelEdit, type EditedPreview, type PixelEditOutcome, type PixelEditSeams } from "./run";
+import { runPixelEdit, type EditedPreview, type PixelEditSeams } from "./run";
 
 export interface PreviewContext extends RunHooks {
   items: MediaItem[];
@@ -18,8 +18,6 @@ export class EditedPreviews {
   busy = $state(false);
   /** The fraction done of the image being edited, while a run works. */
   progress = $state<number | undefined>();
-  /** The generative edit offered for failed cutouts, until the next run. */
-  offer = $state<PixelEditOutcome["offer"]>();
 
   constructor(
     private readonly onKeep: (files: File[]) => Promise<ReadonlySet<File>>,
@@ -35,7 +33,6 @@ export class EditedPreviews {
   /** A lighting or cutout request: earlier previews go, the new ones are offered. */
   run = async (request: { kind: "enhance" | "cutout" }, context: PreviewContext) => {
     this.discard();
-    this.offer = undefined;
     this.progress = 0;
     const hooks = {
       ...context,
@@ -51,8 +48,7 @@ export class EditedPreviews {
     this.index = 0;
     this.message = outcome.message;
     this.announcement = outcome.announcement;
-    this.offer = outcome.offer;
-    return { message: outcome.message || undefined, problems: outcome.problems };
+    return { message: outcome.message || undefined, problems: outcome.problems, offer: outcome.offer };
   };
 
   show(index: number) {

@@ -41,8 +41,8 @@ describe("EditedPreviews", () => {
     expect(revoked).toEqual(["blob:a-enhance.png"]);
     expect(previews.list.map((p) => p.file.name)).toEqual(["b-cutout.png", "c-cutout.png"]);
     expect(previews.shown?.file.name).toBe("b-cutout.png");
-    expect(previews.offer?.items.map((item) => item.id)).toEqual(["flat"]);
-    expect(answer).toEqual({ message: "2 local previews ready.", problems: [] });
+    expect(answer).toMatchObject({ message: "2 local previews ready.", problems: [] });
+    expect(answer.offer?.items.map((item) => item.id)).toEqual(["flat"]);
     previews.show(1);
     expect(previews.shown?.file.name).toBe("c-cutout.png");
   });

@@ -86,6 +86,19 @@ describe("runPixelEdit", () => {
     expect([outcome.message, outcome.announcement]).toEqual(["1 local previews ready.", ""]);
   });
 
+  it("says why when every cutout failed and nothing was made", async () => {
+    const run = hooks(false);
+    const edit = editing({ flat: new CutoutFailed() });
+    const outcome = await runPixelEdit([heldItem("flat")], "cutout", run.hooks, { edit, objectUrl: url });
+    expect(outcome.previews).toEqual([]);
+    expect(outcome.problems).toEqual([]);
+    expect(outcome.offer?.items.map((item) => item.id)).toEqual(["flat"]);
+    expect([outcome.message, outcome.announcement]).toEqual([
+      "This cutout works best with a solid background and a distinct subject.",
+      "",
+    ]);
+  });
+
   it("stops quietly when aborted, dropping the edit under way", async () => {
     const run = hooks(true);
     const edit = vi.fn(async () => {

@@ -65,7 +65,11 @@ export async function runPixelEdit(
       outcome.announcement = hooks.batch ? T.announceMany(count) : T.announceOne;
     }
   }
-  if (outcome.cutoutFailed.length > 0) outcome.offer = { items: outcome.cutoutFailed, reason: T.offerReason };
+  if (outcome.cutoutFailed.length > 0) {
+    outcome.offer = { items: outcome.cutoutFailed, reason: T.offerReason };
+    // Nothing was made: the line says why, beside the offer of the generative edit.
+    if (outcome.previews.length === 0) outcome.message = T.cutoutFailed;
+  }
   hooks.setStatus("");
   return outcome;
 }

@@ -26,6 +26,7 @@ export function mountGenerativeEdits() {
       void session
         .offerFor("Replace the sky with a sunset.", reason, {
           items,
+          batch: items.length > 1,
           signal: controller.signal,
           scopeKey: () => scope,
           announce: () => {},

@@ -68,13 +68,34 @@ describe("a trim handle under the pointer", () => {
     await page.keyboard.press("End");
     expect(await sent()).toEqual([{ end: 8.1 }, { end: 20 }]);
   });
+});
 
-  it("stores a typed 3.14159 as 3.14 and rewrites the field", async () => {
+describe("the trim number fields typed key by key", () => {
+  // The source is 20 s long with 2–8 s kept, so the start may go up to 7.99 and the end down
+  // to 2.01. Each value is typed with real keystrokes and committed with the key given.
+  it.each([
+    ["End · seconds", "12", "Enter", [{ end: 12 }], "12.00"],
+    ["End · seconds", "3.14159", "Enter", [{ end: 3.14 }], "3.14"],
+    ["End · seconds", "7.5", "Tab", [{ end: 7.5 }], "7.50"],
+    ["Start · seconds", "2.345", "Tab", [{ start: 2.35 }], "2.35"],
+    ["Start · seconds", "25", "Enter", [{ start: 7.99 }], "7.99"],
+    ["End · seconds", "30", "Enter", [{ end: 20 }], "20.00"],
+    ["End · seconds", "0", "Enter", [{ end: 2.01 }], "2.01"],
+    ["Start · seconds", "-3", "Enter", [{ start: 0 }], "0.00"],
+    ["End · seconds", "", "Tab", [], "8.00"],
+  ] as const)("%s: %j then %s", async (label, typed, commit, expected, shown) => {
     await mountPanel("mountTrimEditor()");
-    const field = page.getByLabel("End · seconds");
-    await field.fill("3.14159");
-    expect(await sent()).toEqual([{ end: 3.14 }]);
-    expect(await field.inputValue()).toBe("3.14");
+    const field = page.getByLabel(label);
+    await field.click();
+    await page.keyboard.press("ControlOrMeta+A");
+    await page.keyboard.press("Backspace");
+    await page.keyboard.type(typed, { delay: 20 });
+    // Nothing is sent and the field keeps what was typed until the value is committed.
+    expect(await sent()).toEqual([]);
+    expect(await field.inputValue()).toBe(typed);
+    await page.keyboard.press(commit);
+    expect(await sent()).toEqual(expected);
+    expect(await field.inputValue()).toBe(shown);
   });
 });
 
