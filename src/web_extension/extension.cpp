@@ -2,6 +2,7 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include "web_extension/byte_delivery.h"
+#include "web_extension/decoder_threads.h"
 #include "web_extension/encoder_timing.h"
 #include "web_extension/font_warmup.h"
 #include "web_extension/gstreamer_init.h"
@@ -15,6 +16,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtensi
   vantrel::web_extension::start_gstreamer([] {
     vantrel::web_extension::prefer_full_mp3_decoders();
     vantrel::web_extension::install_encoder_tracer();
+    vantrel::web_extension::install_decoder_tracer();
   });
   vantrel::web_extension::hold_pages_until_gstreamer_ready();
   vantrel::web_extension::install_page_reports(extension);
