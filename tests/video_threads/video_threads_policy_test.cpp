@@ -1,4 +1,4 @@
-#include "web_extension/decoder_threads_policy.h"
+#include "web_extension/video_threads_policy.h"
 
 #include <string_view>
 
@@ -36,6 +36,23 @@ TEST(DecoderMaxThreads, GivesThreadsBackOnlyToFfmpegVideoDecodersPinnedToOne) {
   for (const auto& c : cases)
     EXPECT_EQ(decoder_max_threads(c.factory, c.klass, c.max_threads, c.cores), c.expected)
         << c.factory << " max-threads " << c.max_threads << " on " << c.cores << " cores";
+}
+
+TEST(ConverterThreads, SplitsFramesOverUpToEightThreadsWhereGstreamersDefaultOneIsLeft) {
+  struct Case {
+    std::string_view factory;
+    unsigned n_threads;
+    unsigned cores;
+    std::optional<unsigned> expected;
+  } cases[] = {
+      {"videoconvert", 1, 15, 8u},           {"videoscale", 1, 4, 4u},
+      {"videoconvertscale", 1, 2, 2u},       {"videoconvert", 1, 1, std::nullopt},  // one core: one thread is right
+      {"videoconvert", 3, 15, std::nullopt},                                        // chosen by someone on purpose
+      {"audioconvert", 1, 15, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(converter_threads(c.factory, c.n_threads, c.cores), c.expected)
+        << c.factory << " n-threads " << c.n_threads << " on " << c.cores << " cores";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "web_extension/decoder_threads_policy.h"
+#include "web_extension/video_threads_policy.h"
 
 #include <algorithm>
 
@@ -14,9 +14,15 @@ std::optional<int> decoder_max_threads(std::string_view factory, std::string_vie
   if (!factory.starts_with("avdec_")) return std::nullopt;
   if (klass.find("Decoder") == std::string_view::npos || klass.find("Video") == std::string_view::npos)
     return std::nullopt;
-  if (max_threads != 1) return std::nullopt;
   int count = frame_thread_count(cores);
-  if (count == max_threads) return std::nullopt;
+  if (max_threads != 1 || count == max_threads) return std::nullopt;
+  return count;
+}
+
+std::optional<unsigned> converter_threads(std::string_view factory, unsigned n_threads, unsigned cores) {
+  if (factory != "videoconvert" && factory != "videoscale" && factory != "videoconvertscale") return std::nullopt;
+  unsigned count = std::clamp(cores, 1u, 8u);
+  if (n_threads != 1 || count == n_threads) return std::nullopt;
   return count;
 }
 
