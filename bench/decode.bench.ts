@@ -9,12 +9,12 @@
  */
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
-import { loadavg, tmpdir } from "node:os";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { repoRoot } from "../e2e/harness";
 import { openEngineWindow } from "../e2e/engine-window";
-import { median, timed } from "./measure";
+import { machineLoad, median, timed } from "./measure";
 
 const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
 const FRAMES = 300;
@@ -27,16 +27,7 @@ test("decoding 10 s 1080p H.264 and VP9: window vs ffmpeg", async () => {
     const vp9 = join(dir, "vp9-1080p-10s.webm");
     execFileSync("ffmpeg", [
       ...["-hide_banner", "-loglevel", "error", "-y", "-i", h264, "-an"],
-      ...[
-        "-c:v",
-        "libvpx-vp9",
-        "-deadline",
-        "realtime",
-        "-cpu-used",
-        "8",
-        "-row-mt",
-        "1",
-      ],
+      ...["-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1"],
       ...["-b:v", "8M", "-g", "60", vp9],
     ]);
     const clips = [
@@ -48,18 +39,7 @@ test("decoding 10 s 1080p H.264 and VP9: window vs ffmpeg", async () => {
     for (let run = 0; run < RUNS; run++) {
       clips.forEach((clip, i) =>
         native[i]!.push(
-          timed("ffmpeg", [
-            "-hide_banner",
-            "-loglevel",
-            "error",
-            "-i",
-            clip.path,
-            "-map",
-            "0:v",
-            "-f",
-            "null",
-            "-",
-          ]),
+          timed("ffmpeg", ["-hide_banner", "-loglevel", "error", "-i", clip.path, "-map", "0:v", "-f", "null", "-"]),
         ),
       );
     }
@@ -97,7 +77,7 @@ test("decoding 10 s 1080p H.264 and VP9: window vs ffmpeg", async () => {
       const theirs = median(native[i]!);
       console.log(
         `decoding 10 s 1080p ${clip.name}: window ${(mine / 1000).toFixed(2)} s, ffmpeg to null ${(theirs / 1000).toFixed(2)} s, ` +
-          `ratio ${(mine / theirs).toFixed(2)}× (goal ≤ 1.5×; load average ${load})`,
+          `ratio ${(mine / theirs).toFixed(2)}× (goal ≤ 1.5×; ${machineLoad()})`,
       );
     });
   } finally {

@@ -24,18 +24,7 @@ const clips = [
     name: "VP9 with hidden reference frames",
     file: "numbered-vp9.webm",
     format: "WebM",
-    codec: [
-      "-c:v",
-      "libvpx-vp9",
-      "-b:v",
-      "400k",
-      "-g",
-      "15",
-      "-auto-alt-ref",
-      "1",
-      "-lag-in-frames",
-      "16",
-    ],
+    codec: ["-c:v", "libvpx-vp9", "-b:v", "400k", "-g", "15", "-auto-alt-ref", "1", "-lag-in-frames", "16"],
   },
 ] as const;
 
