@@ -39,14 +39,26 @@ export async function estimateFromSections(
   if (length <= SHORT_CLIP_SECONDS) return { low: preview.bytes, high: preview.bytes, method: METHOD.shortClip };
 
   const sectionLength = settings.format === "gif" ? 1 : 0.75;
-  const held: EncodedSection[] = [preview];
+  // Which sections are measured depends only on where they start, so they are chosen first and
+  // encoded at the same time: each export spends most of its time setting up and finishing its
+  // codecs rather than on the cores. A failure is reported as the first failing one in order.
+  const ranges: Array<{ start: number; end: number }> = [];
   for (const candidate of [start, (start + end - sectionLength) / 2, end - sectionLength]) {
-    if (held.length >= MAX_SECTIONS) break;
-    if (held.some((section) => Math.abs(section.start - candidate) < sectionLength / 2)) continue;
-    const sectionEnd = Math.min(end, candidate + sectionLength);
-    const result = await encode(item, { ...settings, start: candidate, end: sectionEnd }, undefined, signal);
-    throwIfCancelled(signal);
-    held.push({ start: candidate, end: sectionEnd, bytes: result.bytes });
+    if (ranges.length + 1 >= MAX_SECTIONS) break;
+    if ([preview, ...ranges].some((section) => Math.abs(section.start - candidate) < sectionLength / 2)) continue;
+    ranges.push({ start: candidate, end: Math.min(end, candidate + sectionLength) });
+  }
+  const results = await Promise.allSettled(
+    ranges.map(async (range) => {
+      throwIfCancelled(signal); // nothing more starts once the user cancelled
+      return encode(item, { ...settings, ...range }, undefined, signal);
+    }),
+  );
+  throwIfCancelled(signal);
+  const held: EncodedSection[] = [preview];
+  for (const [i, result] of results.entries()) {
+    if (result.status === "rejected") throw result.reason;
+    held.push({ ...ranges[i]!, bytes: result.value.bytes });
   }
   const bytes = held.reduce((sum, section) => sum + section.bytes, 0);
   const seconds = held.reduce((sum, section) => sum + (section.end - section.start), 0);
