@@ -1,6 +1,6 @@
 // Decoded pictures in the real window, where the web process extension lets WebKit's video
 // decoders run several frames at once: every picture the engine's frame reader gives must still
-// be the one at its time, through B-frames (H.264) and hidden reference frames (VP9, VP8).
+// be the one at its time, through B-frames (H.264) and hidden reference frames (VP9).
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
@@ -24,35 +24,7 @@ const clips = [
     name: "VP9 with hidden reference frames",
     file: "numbered-vp9.webm",
     format: "WebM",
-    codec: [
-      "-c:v",
-      "libvpx-vp9",
-      "-b:v",
-      "400k",
-      "-g",
-      "15",
-      "-auto-alt-ref",
-      "1",
-      "-lag-in-frames",
-      "16",
-    ],
-  },
-  {
-    name: "VP8",
-    file: "numbered-vp8.webm",
-    format: "WebM",
-    codec: [
-      "-c:v",
-      "libvpx",
-      "-b:v",
-      "400k",
-      "-g",
-      "15",
-      "-auto-alt-ref",
-      "1",
-      "-lag-in-frames",
-      "16",
-    ],
+    codec: ["-c:v", "libvpx-vp9", "-b:v", "400k", "-g", "15", "-auto-alt-ref", "1", "-lag-in-frames", "16"],
   },
 ] as const;
 

@@ -27,7 +27,7 @@ std::optional<unsigned> converter_threads(std::string_view factory, unsigned n_t
 }
 
 const std::vector<DecoderPreference>& decoder_preferences() {
-  static const std::vector<DecoderPreference> preferences = {{"avdec_vp9", "vp9dec"}, {"avdec_vp8", "vp8dec"}};
+  static const std::vector<DecoderPreference> preferences = {{"avdec_vp9", "vp9dec"}};
   return preferences;
 }
 

@@ -10,9 +10,10 @@
 //   thread) do not stall the page's decode loop. With the threads back: 0.34–0.39 s.
 // - For VP9 WebKit picks libvpx's vp9dec (primary rank), which spreads only tile columns over its
 //   threads: 0.57–0.66 s whatever `threads` says. FFmpeg's frame-threaded avdec_vp9 (marginal
-//   rank, also pinned to one thread by WebKit) with threads: 0.38–0.40 s. VP8 alike, in a plain
-//   GStreamer pipeline: vp8dec 0.72 s with or without `threads`, avdec_vp8 0.70 s on one thread
-//   and 0.30 s on 16 (ffmpeg 0.31 s).
+//   rank, also pinned to one thread by WebKit) with threads: 0.38–0.40 s. VP8 stays with libvpx's
+//   vp8dec although avdec_vp8 on 16 threads decoded 2.4 times as fast in a plain pipeline: its
+//   frames leave the colour primaries "unspecified" (VP8 does not signal them), which the media
+//   toolkit refuses when they are encoded again, so a VP8 source failed to convert to MP4.
 // - Drawing a decoded VideoFrame into a canvas goes through WebKit's "video-frame-converter"
 //   pipeline (videoconvert ! videoscale), and encoding a canvas frame through the encoder bin's
 //   videoconvert and videoscale; both leave GStreamer's default `n-threads=1`. Drawing 100
