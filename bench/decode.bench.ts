@@ -69,9 +69,6 @@ test("decoding 10 s 1080p H.264 and VP9: window vs ffmpeg", async () => {
       await window.close();
     }
 
-    const load = loadavg()
-      .map((l) => l.toFixed(2))
-      .join(", ");
     clips.forEach((clip, i) => {
       const mine = median(ours[i]!);
       const theirs = median(native[i]!);
