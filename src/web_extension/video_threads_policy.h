@@ -38,8 +38,8 @@ std::optional<int> decoder_max_threads(std::string_view factory, std::string_vie
                                        unsigned cores);
 
 // The `n-threads` to give a converter or scaler element of `factory` whose `n-threads` is now
-// `n_threads`: one per core, at most 8 (the lines of one frame are split between them; more
-// threads only wait on memory), for GStreamer's default of one; any other setting stays.
+// `n_threads`: one per core, at most 8 (they split the lines of one frame; 15 threads drew no
+// faster than 4 or 8), for GStreamer's default of one; any other setting stays.
 std::optional<unsigned> converter_threads(std::string_view factory, unsigned n_threads, unsigned cores);
 
 // A decoder factory that is to be picked before another of the same format.
