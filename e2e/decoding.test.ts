@@ -75,7 +75,6 @@ describe("decoded pictures in the real window", () => {
            const picture = await reader.next();
            picture.draw(context, 0, 0, 32, 18);
            picture.release();
-           // Back from the drawn grey to the frame number (limited-range luma 16 + 2n).
            // Back from the drawn grey to the frame number (limited-range luma, 6 levels a frame).
            frames.push(Math.round((context.getImageData(16, 9, 1, 1).data[1] * 219) / 255 / 6));
          }

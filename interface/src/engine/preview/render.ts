@@ -52,5 +52,5 @@ export const renderPreview = createPreviewRenderer<HTMLCanvasElement>({
   dataUrl: readDataUrl,
   largestIcon: readIcoImage,
   toWav,
-  startEstimate: (item, settings, section, signal) => startSectionEstimate(item, settings, section, signal),
+  startEstimate: startSectionEstimate,
 });
