@@ -15,6 +15,7 @@ import { join } from "node:path";
 import { expect, test } from "vitest";
 import { repoRoot } from "../e2e/harness";
 import { openEngineWindow } from "../e2e/engine-window";
+import { machineLoad } from "./measure";
 
 const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
@@ -56,7 +57,11 @@ test("10 s 1080p to a 480 px 10 fps GIF: window vs ffmpeg", async () => {
     const decoding: number[] = [];
     try {
       for (let run = 0; run < RUNS; run++) {
-        const ms = await window.run<{ gif: number; decode: number; bytes: number }>(
+        const ms = await window.run<{
+          gif: number;
+          decode: number;
+          bytes: number;
+        }>(
           `const { exportItem } = await load("/src/engine/export-item.ts");
            const { openFrameReader } = await load("/src/engine/still/frame-reader.ts");
            const file = await fixture(args[0]);
@@ -82,7 +87,7 @@ test("10 s 1080p to a 480 px 10 fps GIF: window vs ffmpeg", async () => {
     const theirs = median(native);
     console.log(
       `GIF 1080p→480 px 10 fps: window ${(mine / 1000).toFixed(2)} s (decoding alone ${(median(decoding) / 1000).toFixed(2)} s), ` +
-        `ffmpeg two-pass ${(theirs / 1000).toFixed(2)} s, ratio ${(mine / theirs).toFixed(2)}× (goal ≤ 0.5×)`,
+        `ffmpeg two-pass ${(theirs / 1000).toFixed(2)} s, ratio ${(mine / theirs).toFixed(2)}× (goal ≤ 0.5×; ${machineLoad()})`,
     );
     expect(mine).toBeGreaterThan(0);
   } finally {

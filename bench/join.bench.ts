@@ -1,7 +1,7 @@
 /**
  * Three 10 s 720p clips (H.264 + AAC, test patterns and tones made here with Debian's ffmpeg)
  * joined into one MP4 in the real window, against ffmpeg's concat filter re-encoding the same
- * three with libx264 veryfast and AAC in the same run (goal ≤ 1.3× ffmpeg's time). The window's
+ * three with libx264 veryfast and AAC in the same run (goal ≤ 1.0× ffmpeg's time). The window's
  * side is one join, from the three files in memory to the verified output; ffmpeg's side is the
  * whole process. Median of several runs; prints the ratio.
  */
@@ -11,7 +11,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { openEngineWindow } from "../e2e/engine-window";
-import { median, timed } from "./measure";
+import { machineLoad, median, timed } from "./measure";
 
 const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
 const PATTERNS = ["testsrc2", "mandelbrot", "smptebars"];
@@ -73,7 +73,7 @@ test("three 10 s 720p clips joined to MP4: window vs ffmpeg concat", async () =>
     const mine = median(ours);
     const theirs = median(native);
     console.log(
-      `join 3 × 10 s 720p → MP4: window ${(mine / 1000).toFixed(2)} s, ffmpeg concat ${(theirs / 1000).toFixed(2)} s, ratio ${(mine / theirs).toFixed(2)}× (goal ≤ 1.3×)`,
+      `join 3 × 10 s 720p → MP4: window ${(mine / 1000).toFixed(2)} s, ffmpeg concat ${(theirs / 1000).toFixed(2)} s, ratio ${(mine / theirs).toFixed(2)}× (goal ≤ 1.0×; ${machineLoad()})`,
     );
     expect(mine).toBeGreaterThan(0);
   } finally {

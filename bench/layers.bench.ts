@@ -13,7 +13,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { openEngineWindow } from "../e2e/engine-window";
-import { median, timed } from "./measure";
+import { machineLoad, median, timed } from "./measure";
 
 const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
 
@@ -79,7 +79,7 @@ test("10 s 720p MP4 with a subtitle and a logo: window vs the same without layer
     console.log(
       `Layered 720p MP4 (logo + subtitle): window ${seconds(mine)}, without layers ${seconds(without)} ` +
         `(${(mine / without).toFixed(2)}×), ffmpeg subtitles+overlay veryfast ${seconds(theirs)}, ` +
-        `ratio ${(mine / theirs).toFixed(2)}× (goal ≤ 1.3×)`,
+        `ratio ${(mine / theirs).toFixed(2)}× (goal ≤ 1.3×; ${machineLoad()})`,
     );
     expect(mine).toBeGreaterThan(0);
   } finally {

@@ -16,7 +16,7 @@ import { join } from "node:path";
 import { expect, test } from "vitest";
 import { repoRoot } from "../e2e/harness";
 import { openEngineWindow } from "../e2e/engine-window";
-import { median, timed } from "./measure";
+import { machineLoad, median, timed } from "./measure";
 
 const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
 const QUIET_MS = 350;
@@ -88,7 +88,7 @@ test("settings change to new preview for a 10 s 1080p MP4: window vs ffmpeg on t
       `Preview 1080p 2 s section: window ${(mine / 1000).toFixed(2)} s from change to new frame on screen ` +
         `(${((mine - QUIET_MS) / 1000).toFixed(2)} s after the ${QUIET_MS} ms quiet period), ffmpeg libx264 ${(theirs / 1000).toFixed(2)} s ` +
         `at ${Math.round(bitrate / 1000)} kb/s, ratio ${(mine / theirs).toFixed(2)}× ` +
-        `(${((mine - QUIET_MS) / theirs).toFixed(2)}× without the quiet period; goal ≤ 1.5×)`,
+        `(${((mine - QUIET_MS) / theirs).toFixed(2)}× without the quiet period; goal ≤ 1.5×; ${machineLoad()})`,
     );
     expect(mine).toBeGreaterThan(0);
   } finally {

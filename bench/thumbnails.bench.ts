@@ -2,7 +2,7 @@
  * A 10-minute 1080p clip opened in the trim editor of the real window: the time from the editor's
  * mount to its eight thumbnails drawn (the 200 ms quiet period, decoding the eight frames, the
  * packed JPEG and its image decoded), against ffmpeg taking the same eight frames at 144 px wide
- * in one process (eight fast seeks) in the same run. Goal ≤ 1.5× ffmpeg's time. Median of
+ * in one process (eight fast seeks) in the same run. Goal ≤ 1.0× ffmpeg's time. Median of
  * several runs; prints the ratio.
  *
  * Also printed: the longest stretch the page's main thread was held while the eight thumbnails
@@ -19,7 +19,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { openEngineWindow } from "../e2e/engine-window";
-import { median, timed } from "./measure";
+import { machineLoad, median, timed } from "./measure";
 
 const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
 const DURATION = 600;
@@ -105,7 +105,7 @@ test("10-minute 1080p clip to eight trim thumbnails: window vs ffmpeg", async ()
     const mine = median(ours);
     const theirs = median(native);
     console.log(
-      `thumbnails of a 10-minute 1080p clip: window ${mine.toFixed(0)} ms (of which 200 ms quiet period), ffmpeg ${theirs.toFixed(0)} ms, ratio ${(mine / theirs).toFixed(2)}× (goal ≤ 1.5×)`,
+      `thumbnails of a 10-minute 1080p clip: window ${mine.toFixed(0)} ms (of which 200 ms quiet period), ffmpeg ${theirs.toFixed(0)} ms, ratio ${(mine / theirs).toFixed(2)}× (goal ≤ 1.0×; ${machineLoad()})`,
     );
     console.log(
       `longest main-thread stall: ${median(stalls.thumbnails).toFixed(0)} ms while the thumbnails load, ${median(stalls.peaks).toFixed(0)} ms while 60 s of AAC peaks load`,

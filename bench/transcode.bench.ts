@@ -1,7 +1,7 @@
 /**
  * 10 s 1080p30 H.264/AAC to 720p MP4 (H.264 2.5 Mb/s + AAC 128 kb/s) and to 720p WebM (VP9
  * 2.5 Mb/s + Opus 128 kb/s) in the real window, against ffmpeg on the same work in the same run
- * (goal ≤ 1.3× ffmpeg's time). The window's side is one call of the engine's conversion, from the
+ * (goal ≤ 1.0× ffmpeg's time). The window's side is one call of the engine's conversion, from the
  * source file in memory to the verified output; ffmpeg's side is the whole process. Median of
  * several runs; prints the ratios.
  *
@@ -14,7 +14,7 @@ import { join } from "node:path";
 import { expect, test } from "vitest";
 import { repoRoot } from "../e2e/harness";
 import { openEngineWindow } from "../e2e/engine-window";
-import { median, timed } from "./measure";
+import { machineLoad, median, timed } from "./measure";
 
 const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
 
@@ -92,7 +92,7 @@ test("10 s 1080p30 to 720p MP4 and WebM: window vs ffmpeg", async () => {
       const mine = median(ours[format]!);
       const theirs = median(native[format]!);
       console.log(
-        `transcode 1080p→720p ${format}: window ${(mine / 1000).toFixed(2)} s, ffmpeg ${(theirs / 1000).toFixed(2)} s, ratio ${(mine / theirs).toFixed(2)}× (goal ≤ 1.3×)`,
+        `transcode 1080p→720p ${format}: window ${(mine / 1000).toFixed(2)} s, ffmpeg ${(theirs / 1000).toFixed(2)} s, ratio ${(mine / theirs).toFixed(2)}× (goal ≤ 1.0×; ${machineLoad()})`,
       );
       expect(mine).toBeGreaterThan(0);
     }

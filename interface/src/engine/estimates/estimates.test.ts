@@ -134,6 +134,24 @@ describe("estimateFromSections", () => {
     });
     expect(aborting).toHaveBeenCalledTimes(1);
   });
+
+  it("encodes its sections at the same time and reports the first failing one in order", async () => {
+    const started: number[] = [];
+    let release = () => {};
+    const bothStarted = new Promise<void>((resolve) => (release = resolve));
+    const encode = vi.fn(async (_item: MediaItem, s: ItemSettings) => {
+      started.push(s.start);
+      if (started.length === 2) release();
+      await bothStarted;
+      // The later section fails first.
+      await new Promise((resolve) => setTimeout(resolve, s.start === 0 ? 20 : 0));
+      throw new Error(`section at ${s.start}`);
+    });
+    await expect(
+      estimateFromSections(item(), settings(), { start: 4, end: 6, bytes: 10 }, undefined, encode),
+    ).rejects.toThrow("section at 0");
+    expect(started).toEqual([0, 4.625]);
+  });
 });
 
 describe("formatByteSize", () => {

@@ -33,23 +33,58 @@ export async function estimateFromSections(
   signal?: AbortSignal,
   encode: SectionEncoder = dispatcher,
 ): Promise<SizeEstimate> {
+  return startSectionEstimate(item, settings, preview, signal, encode)(preview.bytes);
+}
+
+/** A measured estimate whose preview section's byte count comes later. */
+export type PendingEstimate = (previewBytes: number) => Promise<SizeEstimate>;
+
+/**
+ * `estimateFromSections` for a preview section that is still being encoded: its extra sections
+ * start now, beside it (each export spends most of its time setting up and finishing its codecs
+ * rather than on the cores), and the answer takes the preview section's bytes once known. Which
+ * sections are measured depends only on where they start, so the outcome is the same; a failure
+ * is the first failing section in order.
+ */
+export function startSectionEstimate(
+  item: MediaItem,
+  settings: ItemSettings,
+  preview: { start: number; end: number },
+  signal?: AbortSignal,
+  encode: SectionEncoder = dispatcher,
+): PendingEstimate {
   const { start } = settings;
   const end = settings.end ?? item.duration;
   const length = end - start;
-  if (length <= SHORT_CLIP_SECONDS) return { low: preview.bytes, high: preview.bytes, method: METHOD.shortClip };
+  if (length <= SHORT_CLIP_SECONDS) {
+    return async (bytes) => ({ low: bytes, high: bytes, method: METHOD.shortClip });
+  }
 
   const sectionLength = settings.format === "gif" ? 1 : 0.75;
-  const held: EncodedSection[] = [preview];
+  const ranges: Array<{ start: number; end: number }> = [];
   for (const candidate of [start, (start + end - sectionLength) / 2, end - sectionLength]) {
-    if (held.length >= MAX_SECTIONS) break;
-    if (held.some((section) => Math.abs(section.start - candidate) < sectionLength / 2)) continue;
-    const sectionEnd = Math.min(end, candidate + sectionLength);
-    const result = await encode(item, { ...settings, start: candidate, end: sectionEnd }, undefined, signal);
-    throwIfCancelled(signal);
-    held.push({ start: candidate, end: sectionEnd, bytes: result.bytes });
+    if (ranges.length + 1 >= MAX_SECTIONS) break;
+    if ([preview, ...ranges].some((section) => Math.abs(section.start - candidate) < sectionLength / 2)) continue;
+    ranges.push({ start: candidate, end: Math.min(end, candidate + sectionLength) });
   }
-  const bytes = held.reduce((sum, section) => sum + section.bytes, 0);
-  const seconds = held.reduce((sum, section) => sum + (section.end - section.start), 0);
-  const estimate = (bytes / seconds) * length;
-  return { low: estimate, high: estimate, method: measuredSections(held.length) };
+  // Settles, never rejects: nothing is left unhandled when the answer is never asked for.
+  const results = Promise.allSettled(
+    ranges.map(async (range) => {
+      throwIfCancelled(signal); // nothing more starts once the user cancelled
+      return encode(item, { ...settings, ...range }, undefined, signal);
+    }),
+  );
+  return async (previewBytes) => {
+    const settled = await results;
+    throwIfCancelled(signal);
+    const held: EncodedSection[] = [{ ...preview, bytes: previewBytes }];
+    for (const [i, result] of settled.entries()) {
+      if (result.status === "rejected") throw result.reason;
+      held.push({ ...ranges[i]!, bytes: result.value.bytes });
+    }
+    const bytes = held.reduce((sum, section) => sum + section.bytes, 0);
+    const seconds = held.reduce((sum, section) => sum + (section.end - section.start), 0);
+    const estimate = (bytes / seconds) * length;
+    return { low: estimate, high: estimate, method: measuredSections(held.length) };
+  };
 }

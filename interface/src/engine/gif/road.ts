@@ -37,7 +37,7 @@ export interface GifRoadDeps {
   yieldToEvents(): Promise<void>;
 }
 
-export const yieldToEvents = (): Promise<void> => new Promise((resolve) => setTimeout(resolve, 0));
+export { yieldToEvents } from "../yield";
 
 /** An opaque GIF's frames are flattened onto white. */
 export const OPAQUE_UNDERLAY = "#ffffff";

@@ -54,11 +54,7 @@ function fakes(patch: Partial<PreviewDeps<string>> = {}) {
     dataUrl: async (file) => `data(${file.type})`,
     largestIcon: async () => new Blob([], { type: "largest" }),
     toWav: vi.fn(async () => new Blob([], { type: "audio/wav" })),
-    estimateFromSections: vi.fn(async (_item, _s, section) => ({
-      low: section.bytes,
-      high: section.bytes,
-      method: "sections",
-    })),
+    startEstimate: vi.fn(() => async (bytes: number) => ({ low: bytes, high: bytes, method: "sections" })),
     ...patch,
   };
   return { deps, exportItem, render: createPreviewRenderer(deps) };

@@ -1,7 +1,7 @@
 // `renderPreview` over the engine's own dispatcher, drawing, codecs and toolkit.
 import type { CanvasFormat } from "../../model/formats.ts";
 import { convertWithToolkit, cancelOnAbort } from "../conversion/index.ts";
-import { estimateFromSections } from "../estimates/index.ts";
+import { startSectionEstimate } from "../estimates/index.ts";
 import { exportItem } from "../export-item.ts";
 import { readIcoImage } from "../ico/index.ts";
 import {
@@ -52,5 +52,5 @@ export const renderPreview = createPreviewRenderer<HTMLCanvasElement>({
   dataUrl: readDataUrl,
   largestIcon: readIcoImage,
   toWav,
-  estimateFromSections,
+  startEstimate: startSectionEstimate,
 });

@@ -2,9 +2,9 @@
 // the export, shown beside the source frame at the preview position, with a size estimate.
 import { isImageFormat } from "../../model/formats.ts";
 import type { ItemSettings, MediaItem } from "../../model/media-item.ts";
-import type { PreviewResult, SizeEstimate } from "../../model/records.ts";
+import type { PreviewResult } from "../../model/records.ts";
 import { throwIfCancelled, abortError } from "../cancel.ts";
-import type { EncodedSection, SectionEncoder } from "../estimates/index.ts";
+import type { PendingEstimate, SectionEncoder } from "../estimates/index.ts";
 import { stillFrameTime } from "../frame-time.ts";
 import { gifFrameRate } from "../gif/index.ts";
 import { isImageSequence, sequenceFrameTimes } from "../sequence/index.ts";
@@ -35,12 +35,8 @@ export interface PreviewDeps<Picture = HTMLCanvasElement> {
   largestIcon(file: Blob): Promise<Blob>;
   /** An Opus section decoded once more into a WAV file of `length` seconds, which the web view can play. */
   toWav(file: Blob, length: number, signal?: AbortSignal): Promise<Blob>;
-  estimateFromSections(
-    item: MediaItem,
-    settings: ItemSettings,
-    section: EncodedSection,
-    signal?: AbortSignal,
-  ): Promise<SizeEstimate>;
+  /** The measured estimate around a section that is being encoded (`startSectionEstimate`). */
+  startEstimate(item: MediaItem, settings: ItemSettings, section: Section, signal?: AbortSignal): PendingEstimate;
 }
 
 const AUDIO_FORMATS = new Set(["wav", "m4a", "ogg", "mp3"]);
@@ -74,10 +70,11 @@ export function createPreviewRenderer<Picture>(deps: PreviewDeps<Picture>) {
 
   async function audioPreview(item: MediaItem, settings: ItemSettings, position: number, signal?: AbortSignal) {
     const section = audioSection(selectionOf(item, settings), position);
+    const estimating = deps.startEstimate(item, settings, section, signal);
     const encoded = await encodeSection(item, settings, section, signal);
     const ogg = settings.format === "ogg";
     const clip = ogg ? await deps.toWav(encoded.blob, section.end - section.start, signal) : encoded.blob;
-    const estimate = await deps.estimateFromSections(item, settings, { ...section, bytes: encoded.bytes }, signal);
+    const estimate = await estimating(encoded.bytes);
     return { clip, ...section, note: ogg ? MSG.opusNote : MSG.audioNote, estimate };
   }
 
@@ -110,6 +107,7 @@ export function createPreviewRenderer<Picture>(deps: PreviewDeps<Picture>) {
   async function gifPreview(item: MediaItem, settings: ItemSettings, position: number, signal?: AbortSignal) {
     const selection = selectionOf(item, settings);
     const section = gifSection(selection, position, gifFrameRate(settings));
+    const estimating = deps.startEstimate(item, settings, section, signal);
     const encoded = await encodeSection(item, settings, section, signal);
     const still = await encodeSection(
       item,
@@ -118,19 +116,20 @@ export function createPreviewRenderer<Picture>(deps: PreviewDeps<Picture>) {
       signal,
     );
     const output = await deps.pngDataUrl(await deps.decodeImage(still.blob));
-    const estimate = await deps.estimateFromSections(item, settings, { ...section, bytes: encoded.bytes }, signal);
+    const estimate = await estimating(encoded.bytes);
     return { output, clip: encoded.blob, ...section, estimate };
   }
 
   async function videoPreview(item: MediaItem, settings: ItemSettings, position: number, signal?: AbortSignal) {
     const section = videoSection(selectionOf(item, settings), position);
+    const estimating = deps.startEstimate(item, settings, section, signal);
     const encoded = await encodeSection(item, settings, section, signal);
     const length = section.end - section.start;
     const [output, estimate] = await Promise.all([
       deps
         .sourceFrame(clipOf(item, settings, encoded.blob, length), position - section.start)
         .then((frame) => deps.pngDataUrl(frame)),
-      deps.estimateFromSections(item, settings, { ...section, bytes: encoded.bytes }, signal),
+      estimating(encoded.bytes),
     ]);
     return { output, clip: encoded.blob, ...section, estimate };
   }
@@ -163,15 +162,20 @@ export function createPreviewRenderer<Picture>(deps: PreviewDeps<Picture>) {
     if (item.kind === "video" && isImageFormat(settings.format) && !isImageSequence(item, settings)) {
       position = stillFrameTime(item, settings);
     }
+    // The source frame and the output are independent: the output's encode starts beside it. A
+    // source frame that cannot be taken still fails the preview, whatever the output does.
+    const building = build(item, settings, position, signal).then(
+      (built) => ({ built }),
+      (error: unknown) => ({ error }),
+    );
     const original = await originalOf(item, position);
     throwIfCancelled(signal);
-    try {
-      const built = await build(item, settings, position, signal);
+    const outcome = await building;
+    if ("built" in outcome) {
       throwIfCancelled(signal);
-      return { original, ...built };
-    } catch (error) {
-      if (signal?.aborted) throw abortError();
-      return { original, error: errorForm(error) };
+      return { original, ...outcome.built };
     }
+    if (signal?.aborted) throw abortError();
+    return { original, error: errorForm(outcome.error) };
   };
 }

@@ -4,6 +4,7 @@
 import { ALL_FORMATS, AudioSampleSink, BlobSource, Input, type AudioSample } from "mediabunny";
 import type { MediaItem } from "../../model/media-item";
 import { context2d, createCanvas, openFrameReader, releaseCanvas } from "../still/index.ts";
+import { yieldToEvents } from "../yield";
 import { SOURCE_CONTEXT_MESSAGES as MSG } from "./messages";
 import { CELL, FRAME_WIDTH, PEAK_BUCKETS, THUMBNAIL_CELLS, THUMBNAIL_QUALITY } from "./meta";
 import { addBlockPeaks, blockPeak, isSampledSpan, sampledPeakTimes, thumbnailTimes, type AudioBlock } from "./peaks";
@@ -29,8 +30,6 @@ export type ContextItem = Pick<
 export function checkNotAborted(signal?: AbortSignal): void {
   if (signal?.aborted) throw new DOMException(MSG.aborted, "AbortError");
 }
-
-const yieldToPage = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 async function thumbnails(item: ContextItem, from: number, to: number, signal?: AbortSignal): Promise<SourceContext> {
   const canvas = createCanvas(CELL.width * THUMBNAIL_CELLS, CELL.height);
@@ -58,7 +57,7 @@ async function thumbnails(item: ContextItem, from: number, to: number, signal?: 
       } finally {
         picture.release();
       }
-      await yieldToPage();
+      await yieldToEvents();
     }
     return { kind: "thumbnails", dataUrl: canvas.toDataURL("image/jpeg", THUMBNAIL_QUALITY), start: from, end: to };
   } finally {
@@ -105,7 +104,7 @@ async function waveform(item: ContextItem, from: number, to: number, signal?: Ab
         } finally {
           sample.close();
         }
-        if (++count % 64 === 0) await yieldToPage();
+        if (++count % 64 === 0) await yieldToEvents();
       }
     }
     checkNotAborted(signal);
