@@ -150,7 +150,8 @@ describe("GIF output in the real window", () => {
     );
     const path = join(dir, "slides.gif");
     writeFileSync(path, Buffer.from(answer.data, "base64"));
-    expect(answer.duration).toBeCloseTo(3.13, 9);
+    // The images' own seconds, while the frame delays below are rounded to hundredths.
+    expect(answer.duration).toBeCloseTo(3.125, 9);
 
     const { info, frames } = inspect(path);
     expect(frames).toEqual(["480 360 100", "480 360 13", "480 360 200"]);
