@@ -1,1 +1,1 @@
-export { FramePlayer, MAX_FRAME_WIDTH } from "./player.ts";
+export { FramePlayer } from "./player.ts";

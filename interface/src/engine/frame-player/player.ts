@@ -3,20 +3,18 @@
 // clips, this program's own H.264 outputs of them: MEDIA_ERR_DECODE "Failed to send data for
 // decoding") that the engine's decoder reads fine. This player offers the few members of a video
 // element that the preview's playback uses, keeps time on the wall clock and draws the newest
-// decoded frame that is due; it has no sound.
-import { CanvasSink, type InputVideoTrack, type WrappedCanvas } from "mediabunny";
+// decoded frame that is due; it has no sound. Frames are drawn straight into the caller's
+// canvas, with no canvas of their own in between.
+import { VideoSampleSink, type InputVideoTrack, type VideoSample } from "mediabunny";
 import { openInput } from "../probe.ts";
 import { PlaybackClock } from "./clock.ts";
-
-/** Frames are decoded at most this wide, as the preview's canvases are drawn. */
-export const MAX_FRAME_WIDTH = 1280;
 
 export class FramePlayer {
   readonly videoWidth: number;
   readonly videoHeight: number;
   private readonly clock: PlaybackClock;
-  private shown: WrappedCanvas | null = null;
-  private frames: AsyncGenerator<WrappedCanvas, void, unknown> | null = null;
+  private shown: VideoSample | null = null;
+  private frames: AsyncGenerator<VideoSample, void, unknown> | null = null;
   private run = 0;
   private ready: Promise<void> = Promise.resolve();
   private closed = false;
@@ -24,7 +22,7 @@ export class FramePlayer {
 
   private constructor(
     private readonly input: ReturnType<typeof openInput>,
-    private readonly sink: CanvasSink,
+    private readonly sink: VideoSampleSink,
     private readonly start: number,
     duration: number,
     size: { width: number; height: number },
@@ -50,10 +48,8 @@ export class FramePlayer {
         track.getFirstTimestamp(),
         track.computeDuration(),
       ]);
-      const scale = Math.min(1, MAX_FRAME_WIDTH / Math.max(1, width));
-      const size = { width: Math.max(2, Math.round(width * scale)), height: Math.max(2, Math.round(height * scale)) };
-      const sink = new CanvasSink(track, { ...size, fit: "fill" });
-      return new FramePlayer(input, sink, first, Math.max(0, end - first), size);
+      const sink = new VideoSampleSink(track);
+      return new FramePlayer(input, sink, first, Math.max(0, end - first), { width, height });
     } catch (error) {
       input.dispose();
       throw error;
@@ -89,9 +85,9 @@ export class FramePlayer {
     this.clock.stop();
   }
 
-  /** Draws the frame due now, scaled to the canvas. */
-  draw(context: CanvasRenderingContext2D, width: number, height: number): void {
-    if (this.shown) context.drawImage(this.shown.canvas, 0, 0, width, height);
+  /** Draws the frame due now over the whole canvas, turned as the track says. */
+  draw(context: CanvasRenderingContext2D): void {
+    this.shown?.drawWithFit(context, { fit: "fill" });
   }
 
   close(): void {
@@ -100,14 +96,20 @@ export class FramePlayer {
     this.run += 1;
     this.clock.stop();
     void this.frames?.return(undefined);
+    this.show(null);
     this.input.dispose();
+  }
+
+  private show(sample: VideoSample | null): void {
+    this.shown?.close();
+    this.shown = sample;
   }
 
   // Decodes from `seconds` on, handing over each frame when the clock reaches it.
   private restart(seconds: number): void {
     const run = ++this.run;
     void this.frames?.return(undefined);
-    this.frames = this.sink.canvases(this.start + seconds);
+    this.frames = this.sink.samples(this.start + seconds);
     this.seeking = true;
     let settle = () => {};
     this.ready = new Promise((resolve) => (settle = resolve));
@@ -117,13 +119,16 @@ export class FramePlayer {
     });
   }
 
-  private async pump(run: number, frames: AsyncGenerator<WrappedCanvas>, onFirst: () => void): Promise<void> {
+  private async pump(run: number, frames: AsyncGenerator<VideoSample>, onFirst: () => void): Promise<void> {
     let first = true;
     try {
       for await (const frame of frames) {
-        if (run !== this.run) return;
+        if (run !== this.run) {
+          frame.close();
+          return;
+        }
         if (first) {
-          this.shown = frame;
+          this.show(frame);
           first = false;
           onFirst();
           continue;
@@ -131,8 +136,11 @@ export class FramePlayer {
         while (run === this.run && frame.timestamp - this.start > this.clock.time) {
           await new Promise((resolve) => setTimeout(resolve, 4));
         }
-        if (run !== this.run) return;
-        this.shown = frame;
+        if (run !== this.run) {
+          frame.close();
+          return;
+        }
+        this.show(frame);
       }
     } catch {
       // A frame that does not decode ends the playback where it is.
