@@ -13,8 +13,10 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
   CAMERA,
   PHONE,
+  TITLED,
   frameAt,
   makeCameraMedia,
+  makeTitledClip,
   rmse,
   videoPackets,
 } from "./camera-media";
@@ -26,6 +28,7 @@ let window: EngineWindow;
 beforeAll(async () => {
   dir = mkdtempSync(join(tmpdir(), "vantrel-camera-e2e-"));
   makeCameraMedia(dir);
+  makeTitledClip(dir);
   window = await openEngineWindow({ fixtures: dir });
 }, 180_000);
 
@@ -43,6 +46,7 @@ async function exportTrim(
   format: "mp4" | "webm",
   start: number,
   end: number,
+  bitrate = BITRATE,
 ): Promise<string> {
   const answer = await window.run<{ data: string }>(
     `const { probeMedia } = await load("/src/engine/probe.ts");
@@ -54,7 +58,7 @@ async function exportTrim(
      const item = {
        id: "camera", name: file.name, kind: "video", inputFormat: probe.inputFormat, file, duration: probe.duration,
        width: video.width, height: video.height, frameRate: video.frameRate, videoBitrate: video.bitrate,
-       audio: true, audioRate: audio.sampleRate, audioChannels: audio.channels, audioBitrate: audio.bitrate,
+       audio: !!audio, audioRate: audio?.sampleRate, audioChannels: audio?.channels, audioBitrate: audio?.bitrate,
        cursor: args[2], status: "Ready", progress: 0,
      };
      const settings = {
@@ -63,7 +67,7 @@ async function exportTrim(
      };
      const result = await exportItem(item, settings);
      return { data: await base64(result.blob) };`,
-    [`/@fs${dir}/${name}`, format, start, end, BITRATE],
+    [`/@fs${dir}/${name}`, format, start, end, bitrate],
   );
   const path = join(dir, `trim-${++outputs}.${format}`);
   writeFileSync(path, Buffer.from(answer.data, "base64"));
@@ -122,4 +126,14 @@ describe("trims that start between two frames", () => {
       expect(onStart).toBeLessThan(0.1);
     },
   );
+});
+
+describe("the check of an output's bitrate", () => {
+  it("passes a still title card that needs far fewer bits than asked", async () => {
+    // The whole clip averages several Mb/s; its first seconds hold one flat colour.
+    const path = await exportTrim(TITLED.name, "mp4", 0, 2, 8_000_000);
+    const packets = videoPackets(path);
+    expect(packets.bitrate).toBeLessThan(2_000_000);
+    expect(Math.abs(packets.seconds - 2)).toBeLessThanOrEqual(1 / 30 + 1e-3);
+  });
 });

@@ -14,6 +14,7 @@ export const CAMERA = {
   rate: 30000 / 1001,
 } as const;
 export const PHONE = { name: "Phone portrait.mp4", seconds: 6 } as const;
+export const TITLED = { name: "Titled 1080p.mp4", titleSeconds: 3 } as const;
 
 /**
  * A 12 s 1080p H.264 High clip at 29.97 fps with B-frames and a 250-frame GOP and 44.1 kHz AAC,
@@ -69,6 +70,29 @@ export function makeCameraMedia(dir: string): void {
     "-metadata:s:v:0",
     "rotate=90",
     join(dir, PHONE.name),
+  ]);
+}
+
+/** A 9 s 1080p clip whose first 3 s are a still title card (one flat colour), then testsrc2. */
+export function makeTitledClip(dir: string): void {
+  ffmpeg([
+    ...[
+      "-f",
+      "lavfi",
+      "-i",
+      `color=c=0x3060a0:s=1920x1080:r=30:d=${TITLED.titleSeconds}`,
+    ],
+    ...["-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=6"],
+    ...[
+      "-filter_complex",
+      "[0:v][1:v]concat=n=2:v=1[v]",
+      "-map",
+      "[v]",
+      "-pix_fmt",
+      "yuv420p",
+    ],
+    ...["-c:v", "libx264", "-preset", "veryfast", "-b:v", "8M", "-g", "250"],
+    join(dir, TITLED.name),
   ]);
 }
 

@@ -21,7 +21,14 @@ import { CONVERSION_MESSAGES as MSG, cannotExportTracks, durationMismatch } from
 import { validateConversionJob } from "./job.ts";
 import { openInput, probeMedia, verifyDecodes } from "../probe.ts";
 import { SCALED_ENCODER_MARK, encodersScaleFrames, isPureScale, scaleNextEncoder } from "../webkit-fixes/index.ts";
-import { checkPicture, firstFrameThumbnail, pictureDifference, thumbnailOf, type Thumbnail } from "./picture-check.ts";
+import {
+  bitrateIn,
+  checkPicture,
+  firstFrameThumbnail,
+  pictureDifference,
+  thumbnailOf,
+  type Thumbnail,
+} from "./picture-check.ts";
 import { alignedTrimStart } from "./trim-start.ts";
 
 export type Progress = (fraction: number) => void;
@@ -157,13 +164,13 @@ export async function convertWithToolkit(
       const aligned = await alignedTrimStart(sourceTrack, job.start);
       if (aligned < (trim.end ?? sourceDuration)) trim.start = aligned;
       if (job.videoBitrate !== undefined) {
-        const [stats, width, height] = await Promise.all([
-          sourceTrack.computePacketStats().catch(() => null),
+        const [bitrate, width, height] = await Promise.all([
+          bitrateIn(sourceTrack, trim.start, trim.end ?? sourceDuration).catch(() => undefined),
           sourceTrack.getDisplayWidth(),
           sourceTrack.getDisplayHeight(),
         ]);
         sourceVideo = { width, height };
-        if (stats && Number.isFinite(stats.averageBitrate)) sourceVideo.bitrate = stats.averageBitrate;
+        if (bitrate !== undefined && Number.isFinite(bitrate)) sourceVideo.bitrate = bitrate;
       }
       // The first frame the encoder is given, to compare the output's first frame with.
       video.process = (sample) => {

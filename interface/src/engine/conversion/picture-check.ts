@@ -4,7 +4,7 @@
 // facts catch it: the first output frame against the first frame handed to the encoder (small
 // thumbnails, so encoding noise does not count), and the video bitrate against what the request
 // and the source's own detail allow.
-import { VideoSampleSink, type VideoSample } from "mediabunny";
+import { EncodedPacketSink, VideoSampleSink, type InputVideoTrack, type VideoSample } from "mediabunny";
 import { CONVERSION_MESSAGES as MSG } from "./messages.ts";
 import { withInput } from "../probe.ts";
 
@@ -51,8 +51,8 @@ export interface BitrateFacts {
 
 /**
  * The bitrate an output can be expected to reach: the request, or less when the source itself
- * holds less detail (its bitrate per pixel, at the output's size; never scaled up). Simple
- * pictures need few bits whatever was asked.
+ * holds less detail in the kept range (its bitrate per pixel, at the output's size; never scaled
+ * up). Simple pictures need few bits whatever was asked.
  */
 export function expectedBitrate({ requested, source, output }: BitrateFacts): number {
   if (!source?.bitrate || !(source.width > 0 && source.height > 0)) return requested;
@@ -75,6 +75,20 @@ export function checkPicture(facts: PictureFacts): void {
   if (facts.measured !== undefined && facts.measured < expectedBitrate(facts) * MIN_BITRATE_SHARE) {
     throw new Error(MSG.bitrateShortfall);
   }
+}
+
+/** The source video's bitrate over the frames that begin in `start` … `end`, from its packets' sizes. */
+export async function bitrateIn(track: InputVideoTrack, start: number, end: number): Promise<number | undefined> {
+  if (!(end > start)) return undefined;
+  const sink = new EncodedPacketSink(track);
+  const first = await sink.getKeyPacket(start, { metadataOnly: true });
+  let bytes = 0;
+  // Packets come in decode order: reordered frames may stand a little past the end.
+  for await (const packet of sink.packets(first ?? undefined, undefined, { metadataOnly: true })) {
+    if (packet.timestamp > end + 1) break;
+    if (packet.timestamp >= start && packet.timestamp < end) bytes += packet.byteLength;
+  }
+  return (bytes * 8) / (end - start);
 }
 
 /** The thumbnail of an output's first decoded video frame, or nothing when it has no video. */
