@@ -44,6 +44,24 @@ describe("the frame player", () => {
     expect(seen.atEnd[1]).toBeCloseTo(1, 1);
   });
 
+  it("plays unmuted with the engine's decoded sound, and pauses and closes it", async () => {
+    const seen = await page.evaluate(async () => {
+      const w = window as unknown as EngineWindow;
+      const { FramePlayer } = await w.load("/src/engine/frame-player/index.ts");
+      const player = await FramePlayer.open(await w.fixture("vp9-opus.webm"));
+      player.muted = false;
+      await player.play();
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      const time = player.currentTime;
+      player.pause();
+      player.muted = true;
+      player.close();
+      return { time, muted: player.muted };
+    });
+    expect(seen.time).toBeGreaterThan(0.3);
+    expect(seen.muted).toBe(true);
+  });
+
   it("has nothing to play for a file without video", async () => {
     const player = await page.evaluate(async () => {
       const w = window as unknown as EngineWindow;

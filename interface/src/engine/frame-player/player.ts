@@ -3,11 +3,13 @@
 // clips, this program's own H.264 outputs of them: MEDIA_ERR_DECODE "Failed to send data for
 // decoding") that the engine's decoder reads fine. This player offers the few members of a video
 // element that the preview's playback uses, keeps time on the wall clock and draws the newest
-// decoded frame that is due; it has no sound. Frames are drawn straight into the caller's
-// canvas, with no canvas of their own in between.
+// decoded frame that is due; its sound, while not muted, is decoded by the engine too and played
+// through Web Audio (sound.ts). Frames are drawn straight into the caller's canvas, with no canvas
+// of their own in between.
 import { VideoSampleSink, type InputVideoTrack, type VideoSample } from "mediabunny";
 import { openInput } from "../probe.ts";
 import { PlaybackClock } from "./clock.ts";
+import { ClipSound } from "./sound.ts";
 
 export class FramePlayer {
   readonly videoWidth: number;
@@ -18,6 +20,8 @@ export class FramePlayer {
   private run = 0;
   private ready: Promise<void> = Promise.resolve();
   private closed = false;
+  private isMuted = true;
+  private sound: Promise<ClipSound | null> | null = null;
   seeking = false;
 
   private constructor(
@@ -62,6 +66,17 @@ export class FramePlayer {
   set currentTime(seconds: number) {
     this.clock.seek(seconds);
     this.restart(this.clock.time);
+    this.followSound();
+  }
+  /** Like a video element's: the sound is decoded only once the player is unmuted. */
+  get muted(): boolean {
+    return this.isMuted;
+  }
+  set muted(muted: boolean) {
+    if (muted === this.isMuted) return;
+    this.isMuted = muted;
+    if (!muted) this.sound ??= ClipSound.open(this.input, this.start).catch(() => null);
+    this.followSound();
   }
   get paused(): boolean {
     return this.clock.paused;
@@ -78,11 +93,14 @@ export class FramePlayer {
   async play(): Promise<void> {
     if (this.clock.ended) this.currentTime = 0;
     await this.ready;
-    if (!this.closed) this.clock.start();
+    if (this.closed) return;
+    this.clock.start();
+    this.followSound();
   }
 
   pause(): void {
     this.clock.stop();
+    this.followSound();
   }
 
   /** Draws the frame due now over the whole canvas, turned as the track says. */
@@ -97,7 +115,21 @@ export class FramePlayer {
     this.clock.stop();
     void this.frames?.return(undefined);
     this.show(null);
+    void this.sound?.then((sound) => sound?.close());
     this.input.dispose();
+  }
+
+  // The sound plays while the clock runs and the player is not muted, from the clock's time.
+  private followSound(): void {
+    const sound = this.sound;
+    if (!sound) return;
+    const play = !this.isMuted && !this.clock.paused && !this.closed;
+    const at = this.clock.time;
+    void sound.then((ready) => {
+      if (!ready || sound !== this.sound) return;
+      if (play && !this.closed) ready.start(at);
+      else ready.stop();
+    });
   }
 
   private show(sample: VideoSample | null): void {
