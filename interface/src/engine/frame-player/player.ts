@@ -84,10 +84,6 @@ export class FramePlayer {
   get ended(): boolean {
     return this.clock.ended;
   }
-  /** Whether a frame has been decoded and can be drawn. */
-  get readyState(): number {
-    return this.shown ? 2 : 0;
-  }
 
   /** Starts the clock once the frame at the current position is decoded. */
   async play(): Promise<void> {
