@@ -37,8 +37,7 @@ GstPadProbeReturn on_encoder_input(GstPad*, GstPadProbeInfo* info, gpointer data
   }
   GstEvent* event = gst_pad_probe_info_get_event(info);
   if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
-  auto timing = table().peek(key);
-  auto rate = timing ? frame_rate_for(timing->duration_us) : std::nullopt;
+  auto rate = frame_rate_for(table().typical_duration(key));
   if (!rate) return GST_PAD_PROBE_OK;
   GstCaps* caps = nullptr;
   gst_event_parse_caps(event, &caps);

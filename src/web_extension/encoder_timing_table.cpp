@@ -1,7 +1,9 @@
 #include "web_extension/encoder_timing_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 namespace vantrel::web_extension {
 
@@ -56,6 +58,24 @@ std::optional<FrameTiming> EncoderTimingTable::peek(std::uint32_t key) const {
   auto found = frames_.find(key);
   if (found == frames_.end() || found->second.empty()) return std::nullopt;
   return found->second.front();
+}
+
+std::int64_t EncoderTimingTable::typical_duration(std::uint32_t key) const {
+  constexpr std::size_t kLookahead = 9;
+  std::vector<std::int64_t> durations;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = frames_.find(key);
+    if (found == frames_.end()) return 0;
+    for (const auto& timing : found->second) {
+      if (durations.size() == kLookahead) break;
+      if (timing.duration_us > 0) durations.push_back(timing.duration_us);
+    }
+  }
+  if (durations.empty()) return 0;
+  auto middle = durations.begin() + static_cast<std::ptrdiff_t>(durations.size() / 2);
+  std::nth_element(durations.begin(), middle, durations.end());
+  return *middle;
 }
 
 std::optional<std::pair<int, int>> frame_rate_for(std::int64_t duration_us) {

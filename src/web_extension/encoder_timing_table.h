@@ -37,6 +37,10 @@ class EncoderTimingTable {
   std::optional<FrameTiming> take(std::uint32_t key);
   // The timing of the next frame of `key`, left in its queue.
   std::optional<FrameTiming> peek(std::uint32_t key) const;
+  // The median duration of the next few queued frames of `key` (0 when none is known). The first
+  // frame alone can mislead: a trim that starts inside a source frame keeps only its last
+  // microseconds.
+  std::int64_t typical_duration(std::uint32_t key) const;
 
  private:
   mutable std::mutex mutex_;

@@ -60,6 +60,20 @@ TEST(EncoderTimingTable, KeepsUnreadQueuesBounded) {
   EXPECT_EQ(table.take(1)->timestamp_us, 10);  // the oldest were dropped
 }
 
+TEST(EncoderTimingTable, TakesTheTypicalDurationOfTheQueuedFramesNotTheFirstAlone) {
+  EncoderTimingTable table;
+  table.configure(1);
+  EXPECT_EQ(table.typical_duration(1), 0);
+  EXPECT_EQ(table.typical_duration(2), 0);  // never configured
+  // A trim that starts 35 µs before a frame boundary: a sliver, then whole 29.97 fps frames.
+  table.frame(1, 0, 35);
+  EXPECT_EQ(table.typical_duration(1), 35);  // all that is known yet
+  table.frame(1, 35, 33'367);
+  table.frame(1, 33'402, 33'367);
+  EXPECT_EQ(table.typical_duration(1), 33'367);
+  EXPECT_EQ(table.peek(1)->duration_us, 35);  // nothing was taken
+}
+
 TEST(FrameRateFor, SnapsMicrosecondDurationsToUsualRates) {
   using Rate = std::pair<int, int>;
   EXPECT_EQ(frame_rate_for(33'333), Rate(30, 1));

@@ -72,6 +72,24 @@ describe("patchSettings", () => {
       { resizeMode: "width", width: 1000 },
     ],
     ["MP4 for an even still keeps original mode", still(1000, 500), { format: "mp4" }, { resizeMode: "original" }],
+    [
+      "MP4 for a 1512 × 2016 phone photo: scaled into the video canvas as a join would be",
+      still(1512, 2016),
+      { format: "mp4" },
+      { resizeMode: "width", width: 1254 },
+    ],
+    [
+      "WebM for a 4000 × 3000 photo stays within 2 megapixels",
+      still(4000, 3000),
+      { format: "webm" },
+      { resizeMode: "width", width: 1672 },
+    ],
+    [
+      "MP4 for a 4K video keeps original mode",
+      video(3840, 2160, { resizeMode: "original" }),
+      { format: "mp4" },
+      { resizeMode: "original" },
+    ],
     ["ICO is always one still", video(640, 480, { imageMode: "sequence" }), { format: "ico" }, { imageMode: "single" }],
   ])("%s", (_name, item, patch, expected) => {
     expect(patchSettings(item, patch)).toMatchObject(expected);

@@ -4,6 +4,7 @@
 // settings (trim, layers, joins, durations, image options) are fields of the same patch.
 
 import { outputDimensions } from "../engine/estimates";
+import { automaticCanvas, validateJoinFrame } from "../engine/joins/index.ts";
 import { SETTING_LIMITS } from "../model/defaults";
 import type { ItemSettings, MediaItem } from "../model/media-item";
 import { clearResult, type RevokeUrl } from "./item";
@@ -17,7 +18,7 @@ export interface FrameSize {
 
 type PatchItem = Pick<
   MediaItem,
-  "kind" | "width" | "height" | "settings" | "sourceId" | "audioBitrate" | "videoBitrate"
+  "kind" | "inputFormat" | "width" | "height" | "settings" | "sourceId" | "audioBitrate" | "videoBitrate"
 >;
 
 const isVideoFormat = (format: string) => format === "mp4" || format === "webm";
@@ -46,6 +47,37 @@ export function gifWidthLimit(sourceWidth: number, sourceHeight: number): number
   const { gifMaxWidth, gifMaxHeight } = SETTING_LIMITS;
   const byHeight = sourceWidth > 0 && sourceHeight > 0 ? (gifMaxHeight * sourceWidth) / sourceHeight : Infinity;
   return Math.max(2, Math.floor(Math.min(gifMaxWidth, byHeight)));
+}
+
+/**
+ * The width an "original"-size video output of `item` needs, or undefined when its own size
+ * will do. Video sides are even; a still or a GIF also becomes video on the join canvas, at most
+ * 1,920 px a side and 2 megapixels, so a 1512 × 2016 phone photo is scaled into it (1254 px wide,
+ * as a join of it would be) rather than refused.
+ */
+function videoWidthFor(item: PatchItem): number | undefined {
+  const onCanvas = item.kind === "image" || item.inputFormat === "GIF";
+  if (onCanvas && item.width > 0 && item.height > 0) {
+    const fitted = automaticCanvas(item, false);
+    if (fitted.width < item.width || fitted.height < item.height) {
+      // The height follows the width rounded to an even number, which may pass the pixel limit.
+      const heightOf = (width: number) => Math.max(2, roundHalfUp((width * item.height) / item.width / 2) * 2);
+      let width = fitted.width;
+      while (width > 2 && !fits({ width, height: heightOf(width) })) width -= 2;
+      return width;
+    }
+  }
+  if (item.width % 2 !== 0 || item.height % 2 !== 0) return Math.max(2, Math.floor(item.width / 2) * 2);
+  return undefined;
+}
+
+function fits(frame: FrameSize): boolean {
+  try {
+    validateJoinFrame(frame, false);
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 /** The item's settings with `patch` merged in, by the merge rules of the workspace. */
@@ -83,13 +115,12 @@ export function patchSettings(item: PatchItem, patch: SettingsPatch, frame?: Fra
     next.mute = true;
   }
 
-  if (
-    (patch.format === "mp4" || patch.format === "webm") &&
-    next.resizeMode === "original" &&
-    (item.width % 2 !== 0 || item.height % 2 !== 0)
-  ) {
-    next.resizeMode = "width";
-    next.width = Math.max(2, Math.floor(item.width / 2) * 2);
+  if ((patch.format === "mp4" || patch.format === "webm") && next.resizeMode === "original") {
+    const width = videoWidthFor(item);
+    if (width !== undefined) {
+      next.resizeMode = "width";
+      next.width = width;
+    }
   }
   return next;
 }

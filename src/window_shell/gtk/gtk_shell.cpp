@@ -182,6 +182,12 @@ WebKitWebView* GtkShell::new_web_view() {
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager", content,
                                    "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
+  // WebKitGTK 2.50 now and then kills its web process while the preview redraws canvases with
+  // video frames every animation frame: a bounds trap (SIGILL) in one priority queue of its Skia
+  // GPU code, hit on the compositor thread or on the main thread under the accelerated canvas
+  // backend, and the page reloads with the user's work gone. The page's 2D canvases are drawn in
+  // memory instead, where the engine reads most of them back anyway.
+  webkit_settings_set_enable_2d_canvas_acceleration(webkit_web_view_get_settings(view), FALSE);
   return view;
 }
 

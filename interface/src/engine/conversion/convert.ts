@@ -23,6 +23,15 @@ import { infoList, withInfoList } from "./wav-info.ts";
 import { openInput, probeMedia, verifyDecodes } from "../probe.ts";
 import { mediaDuration } from "../media-duration.ts";
 import { SCALED_ENCODER_MARK, encodersScaleFrames, isPureScale, scaleNextEncoder } from "../webkit-fixes/index.ts";
+import {
+  bitrateIn,
+  checkPicture,
+  firstFrameThumbnail,
+  pictureDifference,
+  thumbnailOf,
+  type Thumbnail,
+} from "./picture-check.ts";
+import { alignedTrimStart } from "./trim-start.ts";
 
 export type Progress = (fraction: number) => void;
 /** Called once with the running conversion; the caller may cancel it through it. */
@@ -133,6 +142,8 @@ export async function convertWithToolkit(
   let withdrawScale = () => {};
   let bytes: ArrayBuffer | null;
   let sourceDuration: number;
+  let sourceVideo: { bitrate?: number; width: number; height: number } | undefined;
+  let firstFrame: Thumbnail | undefined;
   try {
     const videoTracks = await input.getVideoTracks();
     const audioTracks = await input.getAudioTracks();
@@ -150,6 +161,31 @@ export async function convertWithToolkit(
     // Always cut at the source's end: an encoder's end padding lies beyond it (see mediaDuration).
     const trim = { start: job.start, end: Math.min(job.end ?? sourceDuration, sourceDuration) };
     const video = videoOptions(job, audioOnly);
+    const sourceTrack = audioOnly ? undefined : videoTracks[0];
+    if (sourceTrack) {
+      const aligned = await alignedTrimStart(sourceTrack, job.start);
+      if (aligned < (trim.end ?? sourceDuration)) trim.start = aligned;
+      if (job.videoBitrate !== undefined) {
+        const [bitrate, width, height] = await Promise.all([
+          bitrateIn(sourceTrack, trim.start, trim.end ?? sourceDuration).catch(() => undefined),
+          sourceTrack.getDisplayWidth(),
+          sourceTrack.getDisplayHeight(),
+        ]);
+        sourceVideo = { width, height };
+        if (bitrate !== undefined && Number.isFinite(bitrate)) sourceVideo.bitrate = bitrate;
+      }
+      // The first frame the encoder is given, to compare the output's first frame with.
+      video.process = (sample) => {
+        if (!firstFrame) {
+          try {
+            firstFrame = thumbnailOf(sample);
+          } catch {
+            // Not drawable here: the picture is then not compared.
+          }
+        }
+        return sample;
+      };
+    }
     if (!audioOnly && videoTracks[0] && (await scalesInEncoder(videoTracks[0], job))) {
       // The encoder scales the decoded frames itself (see encoder-scaling.ts).
       const source = { width: await videoTracks[0].getCodedWidth(), height: await videoTracks[0].getCodedHeight() };
@@ -207,6 +243,17 @@ export async function convertWithToolkit(
   const decoded = await verifyDecodes(blob);
   const expected = expectedDuration(job, sourceDuration);
   checkOutput(job, output, expected);
+  const outputVideo = output.tracks.find((t) => t.type === "video");
+  if (outputVideo?.width && outputVideo.height) {
+    const outputFirst = firstFrame ? await firstFrameThumbnail(blob) : undefined;
+    checkPicture({
+      requested: job.videoBitrate ?? Infinity,
+      source: sourceVideo,
+      output: { width: outputVideo.width, height: outputVideo.height },
+      measured: job.videoBitrate !== undefined ? outputVideo.bitrate : undefined,
+      difference: firstFrame && outputFirst ? pictureDifference(firstFrame, outputFirst) : undefined,
+    });
+  }
 
   return {
     blob,

@@ -22,6 +22,8 @@ export const CONVERSION_MESSAGES = {
   sampleRateMismatch: "Output sample rate does not match request.",
   widthMismatch: "Output width does not match requested width.",
   heightMismatch: "Output height does not match requested height.",
+  pictureMismatch: "Output picture does not match the source; the encoder did not keep it.",
+  bitrateShortfall: "Output video bitrate is far below the requested bitrate.",
   toolkitCancelled: "Conversion has been canceled.",
 } as const;
 

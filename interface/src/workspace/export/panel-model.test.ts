@@ -154,6 +154,19 @@ describe("the panel's audio and video controls", () => {
     );
     expect(model.containerHint).toMatch(/displayed output codec\. Some original containers cannot be exported here\./);
   });
+
+  it.each([
+    ["mp4", ["Original QuickTime File Format output is unavailable here; MP4 was selected instead."]],
+    ["gif", []],
+    ["png", []],
+  ])("shows the container notice of a QuickTime source only while the output is a video (%s)", (format, notices) => {
+    const mov = video({
+      inputFormat: "QuickTime File Format",
+      videoFormatNotice: "Original QuickTime File Format output is unavailable here; MP4 was selected instead.",
+      settings: { format: format as ItemSettings["format"] },
+    });
+    expect(panelModel([mov], editor).notices).toEqual(notices);
+  });
 });
 
 describe("the format's own options", () => {

@@ -309,6 +309,8 @@ export interface PanelContext {
   combined?: boolean;
 }
 
+const VIDEO_CONTAINERS = new Set<string>(["mp4", "webm"]);
+
 /** Everything the panel shows under "Output type", for its targets and shown settings. */
 export function panelModel(targets: readonly Target[], context: PanelContext): PanelModel {
   const shown = targets[0]?.settings;
@@ -318,7 +320,15 @@ export function panelModel(targets: readonly Target[], context: PanelContext): P
   const allVideos = all((item) => item.kind === "video");
   const model: PanelModel = {
     mp3Note: common === "mp3",
-    notices: [...new Set(targets.map((item) => item.videoFormatNotice).filter((text): text is string => !!text))],
+    // The notices tell which video container replaced the source's: they hold while the output is a video.
+    notices: [
+      ...new Set(
+        targets
+          .filter((item) => VIDEO_CONTAINERS.has(item.settings.format))
+          .map((item) => item.videoFormatNotice)
+          .filter((text): text is string => !!text),
+      ),
+    ],
     kindHint: formatHint(targets),
     imageOptions: null,
     formatOptions: { kind: "none" },

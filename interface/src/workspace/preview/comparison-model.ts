@@ -13,6 +13,30 @@ export const MAX_ZOOM = 4;
 export const KEY_PAN_PX = 32;
 /** Playback re-seeks the output when it drifts further than this from the source. */
 export const RESYNC_SECONDS = 0.1;
+/** A playing player whose position has not moved for this long has stalled. */
+export const STALL_MS = 2_500;
+
+/** Where a playing player's position last moved, to tell a stalled player. */
+export interface StallMark {
+  time: number;
+  since: number;
+}
+
+/**
+ * Whether a playing player at `time` has stalled, updating `mark` (a player that is paused,
+ * seeking or ended is never stalled and starts a new mark).
+ */
+export function hasStalled(mark: StallMark, time: number, now: number, running: boolean): boolean {
+  if (!running || time !== mark.time) {
+    mark.time = time;
+    mark.since = now;
+    return false;
+  }
+  if (now - mark.since < STALL_MS) return false;
+  mark.since = now;
+  return true;
+}
+
 /** Canvases of playing videos are at most this wide. */
 export const CANVAS_MAX_WIDTH = 1280;
 

@@ -6,6 +6,7 @@ import {
   captionOf,
   clampPan,
   dividerAt,
+  hasStalled,
   keyPan,
   needsResync,
   panBounds,
@@ -98,6 +99,17 @@ describe("playback rules", () => {
     const section = { start: 2, end: 4 };
     expect([3.95, 3.9, 3, 1].map((cursor) => playbackStart(cursor, section))).toEqual([2, 2, 3, 2]);
     expect(playbackStart(3.89, section)).toBe(3.89);
+  });
+
+  it("tells a player stalled when its position holds for 2.5 s while it runs", () => {
+    const mark = { time: -1, since: 0 };
+    expect(hasStalled(mark, 0.4, 1_000, true)).toBe(false); // first look
+    expect(hasStalled(mark, 0.4, 3_400, true)).toBe(false);
+    expect(hasStalled(mark, 0.4, 3_500, true)).toBe(true);
+    expect(hasStalled(mark, 0.4, 4_000, true)).toBe(false); // told once, then counted again
+    expect(hasStalled(mark, 0.4, 9_000, false)).toBe(false); // paused or seeking: never
+    expect(hasStalled(mark, 0.4, 11_000, true)).toBe(false);
+    expect(hasStalled(mark, 0.5, 14_000, true)).toBe(false); // it moved
   });
 
   it("re-seeks the output only beyond 0.1 s of drift", () => {

@@ -1,0 +1,1 @@
+export { FramePlayer } from "./player.ts";
