@@ -24,11 +24,15 @@ test("60 s stereo 44.1 kHz to 128 kb/s MP3: window vs lame", async () => {
     const wav = join(dir, "music.wav");
     execFileSync(
       "sox",
-      `-n -r 44100 -c 2 -b 16 ${wav} synth 60 sine 440 sine 660 synth pinknoise mix gain -6`.split(" "),
+      `-n -r 44100 -c 2 -b 16 ${wav} synth 60 sine 440 sine 660 synth pinknoise mix gain -6`.split(
+        " ",
+      ),
     );
     const native: number[] = [];
     for (let run = 0; run < RUNS; run++)
-      native.push(timed("lame", `--quiet --cbr -b 128 ${wav} ${dir}/lame.mp3`.split(" ")));
+      native.push(
+        timed("lame", `--quiet --cbr -b 128 ${wav} ${dir}/lame.mp3`.split(" ")),
+      );
 
     const window = await openEngineWindow({ fixtures: dir });
     const ours: number[] = [];
