@@ -24,15 +24,11 @@ test("60 s stereo 44.1 kHz to 128 kb/s MP3: window vs lame", async () => {
     const wav = join(dir, "music.wav");
     execFileSync(
       "sox",
-      `-n -r 44100 -c 2 -b 16 ${wav} synth 60 sine 440 sine 660 synth pinknoise mix gain -6`.split(
-        " ",
-      ),
+      `-n -r 44100 -c 2 -b 16 ${wav} synth 60 sine 440 sine 660 synth pinknoise mix gain -6`.split(" "),
     );
     const native: number[] = [];
     for (let run = 0; run < RUNS; run++)
-      native.push(
-        timed("lame", `--quiet --cbr -b 128 ${wav} ${dir}/lame.mp3`.split(" ")),
-      );
+      native.push(timed("lame", `--quiet --cbr -b 128 ${wav} ${dir}/lame.mp3`.split(" ")));
 
     const window = await openEngineWindow({ fixtures: dir });
     const ours: number[] = [];
@@ -77,13 +73,14 @@ test("60 s stereo 44.1 kHz to 128 kb/s MP3: window vs lame", async () => {
     const mine = median(ours);
     const theirs = median(native);
     const seconds = (values: number[]) => (median(values) / 1000).toFixed(2);
+    const load = loadavg()
+      .map((average) => average.toFixed(2))
+      .join(", ");
     console.log(
       `mp3 60 s stereo 128 kb/s: window ${(mine / 1000).toFixed(2)} s (${bytes} bytes; to the first block ${seconds(before)} s, ` +
         `LAME worker from first to last block ${seconds(worker)} s, after the last block ${seconds(after)} s), ` +
         `lame ${(theirs / 1000).toFixed(2)} s (${statSync(join(dir, "lame.mp3")).size} bytes), ratio ${(mine / theirs).toFixed(2)}× (goal ≤ 1.5×); ` +
-        `load ${loadavg()
-          .map((load) => load.toFixed(2))
-          .join(", ")}`,
+        `load ${load}`,
     );
     expect(mine).toBeGreaterThan(0);
   } finally {
