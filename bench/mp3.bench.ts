@@ -10,11 +10,11 @@
  */
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, statSync } from "node:fs";
-import { loadavg, tmpdir } from "node:os";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { openEngineWindow } from "../e2e/engine-window";
-import { median, timed } from "./measure";
+import { machineLoad, median, timed } from "./measure";
 
 const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
 
@@ -73,14 +73,11 @@ test("60 s stereo 44.1 kHz to 128 kb/s MP3: window vs lame", async () => {
     const mine = median(ours);
     const theirs = median(native);
     const seconds = (values: number[]) => (median(values) / 1000).toFixed(2);
-    const load = loadavg()
-      .map((average) => average.toFixed(2))
-      .join(", ");
     console.log(
       `mp3 60 s stereo 128 kb/s: window ${(mine / 1000).toFixed(2)} s (${bytes} bytes; to the first block ${seconds(before)} s, ` +
         `LAME worker from first to last block ${seconds(worker)} s, after the last block ${seconds(after)} s), ` +
         `lame ${(theirs / 1000).toFixed(2)} s (${statSync(join(dir, "lame.mp3")).size} bytes), ratio ${(mine / theirs).toFixed(2)}× (goal ≤ 1.5×); ` +
-        `load ${load}`,
+        machineLoad(),
     );
     expect(mine).toBeGreaterThan(0);
   } finally {
