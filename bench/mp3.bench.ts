@@ -1,10 +1,12 @@
 /**
  * 60 s of stereo 44.1 kHz audio (a WAV made by sox at run time: two sine tones under pink noise)
  * to a 128 kb/s constant-bitrate MP3 in the real window, against the lame command-line encoder
- * on the same file in the same run (goal ≤ 2× lame's time). The window's side is one MP3 export
+ * on the same file in the same run (goal ≤ 1.5× lame's time). The window's side is one MP3 export
  * through the engine's dispatcher, from the WAV in memory to the checked MP3: decoding, rendering,
- * the LAME worker and the final decode; the worker's own share is printed beside it. lame's side
- * is the whole process. Median of several runs; prints the ratio.
+ * the LAME worker and the final decode. Beside it the three stretches it is made of: up to the
+ * first encoded block (decoding and rendering, with the worker starting meanwhile), the worker
+ * from the first to the last block, and after it (Info frame, tags, the final decode). lame's
+ * side is the whole process. Median of several runs; prints the ratio and the load it ran under.
  */
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, statSync } from "node:fs";
@@ -12,7 +14,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { openEngineWindow } from "../e2e/engine-window";
-import { median, timed } from "./measure";
+import { machineLoad, median, timed } from "./measure";
 
 const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
 
@@ -30,13 +32,17 @@ test("60 s stereo 44.1 kHz to 128 kb/s MP3: window vs lame", async () => {
 
     const window = await openEngineWindow({ fixtures: dir });
     const ours: number[] = [];
+    const before: number[] = [];
     const worker: number[] = [];
+    const after: number[] = [];
     let bytes = 0;
     try {
       for (let run = 0; run < RUNS; run++) {
         const answer = await window.run<{
           total: number;
+          before: number;
           worker: number;
+          after: number;
           bytes: number;
         }>(
           `const { exportItem } = await load("/src/engine/export-item.ts");
@@ -44,17 +50,21 @@ test("60 s stereo 44.1 kHz to 128 kb/s MP3: window vs lame", async () => {
            const item = { id: "bench", name: file.name, file, kind: "audio", inputFormat: "WAVE", width: 0, height: 0,
              duration: 60, audio: true, audioRate: 44100, audioChannels: 2 };
            let encodingFrom = 0;
+           let encodedAt = 0;
            const started = performance.now();
            const { blob } = await exportItem(item, { format: "mp3", start: 0, end: 60, audioBitrate: 128000 }, (p) => {
              if (!encodingFrom) encodingFrom = performance.now();
-             if (p === 1) window.__encodedAt = performance.now();
+             if (p === 1) encodedAt = performance.now();
            });
-           const total = performance.now() - started;
-           return { total, worker: window.__encodedAt - encodingFrom, bytes: blob.size };`,
+           const done = performance.now();
+           return { total: done - started, before: encodingFrom - started, worker: encodedAt - encodingFrom,
+             after: done - encodedAt, bytes: blob.size };`,
           [`/@fs${wav}`],
         );
         ours.push(answer.total);
+        before.push(answer.before);
         worker.push(answer.worker);
+        after.push(answer.after);
         bytes = answer.bytes;
       }
     } finally {
@@ -62,9 +72,12 @@ test("60 s stereo 44.1 kHz to 128 kb/s MP3: window vs lame", async () => {
     }
     const mine = median(ours);
     const theirs = median(native);
+    const seconds = (values: number[]) => (median(values) / 1000).toFixed(2);
     console.log(
-      `mp3 60 s stereo 128 kb/s: window ${(mine / 1000).toFixed(2)} s (${bytes} bytes; LAME worker from first to last block ${(median(worker) / 1000).toFixed(2)} s), ` +
-        `lame ${(theirs / 1000).toFixed(2)} s (${statSync(join(dir, "lame.mp3")).size} bytes), ratio ${(mine / theirs).toFixed(2)}× (goal ≤ 2×)`,
+      `mp3 60 s stereo 128 kb/s: window ${(mine / 1000).toFixed(2)} s (${bytes} bytes; to the first block ${seconds(before)} s, ` +
+        `LAME worker from first to last block ${seconds(worker)} s, after the last block ${seconds(after)} s), ` +
+        `lame ${(theirs / 1000).toFixed(2)} s (${statSync(join(dir, "lame.mp3")).size} bytes), ratio ${(mine / theirs).toFixed(2)}× (goal ≤ 1.5×); ` +
+        machineLoad(),
     );
     expect(mine).toBeGreaterThan(0);
   } finally {

@@ -35,14 +35,20 @@ const decoded = (fields: Partial<DecodedAudio> = {}): DecodedAudio => ({
   ...fields,
 });
 
-/** Web audio and worker stand-ins: the source decodes as `source`, the MP3 as `check`. */
+/**
+ * Web audio and worker stand-ins: the source decodes as `source`, the MP3 as `check`. `events`
+ * lists the steps in the order they began.
+ */
 function fakes(source: Partial<DecodedAudio> = {}, check: Partial<DecodedAudio> = { duration: 10.03, length: 1 }) {
   const decodes: Array<[Blob, number]> = [];
   const renders: RenderRequest[] = [];
   const requests: Mp3EncodeRequest[] = [];
+  const events: string[] = [];
+  const workers: Array<{ encoded: boolean; discarded: boolean }> = [];
   const deps: Mp3Deps = {
     audio: {
       decode: vi.fn(async (file: Blob, rate: number) => {
+        events.push("decode");
         decodes.push([file, rate]);
         return decodes.length === 1 ? decoded(source) : decoded(check);
       }),
@@ -51,14 +57,28 @@ function fakes(source: Partial<DecodedAudio> = {}, check: Partial<DecodedAudio> 
         return { getChannelData: () => new Float32Array(4) };
       }),
     },
-    runWorker: vi.fn(async (request: Mp3EncodeRequest, progress: (p: number) => void) => {
-      requests.push(request);
-      progress(1);
-      return new Uint8Array([0xff, 0xfb, 0x90]).buffer;
+    startWorker: vi.fn(() => {
+      events.push("worker");
+      const worker = { encoded: false, discarded: false };
+      workers.push(worker);
+      return {
+        async encode(request: Mp3EncodeRequest, progress: (p: number) => void) {
+          worker.encoded = true;
+          requests.push(request);
+          progress(1);
+          return new Uint8Array([0xff, 0xfb, 0x90]).buffer;
+        },
+        discard: () => {
+          if (!worker.encoded) worker.discarded = true;
+        },
+      };
     }),
-    readTags: vi.fn(async () => ({})),
+    readTags: vi.fn(async () => {
+      events.push("tags");
+      return {};
+    }),
   };
-  return { deps, decodes, renders, requests };
+  return { deps, decodes, renders, requests, events, workers };
 }
 
 describe("MP3 bitrate and rate rules", () => {
@@ -85,7 +105,7 @@ describe("MP3 bitrate and rate rules", () => {
 
 describe("encodeMp3", () => {
   it("decodes, renders the selection at the output rate and channels, encodes, and checks the result", async () => {
-    const { deps, decodes, renders, requests } = fakes({ sampleRate: 96_000 }, { duration: 5.5, length: 1 });
+    const { deps, decodes, renders, requests, events } = fakes({ sampleRate: 96_000 }, { duration: 5.5, length: 1 });
     const progress: number[] = [];
     const result = await encodeMp3(
       item({ audioRate: 96_000 }),
@@ -103,6 +123,8 @@ describe("encodeMp3", () => {
     expect(requests[0]).toMatchObject({ rate: 48_000, bitrate: 128 });
     expect(requests[0]!.channels).toHaveLength(1);
     expect(progress).toEqual([1]);
+    // The worker loads its encoder, and the tags are read, while the source decodes.
+    expect(events).toEqual(["worker", "tags", "decode", "decode"]);
   });
 
   const long = item({ duration: 301 });
@@ -133,17 +155,20 @@ describe("encodeMp3", () => {
     ],
   ];
   it.each(refusals)("refuses %s", async (_name, source, fields, decodedFields, message) => {
-    const { deps } = fakes(decodedFields);
+    const { deps, requests, workers } = fakes(decodedFields);
     await expect(encodeMp3(source, settings(fields), source.file, () => {}, undefined, deps)).rejects.toThrow(message);
-    expect(deps.runWorker).not.toHaveBeenCalled();
+    expect(requests).toEqual([]);
+    // A worker started for a refusal found after decoding is ended with it.
+    expect(workers.every((worker) => worker.discarded)).toBe(true);
   });
 
-  it("refuses a long source before decoding", async () => {
+  it("refuses a long source before decoding or starting the worker", async () => {
     const { deps } = fakes();
     await expect(
       encodeMp3(item({ duration: 301 }), settings({ end: 1 }), item().file, () => {}, undefined, deps),
     ).rejects.toThrow(MP3_MESSAGES.sourceTooLarge);
     expect(deps.audio.decode).not.toHaveBeenCalled();
+    expect(deps.startWorker).not.toHaveBeenCalled();
   });
 
   it.each<[string, MediaItem, Partial<ItemSettings>]>([
@@ -190,9 +215,9 @@ describe("encodeMp3", () => {
     );
   });
 
-  it("a cancel while decoding fails with AbortError: Aborted before rendering", async () => {
+  it("a cancel while decoding fails with AbortError: Aborted before rendering, and ends the worker", async () => {
     const controller = new AbortController();
-    const { deps } = fakes();
+    const { deps, workers } = fakes();
     deps.audio.decode = vi.fn(async () => {
       controller.abort();
       return decoded();
@@ -202,6 +227,7 @@ describe("encodeMp3", () => {
       message: "Aborted",
     });
     expect(deps.audio.render).not.toHaveBeenCalled();
+    expect(workers).toEqual([{ encoded: false, discarded: true }]);
   });
 });
 

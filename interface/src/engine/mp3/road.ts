@@ -9,7 +9,13 @@ import { abortError } from "../cancel.ts";
 import { roadUnavailable } from "../messages.ts";
 import { audioBitrateFor } from "../estimates/index.ts";
 import { withInput } from "../probe.ts";
-import { MP3_BITRATES, MP3_WORKER_MESSAGES, runMp3Worker, type Mp3Bitrate } from "../../workers/mp3/index.ts";
+import {
+  MP3_BITRATES,
+  MP3_WORKER_MESSAGES,
+  startMp3Worker,
+  type Mp3Bitrate,
+  type Mp3Worker,
+} from "../../workers/mp3/index.ts";
 import { MP3_MESSAGES } from "./messages.ts";
 import {
   MP3_FALLBACK_RATE,
@@ -25,14 +31,15 @@ import { id3v2Tag } from "./id3-tag.ts";
 
 export interface Mp3Deps {
   audio: Mp3Audio;
-  runWorker: typeof runMp3Worker;
+  /** Starts the worker that will encode the rendered samples. */
+  startWorker(): Mp3Worker;
   /** The tags and pictures that the toolkit reads in a source file. */
   readTags(file: Blob): Promise<MetadataTags>;
 }
 
 const browserDeps: Mp3Deps = {
   audio: webAudio,
-  runWorker: runMp3Worker,
+  startWorker: () => startMp3Worker(),
   readTags: (file) => withInput(file, (input) => input.getMetadataTags()),
 };
 
@@ -100,29 +107,36 @@ export async function encodeMp3(
     throw new Error(MP3_MESSAGES.trimRange);
   }
 
-  const decoded = checked(await deps.audio.decode(source, decodeRate(item)), signal);
-  const channels = settings.audioChannels ?? decoded.numberOfChannels;
-  if (channels !== 1 && channels !== 2) throw new Error(MP3_MESSAGES.channels);
-  const rate = mp3Rate(settings, item.audioRate ?? decoded.sampleRate);
-  const bitrate = mp3Bitrate(audioBitrateFor(item, settings));
-  if (rate < MP3_LOW_RATE && bitrate > MP3_LOW_RATE_MAX_BITRATE) throw new Error(MP3_MESSAGES.lowRateBitrate);
-  const length = end - start;
-  const frames = Math.ceil(length * rate);
-  if (frames * channels > MP3_LIMITS.maxPcmSamples) throw new Error(MP3_MESSAGES.pcmLimit);
+  // LAME loads in its worker, and the toolkit reads the tags, while the source decodes. The item's
+  // own file holds the tags, also when `source` is a mix made from it; tags that cannot be read
+  // leave the MP3 without them rather than without sound.
+  const worker = deps.startWorker();
+  const tags = deps.readTags(item.file).catch(() => ({}));
+  try {
+    const decoded = checked(await deps.audio.decode(source, decodeRate(item)), signal);
+    const channels = settings.audioChannels ?? decoded.numberOfChannels;
+    if (channels !== 1 && channels !== 2) throw new Error(MP3_MESSAGES.channels);
+    const rate = mp3Rate(settings, item.audioRate ?? decoded.sampleRate);
+    const bitrate = mp3Bitrate(audioBitrateFor(item, settings));
+    if (rate < MP3_LOW_RATE && bitrate > MP3_LOW_RATE_MAX_BITRATE) throw new Error(MP3_MESSAGES.lowRateBitrate);
+    const length = end - start;
+    const frames = Math.ceil(length * rate);
+    if (frames * channels > MP3_LIMITS.maxPcmSamples) throw new Error(MP3_MESSAGES.pcmLimit);
 
-  const rendered = checked(await deps.audio.render(decoded, { channels, frames, rate, start, length }), signal);
-  const planes: ArrayBuffer[] = [];
-  for (let c = 0; c < channels; c++) planes.push(rendered.getChannelData(c).slice().buffer);
-  const bytes = checked(await deps.runWorker({ rate, bitrate, channels: planes }, progress, signal), signal);
-  // The item's own file holds the tags, also when `source` is a mix made from it. Tags that
-  // cannot be read leave the MP3 without them rather than without sound.
-  const tags = checked(await deps.readTags(item.file).catch(() => ({})), signal);
-  const blob = new Blob([id3v2Tag(tags), bytes], { type: "audio/mpeg" });
+    const rendered = checked(await deps.audio.render(decoded, { channels, frames, rate, start, length }), signal);
+    const planes: ArrayBuffer[] = [];
+    for (let c = 0; c < channels; c++) planes.push(rendered.getChannelData(c).slice().buffer);
+    const bytes = checked(await worker.encode({ rate, bitrate, channels: planes }, progress, signal), signal);
+    const blob = new Blob([id3v2Tag(checked(await tags, signal)), bytes], { type: "audio/mpeg" });
 
-  const check = checked(await deps.audio.decode(blob, rate), signal);
-  if (check.length === 0 || Math.abs(check.duration - length) > MP3_LIMITS.durationTolerance)
-    throw new Error(MP3_MESSAGES.verifyFailed);
-  return { blob, bytes: blob.size };
+    const check = checked(await deps.audio.decode(blob, rate), signal);
+    if (check.length === 0 || Math.abs(check.duration - length) > MP3_LIMITS.durationTolerance)
+      throw new Error(MP3_MESSAGES.verifyFailed);
+    return { blob, bytes: blob.size };
+  } finally {
+    // A refusal or cancel before the samples were handed over still ends the worker.
+    worker.discard();
+  }
 }
 
 export interface Mp3RoadDeps extends Partial<Mp3Deps> {

@@ -3,7 +3,7 @@ import type { WorkerJobDeps } from "../../job";
 import { fakeWorkerDeps, type FakeWorker } from "../../testing/fake-worker";
 import { MP3_WORKER_MESSAGES as M } from "../shared/messages";
 import type { Mp3EncodeRequest } from "../shared/protocol";
-import { runMp3Worker } from "./client";
+import { runMp3Worker, startMp3Worker } from "./client";
 
 let workers: FakeWorker[];
 let deps: WorkerJobDeps;
@@ -102,5 +102,29 @@ describe("runMp3Worker", () => {
     await expect(bytes).rejects.toMatchObject({ name: "AbortError", message: M.aborted });
     expect(workers[1]!.terminated).toBe(true);
     expect(vi.getTimerCount()).toBe(0);
+  });
+});
+
+describe("startMp3Worker", () => {
+  it("a worker that fails while it loads, before its job is posted, fails the job at once", async () => {
+    const started = startMp3Worker(deps);
+    workers[0]!.emit("error", { message: "Uncaught SyntaxError" });
+    await expect(started.encode(request(), () => {})).rejects.toThrow("Uncaught SyntaxError");
+    expect(workers[0]!.terminated).toBe(true);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it("discard ends a worker whose job never came, and leaves a running job alone", async () => {
+    const unused = startMp3Worker(deps);
+    unused.discard();
+    expect(workers[0]!.terminated).toBe(true);
+    expect(workers[0]!.posted).toEqual([]);
+
+    const used = startMp3Worker(deps);
+    const bytes = used.encode(request(), () => {});
+    used.discard();
+    expect(workers[1]!.terminated).toBe(false);
+    workers[1]!.emit("message", { data: { bytes: new ArrayBuffer(2) } });
+    expect((await bytes).byteLength).toBe(2);
   });
 });

@@ -1,12 +1,70 @@
-// The page side of the MP3 worker: one new module worker per job.
+// The page side of the MP3 worker: one new module worker per job. The worker can be started
+// ahead of its job, so that LAME loads and compiles while the page is still decoding the source.
 import { failureFromText } from "../../failure-text";
-import { runWorkerJob, timerDeps, type WorkerJobDeps } from "../../job";
+import { runWorkerJob, timerDeps, type JobWorker, type WorkerJobDeps } from "../../job";
 import { MP3_WORKER_MESSAGES } from "../shared/messages";
 import { MP3_WORKER, type Mp3EncodeRequest, type Mp3WorkerMessage } from "../shared/protocol";
 
 const browserMp3Deps: WorkerJobDeps = timerDeps(
   () => new Worker(new URL("../worker/worker.ts", import.meta.url), { type: "module" }),
 );
+
+/** A started MP3 worker that waits for its one job. */
+export interface Mp3Worker {
+  /** Encodes the request: the MP3 bytes, or a failure with the worker's text. Call once. */
+  encode(request: Mp3EncodeRequest, onProgress: (fraction: number) => void, signal?: AbortSignal): Promise<ArrayBuffer>;
+  /** Ends the worker when its job never came; nothing once `encode` was called. */
+  discard(): void;
+}
+
+/**
+ * The worker with its error events kept from the start: one that fails while it loads, before
+ * the job listens, still fails the job instead of leaving it to the time-out.
+ */
+function keepingEarlyErrors(worker: JobWorker): JobWorker {
+  const early: ErrorEvent[] = [];
+  worker.addEventListener("error", (event) => early.push(event));
+  return {
+    postMessage: (message, transfer) => worker.postMessage(message, transfer),
+    terminate: () => worker.terminate(),
+    addEventListener(type: "message" | "error", listener: (event: never) => void) {
+      worker.addEventListener(type as "message", listener as (event: MessageEvent) => void);
+      if (type === "error") for (const event of early) (listener as (event: ErrorEvent) => void)(event);
+    },
+  };
+}
+
+export function startMp3Worker(deps: WorkerJobDeps = browserMp3Deps): Mp3Worker {
+  const worker = keepingEarlyErrors(deps.createWorker());
+  let claimed = false;
+  return {
+    encode(request, onProgress, signal) {
+      claimed = true;
+      return runWorkerJob<ArrayBuffer>(
+        {
+          request,
+          transfer: [...request.channels],
+          signal,
+          timeoutMs: MP3_WORKER.timeoutMs,
+          messages: MP3_WORKER_MESSAGES,
+          onMessage(data) {
+            const message = data as Mp3WorkerMessage;
+            if ("error" in message) throw failureFromText(message.error);
+            if ("bytes" in message) return { result: message.bytes };
+            onProgress(message.progress);
+            return undefined;
+          },
+        },
+        { ...deps, createWorker: () => worker },
+      );
+    },
+    discard() {
+      if (claimed) return;
+      claimed = true;
+      worker.terminate();
+    },
+  };
+}
 
 /** Encodes the request in a new worker: the MP3 bytes, or a failure with the worker's text. */
 export function runMp3Worker(
@@ -15,21 +73,5 @@ export function runMp3Worker(
   signal?: AbortSignal,
   deps: WorkerJobDeps = browserMp3Deps,
 ): Promise<ArrayBuffer> {
-  return runWorkerJob<ArrayBuffer>(
-    {
-      request,
-      transfer: [...request.channels],
-      signal,
-      timeoutMs: MP3_WORKER.timeoutMs,
-      messages: MP3_WORKER_MESSAGES,
-      onMessage(data) {
-        const message = data as Mp3WorkerMessage;
-        if ("error" in message) throw failureFromText(message.error);
-        if ("bytes" in message) return { result: message.bytes };
-        onProgress(message.progress);
-        return undefined;
-      },
-    },
-    deps,
-  );
+  return startMp3Worker(deps).encode(request, onProgress, signal);
 }

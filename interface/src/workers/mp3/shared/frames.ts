@@ -82,11 +82,18 @@ export function audioStart(bytes: Uint8Array): number {
   return 10 + size + footer;
 }
 
-/** CRC-16 with the reflected polynomial 0x8005 and no initial value, as the LAME tag uses it. */
+/** The CRC-16 of every byte value, so that the sum over a whole stream takes one step per byte. */
+const CRC16_TABLE = Uint16Array.from({ length: 256 }, (_, byte) => {
+  let crc = byte;
+  for (let bit = 0; bit < 8; bit++) crc = crc & 1 ? (crc >>> 1) ^ 0xa001 : crc >>> 1;
+  return crc;
+});
+
+/**
+ * CRC-16 with the reflected polynomial 0x8005 and no initial value, as the LAME tag uses it. The
+ * Info frame sums the whole stream after the last block, so this runs over megabytes.
+ */
 export function crc16(bytes: Uint8Array, crc = 0): number {
-  for (const byte of bytes) {
-    crc ^= byte;
-    for (let bit = 0; bit < 8; bit++) crc = crc & 1 ? (crc >>> 1) ^ 0xa001 : crc >>> 1;
-  }
+  for (let i = 0; i < bytes.length; i++) crc = (crc >>> 8) ^ CRC16_TABLE[(crc ^ bytes[i]!) & 0xff]!;
   return crc;
 }
