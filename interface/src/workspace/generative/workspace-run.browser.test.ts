@@ -7,8 +7,9 @@ import type { Page, Route } from "playwright-core";
 import { openPage } from "../../../test/browser";
 
 let page: Page;
-/** The answer to the upload, held back until the test lets it go. */
+/** The answer to the upload, held back until the test lets it go (also when the upload arrives after that). */
 let releaseUpload: () => void = () => {};
+const uploadReleased = new Promise<void>((resolve) => (releaseUpload = resolve));
 
 const ONE_PIXEL_PNG = Buffer.from(
   "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==",
@@ -17,7 +18,7 @@ const ONE_PIXEL_PNG = Buffer.from(
 
 async function imageEditService(route: Route) {
   if (route.request().method() === "GET") return route.fulfill({ json: { mode: "demo" } });
-  await new Promise<void>((resolve) => (releaseUpload = resolve));
+  await uploadReleased;
   await route.fulfill({ status: 200, contentType: "image/png", body: ONE_PIXEL_PNG });
 }
 
