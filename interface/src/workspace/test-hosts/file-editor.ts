@@ -1,11 +1,12 @@
-// Mounts the file editor's panel for one audio item over the given bytes, for browser tests.
-import { mount } from "svelte";
+// Mounts the file editor's panel for one audio item over the given bytes (or a whole file of
+// `duration` seconds), for browser tests and the real window; answers a function that unmounts it.
+import { mount, unmount } from "svelte";
 import FileEditorPanel from "../editor/FileEditorPanel.svelte";
 import { audioSettings, newItem } from "../../model/defaults";
 import "../../styles/theme.css";
 
-export function mountFileEditor(bytes: number[], type: string) {
-  const file = new File([new Uint8Array(bytes)], "Été.wav", { type });
+export function mountFileEditor(source: number[] | File, type: string, duration = 0.1): () => void {
+  const file = source instanceof File ? source : new File([new Uint8Array(source)], "Été.wav", { type });
   const item = newItem({
     id: "00000000-0000-4000-8000-000000000000",
     name: file.name,
@@ -14,15 +15,15 @@ export function mountFileEditor(bytes: number[], type: string) {
     inputFormat: "WAVE",
     width: 0,
     height: 0,
-    duration: 0.1,
+    duration,
     audio: true,
     preview: URL.createObjectURL(file),
-    settings: audioSettings(0.1),
+    settings: audioSettings(duration),
   });
   const target = document.createElement("main");
   target.className = "vantrel";
   document.body.append(target);
-  mount(FileEditorPanel, {
+  const panel = mount(FileEditorPanel, {
     target,
     props: {
       item,
@@ -36,4 +37,9 @@ export function mountFileEditor(bytes: number[], type: string) {
       onRename: () => {},
     },
   });
+  return () => {
+    void unmount(panel);
+    target.remove();
+    URL.revokeObjectURL(item.preview!);
+  };
 }
