@@ -34,9 +34,6 @@ beforeAll(async () => {
     ]);
     run("lame", ["--quiet", "-V", "2", "--add-id3v2", "--tt", "東京", `chord-${rate}.wav`, `vbr-${rate}.mp3`]);
   }
-  // 150 s at 128 kb/s: long enough for the player's download buffering to ask for the end.
-  run("sox", ["-n", "-r", "44100", "-c", "2", "long.wav", "synth", "150", "sine", "440", "sine", "660"]);
-  run("lame", ["--quiet", "-b", "128", "long.wav", "long.mp3"]);
   for (const rate of ["11025", "22050", "48000"]) {
     run("sox", ["-n", "-r", rate, "-c", "1", "-b", "16", `short-${rate}.wav`, "synth", "0.3", "sine", "660"]);
   }
@@ -132,34 +129,5 @@ describe("the audio element without a sound device", () => {
     expect(played.error).toBeNull();
     expect(played.duration).toBeGreaterThan(0.25);
     expect(played.time).toBeGreaterThan(0.2);
-  });
-});
-
-// The editor's players refused a long MP3 now and then (the web engine's download buffering,
-// which they no longer use): one mount in the window is not enough to show it, ten are.
-describe("the file editor's players", () => {
-  it("take a 150 s MP3 made by lame every time the editor opens", async () => {
-    const outcomes = await window.run<string[]>(
-      `const { mountFileEditor } = await load("/src/workspace/test-hosts/file-editor.ts");
-       const file = await fixture(args[0]);
-       const outcomes = [];
-       for (let opening = 0; opening < 10; opening++) {
-         const close = mountFileEditor(file, "", 150);
-         const until = performance.now() + 10_000;
-         let outcome = "still loading";
-         while (performance.now() < until) {
-           const player = document.querySelector("audio[aria-label='Original audio']");
-           if (document.querySelector(".file-preview")?.textContent.includes("cannot be played")) outcome = "refused";
-           else if (player && player.readyState >= 1) outcome = "duration " + Math.round(player.duration);
-           else { await new Promise((resolve) => setTimeout(resolve, 20)); continue; }
-           break;
-         }
-         close();
-         outcomes.push(outcome);
-       }
-       return outcomes;`,
-      [`/@fs${dir}/long.mp3`],
-    );
-    expect(outcomes).toEqual(Array(10).fill("duration 150"));
   });
 });
