@@ -72,14 +72,20 @@ describe("the preview comparison's players", () => {
        const wait = async (what, test) => {
          const until = performance.now() + 60000;
          while (!test()) {
-           if (performance.now() > until) throw new Error("no " + what + ": " + document.querySelector(".error-line")?.textContent);
+           if (performance.now() > until) {
+             const players = [...document.querySelectorAll(".players video")].map(
+               (v) => "ready " + v.readyState + ", network " + v.networkState + ", paused " + v.paused + ", error " + v.error?.code,
+             );
+             throw new Error("no " + what + ": button " + play()?.textContent.trim() + "; players " + (players.join(" | ") || "none"));
+           }
            await new Promise((resolve) => setTimeout(resolve, 50));
          }
        };
        const play = () => document.querySelector(".preview-comparison button.play");
-       await wait("encoded preview", () => play() && !play().disabled);
+       const ready = () => play() && !play().disabled && !document.querySelector(".preview-comparison .loading");
        const outcomes = [];
        for (let press = 0; press < 3; press++) {
+         await wait("encoded preview", ready);
          play().click();
          await wait("outcome", () => play().textContent.trim() === "Pause" || document.querySelector(".error-line").textContent);
          outcomes.push(document.querySelector(".error-line").textContent || "playing");
