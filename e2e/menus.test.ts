@@ -47,19 +47,21 @@ async function clickSelector(selector: string) {
   await app.click(await app.findElement(selector));
 }
 
-/** Maps page coordinates to the screen: the window's origin, found by moving the real pointer once. */
+/** Maps page coordinates to the screen: the window's origin, found by moving the real pointer. */
 let origin = { x: 0, y: 0 };
 async function findPageOrigin() {
   const window = geometry(await waitForWindow("Vantrel"));
   await app.execute(
     `window.__lastPointer = null;
-     addEventListener("pointermove", (e) => (window.__lastPointer = [e.screenX - e.clientX, e.clientX, e.clientY]), true);`,
+     addEventListener("pointermove", (e) => (window.__lastPointer = [e.clientX, e.clientY]), true);`,
   );
   const probe = { x: window.x + 300, y: window.y + 200 };
-  xdotool("mousemove", `${probe.x}`, `${probe.y}`);
-  await sleep(100);
-  xdotool("mousemove", `${probe.x + 1}`, `${probe.y + 1}`);
-  const [, clientX, clientY] = await app.waitFor<[number, number, number]>(`return window.__lastPointer`);
+  xdotool("mousemove", "--sync", `${probe.x}`, `${probe.y}`);
+  xdotool("mousemove", "--sync", `${probe.x + 1}`, `${probe.y + 1}`);
+  await app.waitFor(`return window.__lastPointer`);
+  // A busy page may deliver the first move late: the last event seen after a pause is the second.
+  await sleep(300);
+  const [clientX, clientY] = await app.execute<[number, number]>(`return window.__lastPointer`);
   origin = { x: probe.x + 1 - clientX, y: probe.y + 1 - clientY };
 }
 
@@ -81,19 +83,45 @@ async function screenPoint(selector: string, fx = 0.5, fy = 0.5) {
   };
 }
 
+/**
+ * Waits until the queue's rows stand still: after a reorder they glide to their places for
+ * 180 ms, and a point read from a gliding row misses it once the row arrives.
+ */
+const rowsAtRest = () =>
+  app.waitFor(`return document.querySelector(".queue-rows").getAnimations({ subtree: true }).length === 0`);
+
+/**
+ * Puts the real pointer on the grip of row `index`, checking in the page that the point hits that
+ * grip (and that the grip takes presses) before answering it.
+ */
+async function pointAtGrip(index: number) {
+  const grip = `.queue-slot:nth-child(${index + 1}) .grip`;
+  for (let attempt = 1; ; attempt++) {
+    await rowsAtRest();
+    const point = await screenPoint(grip);
+    xdotool("mousemove", "--sync", `${point.x}`, `${point.y}`);
+    await sleep(150);
+    const hit = await app.execute<string>(
+      `const grip = document.querySelector(arguments[0]);
+       const under = document.elementFromPoint(arguments[1], arguments[2]);
+       return grip.disabled ? "disabled" : under?.closest(".grip") === grip ? "grip" : String(under?.className);`,
+      [grip, point.x - origin.x, point.y - origin.y],
+    );
+    if (hit === "grip") return point;
+    if (attempt === 3) throw new Error(`the pointer at ${point.x},${point.y} is over "${hit}", not ${grip}`);
+  }
+}
+
 /** Drags the grip of row `from` (0-based) to `fy` of row `to`'s height, checking the order before the release. */
 async function dragGrip(from: number, to: number, fy: number, expectedBeforeRelease: string[]) {
-  const start = await screenPoint(`.queue-slot:nth-child(${from + 1}) .grip`);
+  const start = await pointAtGrip(from);
   const end = await screenPoint(`.queue-slot:nth-child(${to + 1}) .queue-row`, 0.5, fy);
-  xdotool("mousemove", `${start.x}`, `${start.y}`);
-  await sleep(150);
   xdotool("mousedown", "1");
-  await sleep(150);
+  await app.waitFor(`return document.querySelector(".queue-drag-preview") !== null`);
   for (let i = 1; i <= 10; i++) {
     xdotool("mousemove", `${start.x}`, `${Math.round(start.y + ((end.y - start.y) * i) / 10)}`);
     await sleep(60);
   }
-  await app.waitFor(`return document.querySelector(".queue-drag-preview") !== null`);
   await app.waitFor(
     `return JSON.stringify([...document.querySelectorAll(".queue-row .queue-name")].map((e) => e.textContent)) === arguments[0]`,
     [JSON.stringify(expectedBeforeRelease.map((n) => `${n}.png`))],

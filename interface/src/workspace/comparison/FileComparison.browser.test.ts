@@ -49,6 +49,29 @@ describe("FileComparison in Chromium", () => {
     expect(tops[0]).toBe(tops[1]);
   });
 
+  it("keeps the Output label on one line beside or above a planned name that wraps, inside its column", async () => {
+    const names = ["Voice memo 1-vantrel.wav", "a_very_long_recording_name_without_any_spaces_20270103-vantrel.wav"];
+    page = await openMounted(
+      `import("/src/workspace/comparison/test-host/mount.ts").then((module) => module.mountPlannedNames(${JSON.stringify(names)}, 485))`,
+      ".output-filename",
+      1180,
+    );
+    const boxes = await page.locator(".file-comparison").evaluateAll((groups) =>
+      groups.map((group) => {
+        const box = (selector: string) => group.querySelector(selector)!.getBoundingClientRect();
+        return {
+          labels: [box(".heading.original .small").height, box(".heading.output .small").height],
+          nameRight: box(".output-filename").right,
+          columnRight: box(".heading.output").right,
+        };
+      }),
+    );
+    for (const { labels, nameRight, columnRight } of boxes) {
+      expect(labels[1]).toBe(labels[0]);
+      expect(nameRight).toBeLessThanOrEqual(columnRight + 0.5);
+    }
+  });
+
   it("shows a video's kept seconds and a still's duration button, also in a joined output", async () => {
     page = await openMounted(
       `import("/src/workspace/comparison/test-host/mount.ts").then((module) => module.mountDurationRows())`,

@@ -61,3 +61,29 @@ export function mountDurationRows() {
   const joined = { output, seconds: 2, sound: "" };
   mount(FileComparison, { target, props: { item: still("part", "png"), durations, joined } });
 }
+
+/**
+ * An audio file's comparison with its planned name and rename button, each at `width` pixels:
+ * the width of a queue row's details in a 1,180 px window.
+ */
+export function mountPlannedNames(filenames: string[], width: number) {
+  for (const filename of filenames) {
+    const item = newItem({
+      id: filename,
+      name: "Voice memo 1.wav",
+      file: new File([new Uint8Array(1_000)], "Voice memo 1.wav"),
+      kind: "audio",
+      inputFormat: "WAVE",
+      width: 0,
+      height: 0,
+      duration: 3,
+      audio: true,
+      settings: defaultSettings(3, 0),
+    });
+    const target = document.createElement("main");
+    target.className = "vantrel";
+    target.style.width = `${width}px`;
+    document.body.append(target);
+    mount(FileComparison, { target, props: { item, filename, editFilename: () => {} } });
+  }
+}
