@@ -22,10 +22,27 @@ export interface DecodeRequest {
   bytes: ArrayBuffer;
 }
 
-export type ImageCodecRequest = EncodeRequest | DecodeRequest;
+/**
+ * The byte count of the engine's own JPEG encode of the pixels, made on an OffscreenCanvas so
+ * that several qualities of one picture can be measured at once in separate workers.
+ */
+export interface JpegSizeRequest {
+  op: "jpeg-size";
+  width: number;
+  height: number;
+  /** RGBA, 4 bytes per pixel, rows top to bottom, no padding; opaque (laid on its background). */
+  pixels: ArrayBuffer;
+  /** The engine's JPEG quality, 0 to 1. */
+  quality: number;
+}
+
+export type ImageCodecRequest = EncodeRequest | DecodeRequest | JpegSizeRequest;
 
 export type ImageCodecReply =
-  { bytes: ArrayBuffer } | { width: number; height: number; pixels: ArrayBuffer } | { error: string };
+  | { bytes: ArrayBuffer }
+  | { width: number; height: number; pixels: ArrayBuffer }
+  | { size: number }
+  | { error: string };
 
 export const CODEC_LIMITS = {
   /** Pixels of an encode, checked before any codec module is fetched. */
