@@ -90,8 +90,11 @@ export const browserSizeTestDeps: SizeTestDeps<HTMLCanvasElement> = {
   encode: encodeSize,
   encoderQuality,
   encodeSlots(frame, format) {
-    // PNG is made by the page's own encoder: one at a time.
-    if (format === "png") return 1;
+    // PNG is made by the page's own encoder: one at a time. AVIF encoders in several workers at
+    // once failed in WebKitGTK 2.50 ("RuntimeError: Out of bounds memory access" from the second
+    // round of two parallel 4000 × 750 encodes, and once a file 18 % smaller than the same encode
+    // alone gave), so they queue.
+    if (format === "png" || format === "avif") return 1;
     const cores = typeof navigator !== "undefined" ? navigator.hardwareConcurrency || 2 : 2;
     const byMemory = Math.floor(PIXELS_IN_FLIGHT / Math.max(1, frame.width * frame.height));
     return Math.max(1, Math.min(QUALITY_LADDER.length, cores - 1, byMemory));
