@@ -5,7 +5,7 @@ import { browserCodecDeps } from "../../../workers/image-codec/client/client";
 import { exportItem } from "../../export-item";
 import { encodeCanvas } from "../encode";
 import { decodeImage, loadImageInfo } from "../decode";
-import { icoRoundTrip, lossyWebpDecoders, roundTrip, stripedAvifTrip, testPicture, zipEntries } from "./round-trips";
+import { icoRoundTrip, lossyWebpDecoders, roundTrip, testPicture, zipEntries } from "./round-trips";
 
 function useWorker(url: string) {
   browserCodecDeps.createWorker = () => new Worker(url, { type: "module" });
@@ -100,7 +100,6 @@ async function shownAs(blob: Blob, source: HTMLCanvasElement) {
 (globalThis as Record<string, unknown>).vantrelStillChecks = {
   useWorker,
   roundTrip,
-  stripedAvifTrip,
   icoRoundTrip,
   lossyWebpDecoders,
   sequence,
