@@ -52,12 +52,17 @@ function encodeSize(
 ): Promise<number> {
   const { width, height } = frame;
   if (format === "jpg") {
-    // Each ladder step runs in its own worker on a copy of the frame; an engine whose workers
-    // cannot encode JPEG measures on the page instead.
-    return measureJpegInWorker(pixelCopy(frame), width, height, quality, signal).catch((error: unknown) => {
-      if (signal.aborted) throw error;
-      return pageJpegSize(frame, quality, lossless, signal);
-    });
+    // Each ladder step runs in its own worker on a bitmap copy of the frame (a plain copy of the
+    // canvas's pixels, without the colour-value conversion of reading them out); an engine whose
+    // workers cannot encode JPEG measures on the page instead. One step alone is slower in a
+    // worker (WebKitGTK 2.50, 12 MP: convertToBlob 160 ms, the page's toBlob 90 ms), so the gain
+    // comes from running the steps at once.
+    return createImageBitmap(frame)
+      .then((picture) => measureJpegInWorker(picture, quality, signal))
+      .catch((error: unknown) => {
+        if (signal.aborted) throw error;
+        return pageJpegSize(frame, quality, lossless, signal);
+      });
   }
   if ((format === "webp" || format === "avif") && width * height <= CODEC_LIMITS.maxEncodePixels) {
     const blob = encodePixelsInWorker(

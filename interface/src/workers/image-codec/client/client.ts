@@ -80,18 +80,16 @@ export async function encodePixelsInWorker(
 }
 
 /**
- * The byte count of the engine's JPEG encode of opaque RGBA pixels at `quality` (0 to 1), made in
- * a worker; the buffer is transferred (unusable afterwards).
+ * The byte count of the engine's JPEG encode of an opaque picture at `quality` (0 to 1), made in
+ * a worker; the picture is transferred (closed here afterwards).
  */
 export async function measureJpegInWorker(
-  pixels: ArrayBuffer,
-  width: number,
-  height: number,
+  picture: ImageBitmap,
   quality: number,
   signal?: AbortSignal,
   deps: CodecClientDeps = browserCodecDeps,
 ): Promise<number> {
-  const reply = await runImageCodec({ op: "jpeg-size", width, height, pixels, quality }, [pixels], signal, deps);
+  const reply = await runImageCodec({ op: "jpeg-size", picture, quality }, [picture], signal, deps);
   if (!("size" in reply)) throw new Error(CODEC_MESSAGES.encodeFailed);
   return reply.size;
 }

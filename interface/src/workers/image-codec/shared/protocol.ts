@@ -23,15 +23,13 @@ export interface DecodeRequest {
 }
 
 /**
- * The byte count of the engine's own JPEG encode of the pixels, made on an OffscreenCanvas so
+ * The byte count of the engine's own JPEG encode of a picture, made on an OffscreenCanvas so
  * that several qualities of one picture can be measured at once in separate workers.
  */
 export interface JpegSizeRequest {
   op: "jpeg-size";
-  width: number;
-  height: number;
-  /** RGBA, 4 bytes per pixel, rows top to bottom, no padding; opaque (laid on its background). */
-  pixels: ArrayBuffer;
+  /** Opaque (laid on its background); transferred, and closed by the worker. */
+  picture: ImageBitmap;
   /** The engine's JPEG quality, 0 to 1. */
   quality: number;
 }

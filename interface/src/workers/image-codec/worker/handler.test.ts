@@ -116,13 +116,10 @@ describe("image-codec worker handler", () => {
   ])("measures a JPEG in the worker: an encoder answering %s", async (_, made, reply) => {
     const { modules } = fakeModules();
     vi.mocked(modules.jpegEncode).mockResolvedValue(made);
-    const pixels = new ArrayBuffer(8);
-    const handled = await handleImageCodecRequest(
-      { op: "jpeg-size", width: 2, height: 1, pixels, quality: 0.8 },
-      modules,
-    );
+    const picture = { width: 2, height: 1 } as ImageBitmap;
+    const handled = await handleImageCodecRequest({ op: "jpeg-size", picture, quality: 0.8 }, modules);
     expect(handled).toEqual({ reply, transfer: [] });
-    expect(modules.jpegEncode).toHaveBeenCalledWith(pixels, 2, 1, 0.8);
+    expect(modules.jpegEncode).toHaveBeenCalledWith(picture, 0.8);
     expect(modules.webpEncoder).not.toHaveBeenCalled();
   });
 });

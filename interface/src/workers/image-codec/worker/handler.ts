@@ -28,7 +28,7 @@ export interface CodecModules {
   webpDecoder(): Promise<{ decode(data: ArrayBuffer): DecodedPixels | null }>;
   avifDecoder(): Promise<{ decode(data: ArrayBuffer, bitDepth: 8): DecodedPixels | null }>;
   /** The engine's JPEG encoder on an OffscreenCanvas; resolves to the file it made (or null). */
-  jpegEncode(pixels: ArrayBuffer, width: number, height: number, quality: number): Promise<Blob | null>;
+  jpegEncode(picture: ImageBitmap, quality: number): Promise<Blob | null>;
 }
 
 export interface HandledReply {
@@ -76,7 +76,7 @@ async function decode(request: DecodeRequest, modules: CodecModules): Promise<Ha
 }
 
 async function jpegSize(request: JpegSizeRequest, modules: CodecModules): Promise<HandledReply> {
-  const blob = await modules.jpegEncode(request.pixels, request.width, request.height, request.quality);
+  const blob = await modules.jpegEncode(request.picture, request.quality);
   // An engine without a JPEG encoder answers another type (PNG) or nothing.
   if (blob?.type !== "image/jpeg") throw new Error(CODEC_MESSAGES.encodeFailed);
   return { reply: { size: blob.size }, transfer: [] };

@@ -50,12 +50,16 @@ export function codecModules(fetchFile: typeof fetch = fetch): CodecModules {
     avifEncoder: () => instantiate(import("@jsquash/avif/codec/enc/avif_enc.js"), avifEncUrl, fetchFile),
     webpDecoder: () => instantiate(import("@jsquash/webp/codec/dec/webp_dec.js"), webpDecUrl, fetchFile),
     avifDecoder: () => instantiate(import("@jsquash/avif/codec/dec/avif_dec.js"), avifDecUrl, fetchFile),
-    async jpegEncode(pixels, width, height, quality) {
-      const canvas = new OffscreenCanvas(width, height);
-      const context = canvas.getContext("2d");
-      if (!context) return null;
-      context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
-      return canvas.convertToBlob({ type: "image/jpeg", quality });
+    async jpegEncode(picture, quality) {
+      try {
+        const canvas = new OffscreenCanvas(picture.width, picture.height);
+        const context = canvas.getContext("2d");
+        if (!context) return null;
+        context.drawImage(picture, 0, 0);
+        return await canvas.convertToBlob({ type: "image/jpeg", quality });
+      } finally {
+        picture.close();
+      }
     },
   };
 }
