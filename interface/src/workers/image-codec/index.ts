@@ -2,7 +2,6 @@ export {
   runImageCodec,
   encodeImageInWorker,
   encodePixelsInWorker,
-  measureJpegInWorker,
   decodeImageInWorker,
   browserCodecDeps,
 } from "./client/client";

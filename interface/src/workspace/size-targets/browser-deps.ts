@@ -10,13 +10,13 @@ import {
 } from "../../engine/still";
 import { stillMimeType, type CanvasFormat } from "../../model/formats";
 import type { MediaItem } from "../../model/media-item";
-import { CODEC_LIMITS, encodePixelsInWorker, measureJpegInWorker } from "../../workers/image-codec";
+import { CODEC_LIMITS, encodePixelsInWorker } from "../../workers/image-codec";
 import { QUALITY_LADDER, type SizeTestDeps } from "./size-test";
 
 /**
  * Pixels of one frame that the encodes running at once may hold together: each worker keeps its
- * own copy of the frame and a canvas of the same size, so a 12-megapixel photo runs all seven
- * ladder steps at once and a 64-megapixel one runs them one at a time.
+ * own copy of the frame and the encoder's working memory, so a 12-megapixel photo runs all seven
+ * ladder steps at once and one of 16 megapixels (the encoder's limit) six.
  */
 const PIXELS_IN_FLIGHT = 96_000_000;
 
@@ -51,19 +51,7 @@ function encodeSize(
   signal: AbortSignal,
 ): Promise<number> {
   const { width, height } = frame;
-  if (format === "jpg") {
-    // Each ladder step runs in its own worker on a bitmap copy of the frame (a plain copy of the
-    // canvas's pixels, without the colour-value conversion of reading them out); an engine whose
-    // workers cannot encode JPEG measures on the page instead. One step alone is slower in a
-    // worker (WebKitGTK 2.50, 12 MP: convertToBlob 160 ms, the page's toBlob 90 ms), so the gain
-    // comes from running the steps at once.
-    return createImageBitmap(frame)
-      .then((picture) => measureJpegInWorker(picture, quality, signal))
-      .catch((error: unknown) => {
-        if (signal.aborted) throw error;
-        return pageJpegSize(frame, quality, lossless, signal);
-      });
-  }
+  if (format === "jpg") return pageJpegSize(frame, quality, lossless, signal);
   if ((format === "webp" || format === "avif") && width * height <= CODEC_LIMITS.maxEncodePixels) {
     const blob = encodePixelsInWorker(
       pixelCopy(frame),
@@ -95,11 +83,13 @@ export const browserSizeTestDeps: SizeTestDeps<HTMLCanvasElement> = {
   encode: encodeSize,
   encoderQuality,
   encodeSlots(frame, format) {
-    // PNG is made by the page's own encoder: one at a time. AVIF encoders in several workers at
-    // once failed in WebKitGTK 2.50 ("RuntimeError: Out of bounds memory access" from the second
-    // round of two parallel 4000 × 750 encodes, and once a file 18 % smaller than the same encode
-    // alone gave), so they queue.
-    if (format === "png" || format === "avif") return 1;
+    // Only the WebP steps gain from running at once. The engine's own encoders take one step at a
+    // time however they are asked: JPEG encodes in several workers' OffscreenCanvases finished
+    // one after another (WebKitGTK 2.50, 12 MP: at 0.37, 0.40, 0.47 … 0.64 s) and PNG is the
+    // page's own encoder. AVIF encoders in several workers at once failed ("RuntimeError: Out of
+    // bounds memory access" from the second round of two parallel 4000 × 750 encodes, and once a
+    // file 18 % smaller than the same encode alone gave), so they queue.
+    if (format !== "webp") return 1;
     const cores = typeof navigator !== "undefined" ? navigator.hardwareConcurrency || 2 : 2;
     const byMemory = Math.floor(PIXELS_IN_FLIGHT / Math.max(1, frame.width * frame.height));
     return Math.max(1, Math.min(QUALITY_LADDER.length, cores - 1, byMemory));

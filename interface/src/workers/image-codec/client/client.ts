@@ -79,21 +79,6 @@ export async function encodePixelsInWorker(
   return new Blob([reply.bytes], { type: `image/${format}` });
 }
 
-/**
- * The byte count of the engine's JPEG encode of an opaque picture at `quality` (0 to 1), made in
- * a worker; the picture is transferred (closed here afterwards).
- */
-export async function measureJpegInWorker(
-  picture: ImageBitmap,
-  quality: number,
-  signal?: AbortSignal,
-  deps: CodecClientDeps = browserCodecDeps,
-): Promise<number> {
-  const reply = await runImageCodec({ op: "jpeg-size", picture, quality }, [picture], signal, deps);
-  if (!("size" in reply)) throw new Error(CODEC_MESSAGES.encodeFailed);
-  return reply.size;
-}
-
 /** Decodes a WebP or AVIF file in a worker into a new canvas of the decoded size. */
 export async function decodeImageInWorker(
   file: Blob,

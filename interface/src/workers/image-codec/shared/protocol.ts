@@ -22,25 +22,10 @@ export interface DecodeRequest {
   bytes: ArrayBuffer;
 }
 
-/**
- * The byte count of the engine's own JPEG encode of a picture, made on an OffscreenCanvas so
- * that several qualities of one picture can be measured at once in separate workers.
- */
-export interface JpegSizeRequest {
-  op: "jpeg-size";
-  /** Opaque (laid on its background); transferred, and closed by the worker. */
-  picture: ImageBitmap;
-  /** The engine's JPEG quality, 0 to 1. */
-  quality: number;
-}
-
-export type ImageCodecRequest = EncodeRequest | DecodeRequest | JpegSizeRequest;
+export type ImageCodecRequest = EncodeRequest | DecodeRequest;
 
 export type ImageCodecReply =
-  | { bytes: ArrayBuffer }
-  | { width: number; height: number; pixels: ArrayBuffer }
-  | { size: number }
-  | { error: string };
+  { bytes: ArrayBuffer } | { width: number; height: number; pixels: ArrayBuffer } | { error: string };
 
 export const CODEC_LIMITS = {
   /** Pixels of an encode, checked before any codec module is fetched. */

@@ -14,7 +14,6 @@ function fakeModules(result: Uint8Array | null = Uint8Array.from([1, 2, 3])) {
     avifEncoder: vi.fn(async () => ({ encode })),
     webpDecoder: vi.fn(async () => ({ decode })),
     avifDecoder: vi.fn(async () => ({ decode })),
-    jpegEncode: vi.fn(async (): Promise<Blob | null> => new Blob([new Uint8Array(5)], { type: "image/jpeg" })),
   };
   return { modules, encode, decode };
 }
@@ -103,23 +102,5 @@ describe("image-codec worker handler", () => {
     // The encode limit is checked before anything is fetched.
     await handleImageCodecRequest(encodeRequest(5_000, 5_000), modules);
     expect(fetchFile).toHaveBeenCalledTimes(1);
-  });
-
-  it.each([
-    ["a JPEG", new Blob([new Uint8Array(5)], { type: "image/jpeg" }), { size: 5 }],
-    [
-      "a PNG (an engine without a JPEG encoder)",
-      new Blob([new Uint8Array(5)], { type: "image/png" }),
-      { error: `Error: ${M.encodeFailed}` },
-    ],
-    ["nothing", null, { error: `Error: ${M.encodeFailed}` }],
-  ])("measures a JPEG in the worker: an encoder answering %s", async (_, made, reply) => {
-    const { modules } = fakeModules();
-    vi.mocked(modules.jpegEncode).mockResolvedValue(made);
-    const picture = { width: 2, height: 1 } as ImageBitmap;
-    const handled = await handleImageCodecRequest({ op: "jpeg-size", picture, quality: 0.8 }, modules);
-    expect(handled).toEqual({ reply, transfer: [] });
-    expect(modules.jpegEncode).toHaveBeenCalledWith(picture, 0.8);
-    expect(modules.webpEncoder).not.toHaveBeenCalled();
   });
 });

@@ -6,7 +6,6 @@ import {
   type EncodeRequest,
   type ImageCodecReply,
   type ImageCodecRequest,
-  type JpegSizeRequest,
 } from "../shared/protocol";
 import { CODEC_MESSAGES } from "../shared/messages";
 import { readDeclaredSize } from "../shared/header-size";
@@ -27,8 +26,6 @@ export interface CodecModules {
   }>;
   webpDecoder(): Promise<{ decode(data: ArrayBuffer): DecodedPixels | null }>;
   avifDecoder(): Promise<{ decode(data: ArrayBuffer, bitDepth: 8): DecodedPixels | null }>;
-  /** The engine's JPEG encoder on an OffscreenCanvas; resolves to the file it made (or null). */
-  jpegEncode(picture: ImageBitmap, quality: number): Promise<Blob | null>;
 }
 
 export interface HandledReply {
@@ -75,22 +72,13 @@ async function decode(request: DecodeRequest, modules: CodecModules): Promise<Ha
   return { reply: { width: result.width, height: result.height, pixels }, transfer: [pixels] };
 }
 
-async function jpegSize(request: JpegSizeRequest, modules: CodecModules): Promise<HandledReply> {
-  const blob = await modules.jpegEncode(request.picture, request.quality);
-  // An engine without a JPEG encoder answers another type (PNG) or nothing.
-  if (blob?.type !== "image/jpeg") throw new Error(CODEC_MESSAGES.encodeFailed);
-  return { reply: { size: blob.size }, transfer: [] };
-}
-
 /** Answers one request; every failure becomes an `error` reply with the failure's text form. */
 export async function handleImageCodecRequest(
   request: ImageCodecRequest,
   modules: CodecModules,
 ): Promise<HandledReply> {
   try {
-    if (request.op === "encode") return await encode(request, modules);
-    if (request.op === "jpeg-size") return await jpegSize(request, modules);
-    return await decode(request, modules);
+    return request.op === "encode" ? await encode(request, modules) : await decode(request, modules);
   } catch (error) {
     return { reply: { error: codecFailureText(error) }, transfer: [] };
   }

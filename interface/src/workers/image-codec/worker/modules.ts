@@ -50,16 +50,5 @@ export function codecModules(fetchFile: typeof fetch = fetch): CodecModules {
     avifEncoder: () => instantiate(import("@jsquash/avif/codec/enc/avif_enc.js"), avifEncUrl, fetchFile),
     webpDecoder: () => instantiate(import("@jsquash/webp/codec/dec/webp_dec.js"), webpDecUrl, fetchFile),
     avifDecoder: () => instantiate(import("@jsquash/avif/codec/dec/avif_dec.js"), avifDecUrl, fetchFile),
-    async jpegEncode(picture, quality) {
-      try {
-        const canvas = new OffscreenCanvas(picture.width, picture.height);
-        const context = canvas.getContext("2d");
-        if (!context) return null;
-        context.drawImage(picture, 0, 0);
-        return await canvas.convertToBlob({ type: "image/jpeg", quality });
-      } finally {
-        picture.close();
-      }
-    },
   };
 }
