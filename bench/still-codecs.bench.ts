@@ -3,8 +3,10 @@
  * window, against cwebp and avifenc (one thread, the same quantizer, 4:2:0) on the same image in
  * the same run (goal ≤ 2× the native time). Each side is timed from the JPEG file to the encoded
  * bytes: in the window the engine decodes the JPEG, draws it and hands the pixels to the codec
- * worker (a new worker and module per encode, as every export does). Median of several runs;
- * prints the ratios.
+ * worker (a new worker and module per encode, as every export does). Outside the timing, the
+ * engine decodes the window's file again: it must show at the source's size, and its mean
+ * difference from the source is printed so that a faster encode that lost quality shows. Median
+ * of several runs; prints the ratios.
  *
  * The picture is made by ImageMagick at run time: a seeded fractal plasma, 4000 × 3000, saved
  * as JPEG quality 90, so it has photo-like detail everywhere.
@@ -58,6 +60,7 @@ test("12 MP JPEG to WebP and AVIF: window vs cwebp and avifenc", async () => {
       times: { webp: [] as number[], avif: [] as number[] },
       drawn: { webp: [] as number[], avif: [] as number[] },
       sizes: {} as Record<string, number>,
+      difference: {} as Record<string, number>,
     };
     try {
       expect(await loadStillChecks(app, script)).toMatch(/worker/);
@@ -71,6 +74,7 @@ test("12 MP JPEG to WebP and AVIF: window vs cwebp and avifenc", async () => {
             time: number;
             drawn: number;
             size: number;
+            shown: { width: number; height: number; difference: number };
             failed?: string;
           }>(
             `const done = arguments[arguments.length - 1];
@@ -78,6 +82,9 @@ test("12 MP JPEG to WebP and AVIF: window vs cwebp and avifenc", async () => {
             [format],
           );
           expect(one.failed).toBeUndefined();
+          // The engine shows the file at the source's size.
+          expect([one.shown.width, one.shown.height]).toEqual([one.width, one.height]);
+          window.difference[format] = one.shown.difference;
           window.times[format].push(one.time);
           window.drawn[format].push(one.drawn);
           window.sizes[format] = one.size;
@@ -93,7 +100,7 @@ test("12 MP JPEG to WebP and AVIF: window vs cwebp and avifenc", async () => {
       const ours = median(window.times[format]);
       const theirs = median(native[format]);
       console.log(
-        `${format}: window ${(ours / 1000).toFixed(2)} s (${window.sizes[format]} bytes; JPEG decode and draw ${(median(window.drawn[format]) / 1000).toFixed(2)} s), ` +
+        `${format}: window ${(ours / 1000).toFixed(2)} s (${window.sizes[format]} bytes, shown ${window.difference[format]!.toFixed(2)} levels from the source on average; JPEG decode and draw ${(median(window.drawn[format]) / 1000).toFixed(2)} s), ` +
           `${format === "webp" ? "cwebp" : "avifenc"} ${(theirs / 1000).toFixed(2)} s (${nativeSizes[format]} bytes), ` +
           `ratio ${(ours / theirs).toFixed(2)}× (goal ≤ 2×)`,
       );

@@ -83,6 +83,17 @@ Result<void> GtkShell::setup() {
                                               ctx.windows.empty() ? "main" : ctx.windows.front().label,
                                               [this](CommandRequest r) { core_.route(*this, std::move(r)); });
 
+  // Started for automation, the driver's session may arrive before any window exists, so the
+  // web context that allows it is made now; otherwise it is made with the first web view.
+  if (options_.automation) web_context();
+
+  accels_ = gtk_accel_group_new();
+  return core_.initialize_plugins(*this);
+}
+
+WebKitWebContext* GtkShell::web_context() {
+  if (web_context_) return web_context_;
+  const auto& ctx = core_.context();
   web_context_ = webkit_web_context_new();
   g_signal_connect(web_context_, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions),
                    &options_.web_extension_dir);
@@ -97,9 +108,7 @@ Result<void> GtkShell::setup() {
     webkit_web_context_set_automation_allowed(web_context_, TRUE);
     g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
   }
-
-  accels_ = gtk_accel_group_new();
-  return core_.initialize_plugins(*this);
+  return web_context_;
 }
 
 void GtkShell::post_to_main(std::function<void()> job) {
@@ -179,7 +188,7 @@ WebKitWebView* GtkShell::new_web_view() {
     }
   }
   auto* view =
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager", content,
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(), "user-content-manager", content,
                                    "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
   // WebKitGTK 2.50 now and then kills its web process while the preview redraws canvases with
@@ -213,15 +222,22 @@ Result<void> GtkShell::create_window(const WindowConfig& config) {
   gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
   gtk_window_set_role(GTK_WINDOW(window), config.label.c_str());
   gtk_window_add_accel_group(GTK_WINDOW(window), accels_);
-
-  WebKitWebView* view = new_web_view();
-  views_[config.label] = std::make_unique<GtkWebView>(view, config.label, config.label);
   if (config.label == "main" || !main_window_) main_window_ = GTK_WINDOW(window);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(box), standard_menu_bar(*this, GTK_WINDOW(window), accels_), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
+  // The window goes up before its web view (and, outside automation, the first web context) is
+  // made: making and realising them held the map back by about 70 ms in WebKitGTK 2.50 (start
+  // to window mapped 133-147 ms before, 75 ms after). The page cannot paint before its web
+  // process has started, and that start moves only by this show and flush.
+  gtk_widget_show_all(window);
+  gdk_display_flush(gtk_widget_get_display(window));
+
+  WebKitWebView* view = new_web_view();
+  views_[config.label] = std::make_unique<GtkWebView>(view, config.label, config.label);
+  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
+  gtk_widget_show(GTK_WIDGET(view));
 
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
@@ -234,7 +250,6 @@ Result<void> GtkShell::create_window(const WindowConfig& config) {
   if (!config.url.empty() && config.url != "index.html") address += config.url;
   webkit_web_view_load_uri(view, address.c_str());
 
-  gtk_widget_show_all(window);
   gtk_window_present(GTK_WINDOW(window));
   gtk_widget_grab_focus(GTK_WIDGET(view));
   return {};

@@ -98,6 +98,8 @@ class GtkShell final : public App, public Application {
   Result<void> create_windows();
   Result<void> create_window(const WindowConfig& config);
   WebKitWebView* new_web_view();
+  /** The one web context of every web view, made on first use. */
+  WebKitWebContext* web_context();
 
   ShellCore core_;
   ShellOptions options_;

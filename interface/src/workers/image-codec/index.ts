@@ -1,4 +1,10 @@
-export { runImageCodec, encodeImageInWorker, decodeImageInWorker, browserCodecDeps } from "./client/client";
+export {
+  runImageCodec,
+  encodeImageInWorker,
+  encodePixelsInWorker,
+  decodeImageInWorker,
+  browserCodecDeps,
+} from "./client/client";
 export type { CodecClientDeps, CodecWorker } from "./client/client";
 export { CODEC_LIMITS } from "./shared/protocol";
 export { CODEC_MESSAGES } from "./shared/messages";

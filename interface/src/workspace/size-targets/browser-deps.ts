@@ -8,11 +8,68 @@ import {
   renderOutputFrame,
   renderSourceFrame,
 } from "../../engine/still";
-import { stillMimeType } from "../../model/formats";
-import type { SizeTestDeps } from "./size-test";
+import { stillMimeType, type CanvasFormat } from "../../model/formats";
+import type { MediaItem } from "../../model/media-item";
+import { CODEC_LIMITS, encodePixelsInWorker } from "../../workers/image-codec";
+import { QUALITY_LADDER, type SizeTestDeps } from "./size-test";
+
+/**
+ * Pixels of one frame that the encodes running at once may hold together: each worker keeps its
+ * own copy of the frame and the encoder's working memory, so a 12-megapixel photo runs all seven
+ * ladder steps at once and one of 16 megapixels (the encoder's limit) six.
+ */
+const PIXELS_IN_FLIGHT = 96_000_000;
+
+/** The frame's RGBA pixels, read once per frame; each encode gets its own copy to transfer. */
+const framePixelCache = new WeakMap<HTMLCanvasElement, Uint8ClampedArray>();
+
+function pixelCopy(frame: HTMLCanvasElement): ArrayBuffer {
+  let pixels = framePixelCache.get(frame);
+  if (!pixels) {
+    pixels = framePixels(frame);
+    framePixelCache.set(frame, pixels);
+  }
+  return pixels.slice().buffer;
+}
+
+/** A JPEG file carries no alpha channel, so its decoded frame is opaque without looking. */
+const isJpegStill = (item: MediaItem) => item.kind === "image" && !item.sourceId && item.file.type === "image/jpeg";
+
+async function pageJpegSize(frame: HTMLCanvasElement, quality: number, lossless: boolean, signal: AbortSignal) {
+  // A JPEG output frame is already laid on its background colour, so it goes to the engine's
+  // encoder as it is instead of being copied onto white first.
+  const blob = await canvasToBlob(frame, stillMimeType("jpg"), quality);
+  if (blob?.type === stillMimeType("jpg")) return blob.size;
+  return (await encodeCanvas(frame, "jpg", quality, lossless, signal)).size;
+}
+
+function encodeSize(
+  frame: HTMLCanvasElement,
+  format: CanvasFormat,
+  quality: number,
+  lossless: boolean,
+  signal: AbortSignal,
+): Promise<number> {
+  const { width, height } = frame;
+  if (format === "jpg") return pageJpegSize(frame, quality, lossless, signal);
+  if ((format === "webp" || format === "avif") && width * height <= CODEC_LIMITS.maxEncodePixels) {
+    const blob = encodePixelsInWorker(
+      pixelCopy(frame),
+      width,
+      height,
+      format,
+      Math.round(quality * 100),
+      lossless,
+      signal,
+    );
+    return blob.then((file) => file.size);
+  }
+  return encodeCanvas(frame, format, quality, lossless, signal).then((file) => file.size);
+}
 
 export const browserSizeTestDeps: SizeTestDeps<HTMLCanvasElement> = {
   async hasTransparency(item) {
+    if (isJpegStill(item)) return false;
     const canvas = await renderSourceFrame(item, 0);
     try {
       const pixels = framePixels(canvas);
@@ -23,15 +80,22 @@ export const browserSizeTestDeps: SizeTestDeps<HTMLCanvasElement> = {
     }
   },
   renderFrame: (item, settings) => renderOutputFrame(item, settings, 0),
-  async encode(frame, format, quality, lossless, signal) {
-    // A JPEG output frame is already laid on its background colour, so it goes to the engine's
-    // encoder as it is instead of being copied onto white first.
-    if (format === "jpg") {
-      const blob = await canvasToBlob(frame, stillMimeType("jpg"), quality);
-      if (blob?.type === stillMimeType("jpg")) return blob.size;
-    }
-    return (await encodeCanvas(frame, format, quality, lossless, signal)).size;
-  },
+  encode: encodeSize,
   encoderQuality,
-  release: releaseCanvas,
+  encodeSlots(frame, format) {
+    // Only the WebP steps gain from running at once. The engine's own encoders take one step at a
+    // time however they are asked: JPEG encodes in several workers' OffscreenCanvases finished
+    // one after another (WebKitGTK 2.50, 12 MP: at 0.37, 0.40, 0.47 … 0.64 s) and PNG is the
+    // page's own encoder. AVIF encoders in several workers at once failed ("RuntimeError: Out of
+    // bounds memory access" from the second round of two parallel 4000 × 750 encodes, and once a
+    // file 18 % smaller than the same encode alone gave), so they queue.
+    if (format !== "webp") return 1;
+    const cores = typeof navigator !== "undefined" ? navigator.hardwareConcurrency || 2 : 2;
+    const byMemory = Math.floor(PIXELS_IN_FLIGHT / Math.max(1, frame.width * frame.height));
+    return Math.max(1, Math.min(QUALITY_LADDER.length, cores - 1, byMemory));
+  },
+  release(frame) {
+    framePixelCache.delete(frame);
+    releaseCanvas(frame);
+  },
 };

@@ -109,3 +109,65 @@ describe("testSizeTarget", () => {
     expect(encodes).toHaveLength(1);
   });
 });
+
+describe("testSizeTarget with several encodes at once", () => {
+  const TARGET = 250_000;
+  // Sizes that fall below the limit at 75 and rise above it again at 25: the first fit on the
+  // ladder is taken even when a lower quality fits too or fails.
+  const sizes: Record<number, number> = {
+    95: 285_000,
+    85: 255_000,
+    75: 225_000,
+    60: 100,
+    45: 400_000,
+    25: 300_000,
+    1: 50,
+  };
+
+  /** Encodes that finish lowest quality first and fail at `failAt`; records how many ran at once. */
+  function slottedDeps(slots: number, failAt?: number, sizeAt = (q: number) => sizes[q]!) {
+    const { deps, encodes } = fakeDeps(sizeAt);
+    const record = { running: 0, most: 0, signals: [] as AbortSignal[] };
+    const measure = deps.encode;
+    deps.encodeSlots = () => slots;
+    deps.encode = async (frame, format, quality, lossless, signal) => {
+      record.signals.push(signal);
+      record.most = Math.max(record.most, ++record.running);
+      await new Promise((resolve) => setTimeout(resolve, quality * 20));
+      record.running--;
+      const bytes = await measure(frame, format, quality, lossless, signal);
+      if (encodes.at(-1)!.quality === failAt) throw new Error("Encoder broke.");
+      return bytes;
+    };
+    return { deps, encodes, record };
+  }
+
+  it.each([1, 3, 7])("takes the first fitting quality of the ladder with %i encodes at once", async (slots) => {
+    const { deps, record } = slottedDeps(slots, 25);
+    const tested = await testSizeTarget(photo(), settings({ target: TARGET }), signal, deps);
+    expect(tested).toMatchObject({ bytes: 225_000, patch: { format: "jpg", quality: 75 } });
+    expect(record.most).toBeLessThanOrEqual(slots);
+    // Nothing below the fit is still wanted once it is known.
+    expect(record.signals.every((s) => s.aborted)).toBe(true);
+    expect(deps.release).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ["a failure above the fit fails the test", 85, "Encoder broke."],
+    ["a ladder that misses throughout fails after every quality", undefined, /missed the limit/],
+  ])("%s", async (_, failAt, message) => {
+    const { deps, encodes } = slottedDeps(4, failAt, failAt ? (q) => sizes[q]! : () => 10 * TARGET);
+    await expect(testSizeTarget(photo(), settings({ target: TARGET }), signal, deps)).rejects.toThrow(message);
+    if (!failAt) expect(encodes.map((e) => e.quality).sort((a, b) => b - a)).toEqual([95, 85, 75, 60, 45, 25, 1]);
+    expect(deps.release).toHaveBeenCalledTimes(1);
+  });
+
+  it("stops with the abort reason while encodes run", async () => {
+    const controller = new AbortController();
+    const { deps, record } = slottedDeps(7);
+    const test = testSizeTarget(photo(), settings({ target: TARGET }), controller.signal, deps);
+    setTimeout(() => controller.abort(new DOMException("Cancelled", "AbortError")), 1);
+    await expect(test).rejects.toMatchObject({ name: "AbortError", message: "Cancelled" });
+    expect(record.signals.every((s) => s.aborted)).toBe(true);
+  });
+});

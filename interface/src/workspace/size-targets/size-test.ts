@@ -39,6 +39,12 @@ export interface SizeTestDeps<F extends TestFrame = TestFrame> {
   encode(frame: F, format: CanvasFormat, quality: number, lossless: boolean, signal: AbortSignal): Promise<number>;
   /** The encoder quality of settings at a quality (the still road's rule). */
   encoderQuality(settings: ItemSettings): number;
+  /**
+   * How many encodes of the frame may run at once (default 1, one after another). Encodes start
+   * in ladder order and the result is still the first quality on the ladder that fits: a lower
+   * quality that finishes early waits until every higher one is known to have missed.
+   */
+  encodeSlots?(frame: F, format: CanvasFormat): number;
   release?(frame: F): void;
 }
 
@@ -64,13 +70,35 @@ export async function testSizeTarget<F extends TestFrame>(
   if (!isCanvasFormat(format)) throw new Error(T.stillFormat);
 
   const frame = await deps.renderFrame(item, settings);
+  // Encodes still running when the result is known (or the test fails) are abandoned.
+  const abandon = new AbortController();
+  const forward = () => abandon.abort(signal.reason);
+  signal.addEventListener("abort", forward, { once: true });
   try {
     const lossless = format === "webp" && settings.webpLossless === true;
     const lossy = format !== "png" && !lossless;
     const qualities = target !== undefined && lossy ? QUALITY_LADDER : [settings.quality ?? DEFAULT_QUALITY];
-    for (const quality of qualities) {
+    const slots = Math.max(1, Math.floor(deps.encodeSlots?.(frame, format) ?? 1));
+    const encodes: Promise<number>[] = [];
+    const startUpTo = (count: number) => {
+      while (encodes.length < Math.min(count, qualities.length)) {
+        const quality = qualities[encodes.length]!;
+        const encode = deps.encode(
+          frame,
+          format,
+          deps.encoderQuality({ ...settings, quality }),
+          lossless,
+          abandon.signal,
+        );
+        // A failure counts only when its turn on the ladder comes; until then it is held here.
+        encode.catch(() => {});
+        encodes.push(encode);
+      }
+    };
+    for (const [index, quality] of qualities.entries()) {
       throwIfAborted(signal);
-      const bytes = await deps.encode(frame, format, deps.encoderQuality({ ...settings, quality }), lossless, signal);
+      startUpTo(index + slots);
+      const bytes = await encodes[index]!;
       throwIfAborted(signal);
       if (target === undefined || bytes < target) {
         return {
@@ -85,6 +113,8 @@ export async function testSizeTarget<F extends TestFrame>(
     }
     throw new Error(T.missedLimit);
   } finally {
+    signal.removeEventListener("abort", forward);
+    abandon.abort(new DOMException("Size test finished", "AbortError"));
     deps.release?.(frame);
   }
 }

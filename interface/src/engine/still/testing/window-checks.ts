@@ -67,8 +67,34 @@ async function timeEncode(format: "webp" | "avif") {
   const time = performance.now() - started;
   URL.revokeObjectURL(url);
   const { width, height } = canvas;
+  const shown = await shownAs(blob, canvas);
   canvas.width = canvas.height = 0;
-  return { width, height, time, drawn, size: blob.size };
+  return { width, height, time, drawn, size: blob.size, shown };
+}
+
+/** How the engine shows an encoded file: its size and its mean difference from the source per channel. */
+async function shownAs(blob: Blob, source: HTMLCanvasElement) {
+  const url = URL.createObjectURL(blob);
+  try {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const { width, height } = source;
+    if (image.naturalWidth !== width || image.naturalHeight !== height)
+      return { width: image.naturalWidth, height: image.naturalHeight, difference: NaN };
+    const canvas = document.createElement("canvas");
+    [canvas.width, canvas.height] = [width, height];
+    const context = canvas.getContext("2d")!;
+    context.drawImage(image, 0, 0);
+    const ours = context.getImageData(0, 0, width, height).data;
+    const theirs = source.getContext("2d")!.getImageData(0, 0, width, height).data;
+    let sum = 0;
+    for (let i = 0; i < ours.length; i++) if (i % 4 !== 3) sum += Math.abs(ours[i]! - theirs[i]!);
+    canvas.width = canvas.height = 0;
+    return { width, height, difference: sum / (width * height * 3) };
+  } finally {
+    URL.revokeObjectURL(url);
+  }
 }
 
 (globalThis as Record<string, unknown>).vantrelStillChecks = {

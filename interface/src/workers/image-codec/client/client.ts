@@ -45,7 +45,7 @@ function context2d(canvas: Surface): Context2D {
 }
 
 /** Encodes a canvas's RGBA pixels as WebP or AVIF in a worker. */
-export async function encodeImageInWorker(
+export function encodeImageInWorker(
   canvas: Surface,
   format: CodecFormat,
   quality: number,
@@ -55,6 +55,20 @@ export async function encodeImageInWorker(
 ): Promise<Blob> {
   const { width, height } = canvas;
   const pixels = context2d(canvas).getImageData(0, 0, width, height).data.buffer as ArrayBuffer;
+  return encodePixelsInWorker(pixels, width, height, format, quality, lossless, signal, deps);
+}
+
+/** Encodes RGBA pixels as WebP or AVIF in a worker; the buffer is transferred (unusable afterwards). */
+export async function encodePixelsInWorker(
+  pixels: ArrayBuffer,
+  width: number,
+  height: number,
+  format: CodecFormat,
+  quality: number,
+  lossless = false,
+  signal?: AbortSignal,
+  deps: CodecClientDeps = browserCodecDeps,
+): Promise<Blob> {
   const reply = await runImageCodec(
     { op: "encode", format, width, height, pixels, quality, lossless },
     [pixels],
