@@ -95,7 +95,16 @@ const runEdits = `async ({ service, sizes, stopWhenPaused }) => {
     const file = new File([await canvas.convertToBlob({ type: "image/png" })], "photo-" + (i + 1) + ".png", { type: "image/png" });
     sources.push({ name: file.name, kind: "image", inputFormat: "PNG", file, width, height, duration: 0 });
   }
-  const state = run.initialGenerativeState();
+  // Every status the run sets, seen as it is set: a status as short as one loopback upload can
+  // come and go between two looks at the state on a busy machine.
+  const statuses = [];
+  const state = new Proxy(run.initialGenerativeState(), {
+    set(target, key, value) {
+      if (key === "status" && value && !statuses.includes(value)) statuses.push(value);
+      target[key] = value;
+      return true;
+    },
+  });
   const previews = [];
   const problems = [];
   const log = [];
@@ -119,10 +128,8 @@ const runEdits = `async ({ service, sizes, stopWhenPaused }) => {
   const edits = run.createGenerativeEdits(state, host);
   await edits.offer(sources, "Replace the sky with a sunset.", "This edit needs a cloud image model.", sources.length > 1);
   const offered = { mode: state.offer.mode, error: state.offer.error ?? null };
-  const statuses = [];
   const running = edits.run();
   for (let i = 0; i < 400 && state.running; i++) {
-    if (!statuses.includes(state.status) && state.status) statuses.push(state.status);
     if (stopWhenPaused && state.status.startsWith("Paused")) edits.stopRemaining();
     await new Promise((r) => setTimeout(r, 10));
   }
