@@ -7,6 +7,8 @@
 #include <gst/gst.h>
 #include <jsc/jsc.h>
 
+#include "web_extension/x264_rate_control.h"
+
 namespace vantrel::web_extension {
 
 namespace {
@@ -129,7 +131,7 @@ void on_change_state_pre(GObject*, GstClockTime, GstElement* element, GstStateCh
   guint stored = bin_key(element, &inside);
   if (!inside || stored == 0) return;  // not one of the page's encoders, or no timing for it
   // With real timing the bitrate modes follow the request; the speed presets stay as they are.
-  if (x264) gst_util_set_object_arg(G_OBJECT(element), "pass", "cbr");
+  if (x264) set_x264_rate_control(element);
   if (vpx) gst_util_set_object_arg(G_OBJECT(element), "end-usage", "cbr");
   // WebKit's quality mode runs VP9 at libvpx's best-quality deadline, several times slower than
   // real time; the realtime deadline at speed 8 on every core is what ffmpeg is measured with.
