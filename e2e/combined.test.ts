@@ -16,7 +16,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { formatByteSize } from "../interface/src/engine/estimates/byte-size";
 import { answerDialog, sleep, waitForFile, waitForWindow } from "./file-driving";
 import { startWorkspace, type App } from "./harness";
-import { chooseSetting, clickText, typeInto } from "./page-driving";
+import { chooseSetting, clickExport, clickText, typeInto } from "./page-driving";
 
 let app: App;
 let work: string;
@@ -74,7 +74,7 @@ describe("a combined GIF in the real window", () => {
       await app.screenshot(join(shots, "combined-gif-size.png"));
     }
 
-    await app.click(await app.findElement(".export-button"));
+    await clickExport(app);
     await app.waitFor(
       `return /Combined export/.test(document.querySelector(".message-line")?.textContent ?? "")`,
       [],
@@ -135,7 +135,7 @@ describe("a combined GIF in the real window", () => {
       await app.screenshot(join(shots, "combined-gif-controls.png"));
     }
 
-    await app.click(await app.findElement(".export-button"));
+    await clickExport(app);
     await app.waitFor(
       `return /Combined export/.test(document.querySelector(".message-line")?.textContent ?? "")`,
       [],

@@ -16,7 +16,7 @@ import { formatByteSize } from "../interface/src/engine/estimates/byte-size";
 import { answerDialog, sleep, waitForFile, waitForWindow } from "./file-driving";
 import { startWorkspace, type App } from "./harness";
 import { loudness } from "./layered-media";
-import { chooseSetting, clickText, typeInto } from "./page-driving";
+import { chooseSetting, clickExport, clickText, typeInto } from "./page-driving";
 
 let app: App;
 let work: string;
@@ -119,7 +119,7 @@ describe("a joined WAV with a shared music layer in the real window", () => {
     );
     await shot("joined-wav-renamed", ".save-panel");
 
-    await app.click(await app.findElement(".export-button"));
+    await clickExport(app);
     await app.waitFor(
       `return /Combined export/.test(document.querySelector(".message-line")?.textContent ?? "")`,
       [],

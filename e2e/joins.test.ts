@@ -14,7 +14,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { answerDialog, sleep, waitForFile, waitForWindow } from "./file-driving";
 import { startWorkspace, type App } from "./harness";
-import { clickText as clickTextIn } from "./page-driving";
+import { clickExport, clickText as clickTextIn } from "./page-driving";
 
 let app: App;
 let work: string;
@@ -226,7 +226,7 @@ describe("joins in the real window", () => {
     await app.waitFor(`return document.querySelector(".export-button")?.getAttribute("aria-label") === arguments[0]`, [
       `Export joined ${format.toUpperCase()} file`,
     ]);
-    await app.click(await app.findElement(".export-button"));
+    await clickExport(app);
     await app.waitFor(
       `return /Combined export/.test(document.querySelector(".message-line")?.textContent ?? "") && !document.querySelector(".single-output progress")`,
       [],

@@ -35,6 +35,44 @@ export async function clickText(app: App, selector: string, text: string, waitMs
   throw new Error(`no ${selector} "${text}"`);
 }
 
+/**
+ * Clicks Export once the save panel has settled and waits until that click started an export.
+ * The panel floats at the foot of the view or docks under the page, and it changes between the
+ * two one frame after the page's height changes (an IntersectionObserver decides): a click
+ * aimed in that frame lands where the button was. A finished export leaves the same message as
+ * the one before it, so the message alone cannot show that this click was taken: the button,
+ * enabled when clicked, turns disabled while its export runs.
+ */
+export async function clickExport(app: App) {
+  const button = await app.findElement(".export-button");
+  await app.executeAsync(
+    `const [button, done] = arguments;
+     let last = "";
+     let frames = 0;
+     const until = performance.now() + 5000;
+     const look = () => {
+       const box = JSON.stringify(button.getBoundingClientRect());
+       frames = box === last ? frames + 1 : 0;
+       last = box;
+       if (frames >= 2 || performance.now() > until) done();
+       else requestAnimationFrame(look);
+     };
+     requestAnimationFrame(look);`,
+    [element(button)],
+  );
+  await app.execute(
+    `const button = arguments[0];
+     window.exportStarted = false;
+     new MutationObserver((_, observer) => {
+       window.exportStarted = true;
+       observer.disconnect();
+     }).observe(button, { attributes: true, attributeFilter: ["disabled"] });`,
+    [element(button)],
+  );
+  await app.click(button);
+  await app.waitFor(`return window.exportStarted`, [], 10_000);
+}
+
 /** Sets the Export Settings select or field whose label starts with `label`. */
 export async function chooseSetting(app: App, label: string, value: string) {
   const done = await app.execute<boolean>(
