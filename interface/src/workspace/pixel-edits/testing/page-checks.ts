@@ -101,12 +101,15 @@ export async function sizeTest(
 ) {
   const item = await pictureItem(name, width, height);
   item.settings = { ...item.settings, ...settings };
-  const encodes: number[] = [];
+  // Byte counts in ladder order, highest quality first: ladder steps may run at once and finish
+  // in any order.
+  const steps: { quality: number; bytes: number }[] = [];
+  const ladderOrder = () => steps.toSorted((a, b) => b.quality - a.quality).map((step) => step.bytes);
   const deps: SizeTestDeps<HTMLCanvasElement> = {
     ...browserSizeTestDeps,
     encode: async (...args) => {
       const bytes = await browserSizeTestDeps.encode(...args);
-      encodes.push(bytes);
+      steps.push({ quality: args[2], bytes });
       return bytes;
     },
   };
@@ -126,9 +129,9 @@ export async function sizeTest(
       new AbortController().signal,
       deps,
     );
-    return { ...tested, encodes };
+    return { ...tested, encodes: ladderOrder() };
   } catch (error) {
-    return { error: (error as Error).message, encodes, target };
+    return { error: (error as Error).message, encodes: ladderOrder(), target };
   }
 }
 
