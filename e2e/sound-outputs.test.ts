@@ -15,11 +15,13 @@ const TAGS = { title: "東京の夏", artist: "Été à Paris", album: "Ünter" 
 let dir: string;
 let window: EngineWindow;
 
+// lame reads its tag texts in the locale's character set: without a UTF-8 locale it drops them.
 const run = (command: string, args: string[]) =>
   execFileSync(command, args, {
     cwd: dir,
     stdio: ["ignore", "pipe", "pipe"],
     maxBuffer: 64 << 20,
+    env: { ...process.env, LC_ALL: "C.UTF-8" },
   });
 
 beforeAll(async () => {
