@@ -2,14 +2,14 @@
 // to 255 lacing values, a longer packet continued on the next page). Used to hand packets that
 // were demuxed elsewhere to a decoder that only reads whole Ogg files.
 
+import { OGG_CAPTURE, OGG_HEADER_BYTES } from "../ogg-pages.ts";
+
 export interface OggPacket {
   data: Uint8Array;
   /** Granule position of the page on which this packet ends. */
   granule: number;
 }
 
-const CAPTURE = [0x4f, 0x67, 0x67, 0x53]; // "OggS"
-const HEADER_BYTES = 27;
 const MAX_SEGMENTS = 255;
 const CONTINUED = 0x01;
 const FIRST_PAGE = 0x02;
@@ -33,9 +33,9 @@ export function oggCrc(bytes: Uint8Array): number {
 }
 
 function page(body: Uint8Array, lacing: number[], flags: number, granule: number, serial: number, sequence: number) {
-  const bytes = new Uint8Array(HEADER_BYTES + lacing.length + body.length);
+  const bytes = new Uint8Array(OGG_HEADER_BYTES + lacing.length + body.length);
   const view = new DataView(bytes.buffer);
-  bytes.set(CAPTURE, 0);
+  bytes.set(OGG_CAPTURE, 0);
   view.setUint8(5, flags);
   // Granule -1 (no packet ends here) is all ones in both halves.
   view.setUint32(6, granule < 0 ? 0xffffffff : granule % 2 ** 32, true);
@@ -43,8 +43,8 @@ function page(body: Uint8Array, lacing: number[], flags: number, granule: number
   view.setUint32(14, serial, true);
   view.setUint32(18, sequence, true);
   view.setUint8(26, lacing.length);
-  bytes.set(lacing, HEADER_BYTES);
-  bytes.set(body, HEADER_BYTES + lacing.length);
+  bytes.set(lacing, OGG_HEADER_BYTES);
+  bytes.set(body, OGG_HEADER_BYTES + lacing.length);
   view.setUint32(22, oggCrc(bytes), true);
   return bytes;
 }
