@@ -16,7 +16,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { formatByteSize } from "../interface/src/engine/estimates/byte-size";
 import { answerDialog, sleep, waitForFile, waitForWindow } from "./file-driving";
 import { startWorkspace, type App } from "./harness";
-import { chooseSetting, clickExport, clickText, typeInto } from "./page-driving";
+import { chooseSetting, clickText, exportSingleOutput, typeInto } from "./page-driving";
 
 let app: App;
 let work: string;
@@ -74,15 +74,7 @@ describe("a combined GIF in the real window", () => {
       await app.screenshot(join(shots, "combined-gif-size.png"));
     }
 
-    await clickExport(app);
-    await app.waitFor(
-      `return /Combined export/.test(document.querySelector(".message-line")?.textContent ?? "")`,
-      [],
-      120_000,
-    );
-    expect(await app.execute(`return document.querySelector(".message-line").textContent`)).toMatch(
-      /^Combined export complete\./,
-    );
+    expect(await exportSingleOutput(app, 120_000)).toMatch(/^Combined export complete\./);
     const path = await waitForFile(downloads, "Combined images-vantrel.gif", 30_000);
 
     // The download is the preview the panel measured.
@@ -135,15 +127,7 @@ describe("a combined GIF in the real window", () => {
       await app.screenshot(join(shots, "combined-gif-controls.png"));
     }
 
-    await clickExport(app);
-    await app.waitFor(
-      `return /Combined export/.test(document.querySelector(".message-line")?.textContent ?? "")`,
-      [],
-      120_000,
-    );
-    expect(await app.execute(`return document.querySelector(".message-line").textContent`)).toMatch(
-      /^Combined export complete\./,
-    );
+    expect(await exportSingleOutput(app, 120_000)).toMatch(/^Combined export complete\./);
     const path = await waitForFile(downloads, "Sixteen colours.gif", 30_000);
     const info = execFileSync("gifsicle", ["--info", path], { encoding: "utf8" });
     console.info(info);

@@ -16,7 +16,7 @@ import { formatByteSize } from "../interface/src/engine/estimates/byte-size";
 import { answerDialog, sleep, waitForFile, waitForWindow } from "./file-driving";
 import { startWorkspace, type App } from "./harness";
 import { loudness } from "./layered-media";
-import { chooseSetting, clickExport, clickText, typeInto } from "./page-driving";
+import { chooseSetting, clickText, exportSingleOutput, typeInto } from "./page-driving";
 
 let app: App;
 let work: string;
@@ -119,13 +119,7 @@ describe("a joined WAV with a shared music layer in the real window", () => {
     );
     await shot("joined-wav-renamed", ".save-panel");
 
-    await clickExport(app);
-    await app.waitFor(
-      `return /Combined export/.test(document.querySelector(".message-line")?.textContent ?? "")`,
-      [],
-      120_000,
-    );
-    expect(await text(".message-line")).toMatch(/^Combined export complete\./);
+    expect(await exportSingleOutput(app, 120_000)).toMatch(/^Combined export complete\./);
     const path = await waitForFile(downloads, "Tones with music.wav");
 
     // The prepared preview is what was saved: the size it showed is the file's.

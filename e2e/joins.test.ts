@@ -14,7 +14,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { answerDialog, sleep, waitForFile, waitForWindow } from "./file-driving";
 import { startWorkspace, type App } from "./harness";
-import { clickExport, clickText as clickTextIn } from "./page-driving";
+import { clickText as clickTextIn, exportSingleOutput } from "./page-driving";
 
 let app: App;
 let work: string;
@@ -226,14 +226,7 @@ describe("joins in the real window", () => {
     await app.waitFor(`return document.querySelector(".export-button")?.getAttribute("aria-label") === arguments[0]`, [
       `Export joined ${format.toUpperCase()} file`,
     ]);
-    await clickExport(app);
-    await app.waitFor(
-      `return /Combined export/.test(document.querySelector(".message-line")?.textContent ?? "") && !document.querySelector(".single-output progress")`,
-      [],
-      170_000,
-    );
-    const message = await app.execute<string>(`return document.querySelector(".message-line").textContent`);
-    expect(message).toMatch(/^Combined export complete\./);
+    expect(await exportSingleOutput(app, 170_000)).toMatch(/^Combined export complete\./);
     await shot(`joined-${format}-done`);
     const path = await waitForFile(downloads, file);
     const found = probe(path);

@@ -73,6 +73,20 @@ export async function clickExport(app: App) {
   await app.waitFor(`return window.exportStarted`, [], 10_000);
 }
 
+/**
+ * Exports the batch's one joined or combined output and answers the message line once it reports
+ * the export and the output's progress bar is gone.
+ */
+export async function exportSingleOutput(app: App, timeoutMs: number): Promise<string> {
+  await clickExport(app);
+  await app.waitFor(
+    `return /Combined export/.test(document.querySelector(".message-line")?.textContent ?? "") && !document.querySelector(".single-output progress")`,
+    [],
+    timeoutMs,
+  );
+  return app.execute<string>(`return document.querySelector(".message-line").textContent`);
+}
+
 /** Sets the Export Settings select or field whose label starts with `label`. */
 export async function chooseSetting(app: App, label: string, value: string) {
   const done = await app.execute<boolean>(
