@@ -4,11 +4,12 @@
 import {
   AudioBufferSource,
   BufferTarget,
-  CanvasSource,
   Mp4OutputFormat,
   OggOutputFormat,
   Output,
   Quality,
+  VideoSample,
+  VideoSampleSource,
   WavOutputFormat,
   WebMOutputFormat,
   type AudioCodec,
@@ -21,7 +22,8 @@ import { throwIfCancelled } from "../cancel";
 import type { ProgressCallback } from "../dispatch";
 import { audioBitrateFor } from "../estimates/index.ts";
 import { openInput, probeMedia } from "../probe";
-import type { OutputFrames } from "../still/index";
+import type { OutputFrame, OutputFrames } from "../still/index";
+import { frameLayers, type FrameLayers } from "./frame-layers";
 import { LAYER_MESSAGES as M } from "./messages";
 import { LAYERED_OUTPUT } from "./meta";
 import { enabledAudioLayers, mixLayerAudio } from "./mix";
@@ -117,16 +119,30 @@ export async function exportLayered(
   const frameCount = container.video ? Math.ceil(length * fps - 1e-9) : 0;
   let prepared: PreparedLayerSet | undefined;
   let frames: OutputFrames | undefined;
+  let onFrames: FrameLayers | undefined;
+  let first: OutputFrame | undefined;
   try {
-    let canvas: HTMLCanvasElement | undefined;
-    let video: CanvasSource | undefined;
+    let video: VideoSampleSource | undefined;
     if (container.video) {
       frames = await openFrames(Array.from({ length: frameCount }, (_, w) => start + w / fps));
-      canvas = await frames.next();
     }
     prepared = await prepareLayers(layers);
-    if (container.video && canvas) {
-      video = new CanvasSource(canvas, { codec: container.video, bitrate: new Quality({ bitrate: videoBitrate }) });
+    // The frames come as the decoder gave them when they already are the output frames, and the
+    // layers go onto them without a canvas; any other frame is drawn into one canvas, reused.
+    let canvas: HTMLCanvasElement | undefined;
+    const readFrame = async (time: number): Promise<OutputFrame> => {
+      const read: OutputFrame = frames!.nextFrame
+        ? await frames!.nextFrame(canvas, (frame) => {
+            onFrames ??= frameLayers(prepared!, frame.displayWidth, frame.displayHeight);
+            return onFrames.accepts(frame, time);
+          })
+        : { canvas: await frames!.next(canvas) };
+      canvas ??= read.canvas;
+      return read;
+    };
+    if (frames) {
+      first = await readFrame(start);
+      video = new VideoSampleSource({ codec: container.video!, bitrate: new Quality({ bitrate: videoBitrate }) });
       output.addVideoTrack(video, { frameRate: fps });
     }
     let audio: AudioBufferSource | undefined;
@@ -143,15 +159,34 @@ export async function exportLayered(
     await output.start();
     if (audio && mix) await audio.add(toAudioBuffer(mix));
 
-    if (video && canvas && frames) {
+    if (video && first) {
       for (let w = 0; w < frameCount; w++) {
         throwIfCancelled(signal);
         const offset = w / fps;
-        // The encoder takes a copy of its canvas when a frame is added, so every frame is drawn
-        // into that one canvas; the reader decodes the next picture meanwhile.
-        if (w > 0) await frames.next(canvas);
-        prepared.draw(canvas, start + offset);
-        await video.add(offset, Math.min(1 / fps, length - offset));
+        const time = start + offset;
+        const read = first ?? (await readFrame(time));
+        first = undefined;
+        const timing = { timestamp: offset, duration: Math.min(1 / fps, length - offset) };
+        let sample: VideoSample;
+        if (read.frame) {
+          const { frame } = read;
+          const layered = await onFrames!.apply(frame, time).catch((error) => {
+            frame.close();
+            throw error;
+          });
+          if (layered !== frame) frame.close();
+          sample = new VideoSample(layered, timing);
+        } else {
+          // The encoder takes a copy of the canvas when the frame is added, so the next frame
+          // is drawn into the same canvas; the reader decodes the next picture meanwhile.
+          prepared.draw(read.canvas, time);
+          sample = new VideoSample(read.canvas, timing);
+        }
+        try {
+          await video.add(sample);
+        } finally {
+          sample.close();
+        }
         onProgress(offset / length);
       }
     }
@@ -173,6 +208,8 @@ export async function exportLayered(
     if (output.state !== "finalized" && output.state !== "canceled") await output.cancel().catch(() => undefined);
     throw error;
   } finally {
+    first?.frame?.close();
+    onFrames?.close();
     prepared?.close();
     await frames?.close().catch(() => undefined);
   }

@@ -4,7 +4,33 @@
 import type { ItemSettings } from "../../model/media-item";
 import { roadUnavailable } from "../messages";
 import { openFrameReader, type ReadPicture } from "./frame-reader";
-import { composeOutputFrame, outputFrameHooks, type FrameItem, type OutputFrameHooks } from "./output-frame";
+import {
+  backgroundOf,
+  composeOutputFrame,
+  outputFrameHooks,
+  type FrameItem,
+  type OutputFrameHooks,
+  type OutputSize,
+} from "./output-frame";
+
+/** An output frame: the decoder's own frame (the caller closes it), or a canvas. */
+export type OutputFrame = { frame: VideoFrame; canvas?: undefined } | { canvas: HTMLCanvasElement; frame?: undefined };
+
+/**
+ * Whether a decoded frame is the output frame as it is: all of it visible at the output size, and
+ * opaque (the canvas road lays a picture with alpha on black).
+ */
+function isOutputFrame(frame: VideoFrame, size: OutputSize): boolean {
+  const visible = frame.visibleRect;
+  return (
+    frame.format !== null &&
+    !frame.format.includes("A") &&
+    visible?.width === size.width &&
+    visible.height === size.height &&
+    frame.displayWidth === size.width &&
+    frame.displayHeight === size.height
+  );
+}
 
 /** Yields one output frame per time, in the order given; `close` ends the reading on every path. */
 export interface OutputFrames {
@@ -13,6 +39,12 @@ export interface OutputFrames {
    * a new canvas that the caller releases.
    */
   next(canvas?: HTMLCanvasElement): Promise<HTMLCanvasElement>;
+  /**
+   * Like `next`, but answers the decoder's own frame when that already is the output frame (a
+   * video picture of the output size, neither placed, edited nor laid on a background) and
+   * `accepts` takes it. Present for readers that can give such frames.
+   */
+  nextFrame?(canvas: HTMLCanvasElement | undefined, accepts: (frame: VideoFrame) => boolean): Promise<OutputFrame>;
   close(): Promise<void>;
 }
 
@@ -28,12 +60,34 @@ export async function openOutputFrames(
   let left = times.length;
   let ahead: Promise<ReadPicture> | undefined;
   const read = () => (left-- > 0 ? reader.next() : undefined);
+  const nextPicture = async () => {
+    const picture = await (ahead ?? read() ?? reader.next());
+    ahead = read();
+    return picture;
+  };
+  const untouched =
+    item.kind === "video" &&
+    !backgroundOf(item, settings) &&
+    (settings.colorEdit?.mode ?? "none") === "none" &&
+    settings.format !== "gif";
   return {
     async next(canvas) {
-      const picture = await (ahead ?? read() ?? reader.next());
-      ahead = read();
+      const picture = await nextPicture();
       try {
         return composeOutputFrame(item, settings, picture, size, canvas);
+      } finally {
+        picture.release();
+      }
+    },
+    async nextFrame(canvas, accepts) {
+      const picture = await nextPicture();
+      try {
+        if (untouched && picture.videoFrame) {
+          const frame = picture.videoFrame();
+          if (isOutputFrame(frame, size) && accepts(frame)) return { frame };
+          frame.close();
+        }
+        return { canvas: composeOutputFrame(item, settings, picture, size, canvas) };
       } finally {
         picture.release();
       }

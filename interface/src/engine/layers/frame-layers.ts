@@ -1,0 +1,73 @@
+// Visual layers put on the decoder's own 4:2:0 frames, without a canvas for the picture: each
+// look (the layers and texts showing) is drawn once on a transparent canvas and read back once,
+// then blended into a copy of every frame that shows it. Frames where nothing shows pass as they
+// are.
+//
+// Measured in the WebKitGTK 2.50 window, 300 frames of 720p H.264 (machine loaded, load ≈ 28):
+// drawing the decoded frames into a canvas took 0.36 s beyond decoding (WebKit converts each
+// frame to RGB in a converter pipeline of its own) and `new VideoFrame(canvas)` 0.09–0.11 s more
+// (a read-back to BGRA, which the encoder converts back to I420); copying the frames out
+// (`copyTo`) took 0.02–0.03 s and making frames of the copies 0.03–0.05 s.
+import { context2d, createCanvas, releaseCanvas } from "../still/canvas";
+import type { PreparedLayerSet } from "./prepare";
+import { blendOverlay, isPlanarFormat, MATRIX_WEIGHTS, yuvOverlay, type YuvOverlay } from "./yuv-overlay";
+
+export interface FrameLayers {
+  /** Whether the layers showing at `time` can be put on `frame` here (else it goes through a canvas). */
+  accepts(frame: VideoFrame, time: number): boolean;
+  /** `frame` with the layers showing at `time`: a new frame, or `frame` itself when nothing shows. */
+  apply(frame: VideoFrame, time: number): Promise<VideoFrame>;
+  close(): void;
+}
+
+/** The layers of `prepared` on frames of `width` × `height`. */
+export function frameLayers(prepared: PreparedLayerSet, width: number, height: number): FrameLayers {
+  const canvas = createCanvas(width, height);
+  const context = context2d(canvas, true);
+  let drawn: { key: string; overlay: YuvOverlay | undefined } | undefined;
+  let buffer: Uint8Array<ArrayBuffer> | undefined;
+
+  const overlayFor = (look: string, time: number, frame: VideoFrame) => {
+    const { matrix, fullRange } = frame.colorSpace;
+    const key = JSON.stringify([look, matrix, fullRange]);
+    if (drawn?.key !== key) {
+      context.clearRect(0, 0, width, height);
+      prepared.draw(canvas, time);
+      const pixels = context.getImageData(0, 0, width, height).data;
+      drawn = { key, overlay: yuvOverlay(pixels, width, height, MATRIX_WEIGHTS[matrix!]!, fullRange === true) };
+    }
+    return drawn.overlay;
+  };
+  return {
+    accepts(frame, time) {
+      if (prepared.look(time) === "") return true;
+      const matrix = frame.colorSpace.matrix;
+      return isPlanarFormat(frame.format) && matrix !== null && matrix in MATRIX_WEIGHTS;
+    },
+    async apply(frame, time) {
+      const look = prepared.look(time);
+      if (look === "") return frame;
+      const overlay = overlayFor(look, time, frame);
+      if (!overlay || !isPlanarFormat(frame.format)) return frame;
+      const size = frame.allocationSize();
+      if (!buffer || buffer.byteLength < size) buffer = new Uint8Array(size);
+      const planes = await frame.copyTo(buffer);
+      const { width: w, height: h } = frame.visibleRect!;
+      blendOverlay(buffer, frame.format, planes, w, h, overlay);
+      return new VideoFrame(buffer, {
+        format: frame.format,
+        codedWidth: w,
+        codedHeight: h,
+        timestamp: frame.timestamp,
+        ...(frame.duration !== null ? { duration: frame.duration } : {}),
+        colorSpace: frame.colorSpace.toJSON(),
+        layout: planes,
+      });
+    },
+    close() {
+      drawn = undefined;
+      buffer = undefined;
+      releaseCanvas(canvas);
+    },
+  };
+}
