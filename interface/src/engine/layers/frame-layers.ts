@@ -10,7 +10,15 @@
 // (`copyTo`) took 0.02–0.03 s and making frames of the copies 0.03–0.05 s.
 import { context2d, createCanvas, releaseCanvas } from "../still/canvas";
 import type { PreparedLayerSet } from "./prepare";
-import { blendOverlay, isPlanarFormat, MATRIX_WEIGHTS, yuvOverlay, type YuvOverlay } from "./yuv-overlay";
+import {
+  blendOverlay,
+  isPlanarFormat,
+  MATRIX_WEIGHTS,
+  yuvOverlay,
+  type PlanarFormat,
+  type PlaneSpan,
+  type YuvOverlay,
+} from "./yuv-overlay";
 
 export interface FrameLayers {
   /** Whether the layers showing at `time` can be put on `frame` here (else it goes through a canvas). */
@@ -18,6 +26,16 @@ export interface FrameLayers {
   /** `frame` with the layers showing at `time`: a new frame, or `frame` itself when nothing shows. */
   apply(frame: VideoFrame, time: number): Promise<VideoFrame>;
   close(): void;
+}
+
+/** The planes of a coded picture from the visible picture's top left corner on. */
+function visiblePlanes(format: PlanarFormat, planes: readonly PlaneLayout[], visible: DOMRectReadOnly): PlaneSpan[] {
+  const chromaBytes = format === "NV12" ? 2 : 1;
+  return planes.map(({ offset, stride }, index) =>
+    index === 0
+      ? { offset: offset + visible.y * stride + visible.x, stride }
+      : { offset: offset + (visible.y / 2) * stride + (visible.x / 2) * chromaBytes, stride },
+  );
 }
 
 /** The layers of `prepared` on frames of `width` × `height`. */
@@ -41,23 +59,29 @@ export function frameLayers(prepared: PreparedLayerSet, width: number, height: n
   return {
     accepts(frame, time) {
       if (prepared.look(time) === "") return true;
-      const matrix = frame.colorSpace.matrix;
-      return isPlanarFormat(frame.format) && matrix !== null && matrix in MATRIX_WEIGHTS;
+      const { colorSpace, format, visibleRect } = frame;
+      const evenCorner = visibleRect !== null && visibleRect.x % 2 === 0 && visibleRect.y % 2 === 0;
+      return isPlanarFormat(format) && evenCorner && colorSpace.matrix !== null && colorSpace.matrix in MATRIX_WEIGHTS;
     },
     async apply(frame, time) {
       const look = prepared.look(time);
       if (look === "") return frame;
       const overlay = overlayFor(look, time, frame);
       if (!overlay || !isPlanarFormat(frame.format)) return frame;
-      const size = frame.allocationSize();
+      // The copy keeps the whole coded picture, so that every frame reaches the encoder at one
+      // coded size (decoders may pad the picture to whole macroblocks).
+      const { codedWidth, codedHeight, format } = frame;
+      const rect = { x: 0, y: 0, width: codedWidth, height: codedHeight };
+      const size = frame.allocationSize({ rect });
       if (!buffer || buffer.byteLength < size) buffer = new Uint8Array(size);
-      const planes = await frame.copyTo(buffer);
-      const { width: w, height: h } = frame.visibleRect!;
-      blendOverlay(buffer, frame.format, planes, w, h, overlay);
+      const planes = await frame.copyTo(buffer, { rect });
+      const visible = frame.visibleRect!;
+      blendOverlay(buffer, format, visiblePlanes(format, planes, visible), visible.width, visible.height, overlay);
       return new VideoFrame(buffer, {
-        format: frame.format,
-        codedWidth: w,
-        codedHeight: h,
+        format,
+        codedWidth,
+        codedHeight,
+        visibleRect: { x: visible.x, y: visible.y, width: visible.width, height: visible.height },
         timestamp: frame.timestamp,
         ...(frame.duration !== null ? { duration: frame.duration } : {}),
         colorSpace: frame.colorSpace.toJSON(),
