@@ -21,8 +21,11 @@ import {
 } from "./yuv-overlay";
 
 export interface FrameLayers {
-  /** Whether the layers showing at `time` can be put on `frame` here (else it goes through a canvas). */
-  accepts(frame: VideoFrame, time: number): boolean;
+  /**
+   * Whether layers can be put on `frame` here (else it goes through a canvas). Whatever shows at
+   * its time, so that all frames of one source take one road.
+   */
+  accepts(frame: VideoFrame): boolean;
   /** `frame` with the layers showing at `time`: a new frame, or `frame` itself when nothing shows. */
   apply(frame: VideoFrame, time: number): Promise<VideoFrame>;
   close(): void;
@@ -57,8 +60,7 @@ export function frameLayers(prepared: PreparedLayerSet, width: number, height: n
     return drawn.overlay;
   };
   return {
-    accepts(frame, time) {
-      if (prepared.look(time) === "") return true;
+    accepts(frame) {
       const { colorSpace, format, visibleRect } = frame;
       const evenCorner = visibleRect !== null && visibleRect.x % 2 === 0 && visibleRect.y % 2 === 0;
       return isPlanarFormat(format) && evenCorner && colorSpace.matrix !== null && colorSpace.matrix in MATRIX_WEIGHTS;

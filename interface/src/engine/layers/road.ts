@@ -22,8 +22,9 @@ import { throwIfCancelled } from "../cancel";
 import type { ProgressCallback } from "../dispatch";
 import { audioBitrateFor } from "../estimates/index.ts";
 import { openInput, probeMedia } from "../probe";
-import type { OutputFrame, OutputFrames } from "../still/index";
-import { frameLayers, type FrameLayers } from "./frame-layers";
+import type { OutputFrames } from "../still/index";
+import { SCALED_ENCODER_MARK } from "../webkit-fixes/index.ts";
+import { layeredFrames, type LayeredFrames } from "./layered-frames";
 import { LAYER_MESSAGES as M } from "./messages";
 import { LAYERED_OUTPUT } from "./meta";
 import { enabledAudioLayers, mixLayerAudio } from "./mix";
@@ -117,32 +118,29 @@ export async function exportLayered(
   const target = new BufferTarget();
   const output = new Output({ format: container.format(), target });
   const frameCount = container.video ? Math.ceil(length * fps - 1e-9) : 0;
+  const timingOf = (offset: number) => ({ timestamp: offset, duration: Math.min(1 / fps, length - offset) });
   let prepared: PreparedLayerSet | undefined;
   let frames: OutputFrames | undefined;
-  let onFrames: FrameLayers | undefined;
-  let first: OutputFrame | undefined;
+  let reading: LayeredFrames | undefined;
+  let first: VideoSample | undefined;
   try {
     let video: VideoSampleSource | undefined;
     if (container.video) {
       frames = await openFrames(Array.from({ length: frameCount }, (_, w) => start + w / fps));
     }
     prepared = await prepareLayers(layers);
-    // The frames come as the decoder gave them when they already are the output frames, and the
-    // layers go onto them without a canvas; any other frame is drawn into one canvas, reused.
-    let canvas: HTMLCanvasElement | undefined;
-    const readFrame = async (time: number): Promise<OutputFrame> => {
-      const read: OutputFrame = frames!.nextFrame
-        ? await frames!.nextFrame(canvas, (frame) => {
-            onFrames ??= frameLayers(prepared!, frame.displayWidth, frame.displayHeight);
-            return onFrames.accepts(frame, time);
-          })
-        : { canvas: await frames!.next(canvas) };
-      canvas ??= read.canvas;
-      return read;
-    };
     if (frames) {
-      first = await readFrame(start);
-      video = new VideoSampleSource({ codec: container.video!, bitrate: new Quality({ bitrate: videoBitrate }) });
+      reading = layeredFrames(frames, prepared);
+      first = await reading.next(start, timingOf(0));
+      video = new VideoSampleSource({
+        codec: container.video!,
+        bitrate: new Quality({ bitrate: videoBitrate }),
+        // The encoder scales the source's frames itself (see encoder-scaling.ts).
+        ...(reading.scaled ? { hardwareAcceleration: SCALED_ENCODER_MARK } : {}),
+        // A frame that left the first frame's road (a source that changes its picture size on the
+        // way) is drawn at the output size and stretched to the first frame's size here.
+        sizeChangeBehavior: "fill",
+      });
       output.addVideoTrack(video, { frameRate: fps });
     }
     let audio: AudioBufferSource | undefined;
@@ -159,29 +157,12 @@ export async function exportLayered(
     await output.start();
     if (audio && mix) await audio.add(toAudioBuffer(mix));
 
-    if (video && first) {
+    if (video && reading) {
       for (let w = 0; w < frameCount; w++) {
         throwIfCancelled(signal);
         const offset = w / fps;
-        const time = start + offset;
-        const read = first ?? (await readFrame(time));
+        const sample = first ?? (await reading.next(start + offset, timingOf(offset)));
         first = undefined;
-        const timing = { timestamp: offset, duration: Math.min(1 / fps, length - offset) };
-        let sample: VideoSample;
-        if (read.frame) {
-          const { frame } = read;
-          const layered = await onFrames!.apply(frame, time).catch((error) => {
-            frame.close();
-            throw error;
-          });
-          if (layered !== frame) frame.close();
-          sample = new VideoSample(layered, timing);
-        } else {
-          // The encoder takes a copy of the canvas when the frame is added, so the next frame
-          // is drawn into the same canvas; the reader decodes the next picture meanwhile.
-          prepared.draw(read.canvas, time);
-          sample = new VideoSample(read.canvas, timing);
-        }
         try {
           await video.add(sample);
         } finally {
@@ -208,8 +189,8 @@ export async function exportLayered(
     if (output.state !== "finalized" && output.state !== "canceled") await output.cancel().catch(() => undefined);
     throw error;
   } finally {
-    first?.frame?.close();
-    onFrames?.close();
+    first?.close();
+    reading?.close();
     prepared?.close();
     await frames?.close().catch(() => undefined);
   }

@@ -3,6 +3,7 @@
 // next picture is decoded while the caller works on the current frame.
 import type { ItemSettings } from "../../model/media-item";
 import { roadUnavailable } from "../messages";
+import { isPureScale } from "../webkit-fixes/encoder-scaling.ts";
 import { openFrameReader, type ReadPicture } from "./frame-reader";
 import {
   backgroundOf,
@@ -17,19 +18,15 @@ import {
 export type OutputFrame = { frame: VideoFrame; canvas?: undefined } | { canvas: HTMLCanvasElement; frame?: undefined };
 
 /**
- * Whether a decoded frame is the output frame as it is: all of it visible at the output size, and
- * opaque (the canvas road lays a picture with alpha on black).
+ * Whether a decoded frame, all of it visible, is the output picture of that size as it is or evenly
+ * scaled; and opaque (the canvas road lays a picture with alpha on black).
  */
-function isOutputFrame(frame: VideoFrame, size: OutputSize): boolean {
+function isOutputPicture(frame: VideoFrame, size: OutputSize): boolean {
   const visible = frame.visibleRect;
-  return (
-    frame.format !== null &&
-    !frame.format.includes("A") &&
-    visible?.width === size.width &&
-    visible.height === size.height &&
-    frame.displayWidth === size.width &&
-    frame.displayHeight === size.height
-  );
+  if (frame.format === null || frame.format.includes("A") || !visible) return false;
+  const shown = { width: frame.displayWidth, height: frame.displayHeight };
+  if (visible.width !== shown.width || visible.height !== shown.height) return false;
+  return (shown.width === size.width && shown.height === size.height) || isPureScale(shown, size);
 }
 
 /** Yields one output frame per time, in the order given; `close` ends the reading on every path. */
@@ -40,11 +37,15 @@ export interface OutputFrames {
    */
   next(canvas?: HTMLCanvasElement): Promise<HTMLCanvasElement>;
   /**
-   * Like `next`, but answers the decoder's own frame when that already is the output frame (a
-   * video picture of the output size, neither placed, edited nor laid on a background) and
-   * `accepts` takes it. Present for readers that can give such frames.
+   * Like `next`, but answers the decoder's own frame when the output frame is that picture
+   * untouched (neither placed, edited nor laid on a background) at its own size or evenly scaled,
+   * and `accepts` takes it, being told the output size. Present for readers that can give such
+   * frames.
    */
-  nextFrame?(canvas: HTMLCanvasElement | undefined, accepts: (frame: VideoFrame) => boolean): Promise<OutputFrame>;
+  nextFrame?(
+    canvas: HTMLCanvasElement | undefined,
+    accepts: (frame: VideoFrame, size: { width: number; height: number }) => boolean,
+  ): Promise<OutputFrame>;
   close(): Promise<void>;
 }
 
@@ -84,7 +85,7 @@ export async function openOutputFrames(
       try {
         if (untouched && picture.videoFrame) {
           const frame = picture.videoFrame();
-          if (isOutputFrame(frame, size) && accepts(frame)) return { frame };
+          if (isOutputPicture(frame, size) && accepts(frame, size)) return { frame };
           frame.close();
         }
         return { canvas: composeOutputFrame(item, settings, picture, size, canvas) };
