@@ -3,9 +3,10 @@
 // itself when the output is an even scale of the source and this engine's encoders scale), else
 // every frame drawn into one reused canvas.
 //
-// Measured in the WebKitGTK 2.50 window, 10 s of 720p H.264 with a logo and a subtitle to MP4
-// (load ≈ 4): 1.12 s through the canvas, 0.54 s on the decoder's frames (the same export without
-// layers took 0.52–0.56 s); resized to 960 px wide, 1.32–1.39 s through the canvas.
+// Measured in the WebKitGTK 2.50 window, 10 s of 720p H.264 with a logo and a subtitle to MP4,
+// medians of five, back to back (load 12–14): 1.26–1.31 s through the canvas and 0.63–0.71 s on
+// the decoder's frames; resized to 960 px wide, 1.58–1.70 s through the canvas and 0.65–0.75 s
+// scaled by the encoder. The same exports without layers took 0.59–0.70 s and 0.65–0.79 s.
 import { VideoSample } from "mediabunny";
 import type { OutputFrame, OutputFrames } from "../still/index";
 import { encodersScaleFrames, scaleNextEncoder } from "../webkit-fixes/index.ts";
