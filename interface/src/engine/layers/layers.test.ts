@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
 import type { ImageLayer, Layer, SubtitleLayer, TextLayer } from "../../model/layer";
-import { anchorPosition, imageRect, inWindow, LAYER_MESSAGES as M, layerText, validateLayers } from "./index";
+import {
+  anchorPosition,
+  imageRect,
+  inWindow,
+  LAYER_MESSAGES as M,
+  layerText,
+  prepareLayers,
+  validateLayers,
+} from "./index";
 
 const text = (extra: Partial<TextLayer> = {}): TextLayer => ({
   id: "t",
@@ -126,5 +134,34 @@ describe("placement", () => {
       ],
     };
     expect([0.5, 1.5, 3, 4].map((t) => layerText(subtitles, t))).toEqual(["second", "first\nsecond", "first", ""]);
+  });
+});
+
+describe("the look of a layer list at a time", () => {
+  const cues: SubtitleLayer = {
+    ...text({ id: "s", start: 0, end: 10 }),
+    kind: "subtitles",
+    cues: [
+      { start: 1, end: 3, text: "one" },
+      { start: 5, end: 7, text: "two" },
+    ],
+  };
+  const layers = [image({ start: 2, end: 6 }), cues, text({ enabled: false }), audio()];
+  const decode = async () => ({ width: 10, height: 10, close() {} }) as unknown as ImageBitmap;
+
+  it.each([
+    ["nothing shows between cues and before the image", 0.5, 4, false, true],
+    ["the same cue and the same image", 2.1, 2.9, true, false],
+    ["another cue", 2.1, 5.5, false, false],
+    ["the image goes while the cue stays", 5.5, 6.5, false, false],
+    ["the first cue alone before the image", 1, 1.9, true, false],
+  ])("%s", async (_, a, b, same, empty) => {
+    const prepared = await prepareLayers(layers, decode);
+    try {
+      expect(prepared.look(a) === prepared.look(b)).toBe(same);
+      expect(prepared.look(a) === "").toBe(empty);
+    } finally {
+      prepared.close();
+    }
   });
 });

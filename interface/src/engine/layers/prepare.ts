@@ -8,6 +8,11 @@ import { validateLayers } from "./validate";
 export interface PreparedLayerSet {
   /** Draws the enabled visual layers showing at `time` on the canvas, first layer first. */
   draw<C extends HTMLCanvasElement | OffscreenCanvas>(canvas: C, time: number): C;
+  /**
+   * What `draw` paints at `time`, as a key: two times with the same key are painted alike, and ""
+   * means nothing is painted. A frame range with one key can reuse one drawing.
+   */
+  look(time: number): string;
   /** Releases the decoded images; the set draws no more. */
   close(): void;
 }
@@ -65,6 +70,18 @@ export async function prepareLayers(
         }
       }
       return canvas;
+    },
+    look(time: number): string {
+      const parts: string[] = [];
+      layers.forEach((layer, index) => {
+        if (!layer.enabled || layer.kind === "audio" || !inWindow(layer, time)) return;
+        if (layer.kind === "image") parts.push(`${index}`);
+        else {
+          const text = layerText(layer, time);
+          if (text !== "") parts.push(`${index}:${text}`);
+        }
+      });
+      return parts.length === 0 ? "" : JSON.stringify(parts);
     },
     close() {
       closed = true;

@@ -4,11 +4,12 @@
 import {
   AudioBufferSource,
   BufferTarget,
-  CanvasSource,
   Mp4OutputFormat,
   OggOutputFormat,
   Output,
   Quality,
+  VideoSample,
+  VideoSampleSource,
   WavOutputFormat,
   WebMOutputFormat,
   type AudioCodec,
@@ -22,6 +23,8 @@ import type { ProgressCallback } from "../dispatch";
 import { audioBitrateFor } from "../estimates/index.ts";
 import { openInput, probeMedia } from "../probe";
 import type { OutputFrames } from "../still/index";
+import { SCALED_ENCODER_MARK } from "../webkit-fixes/index.ts";
+import { layeredFrames, type LayeredFrames } from "./layered-frames";
 import { LAYER_MESSAGES as M } from "./messages";
 import { LAYERED_OUTPUT } from "./meta";
 import { enabledAudioLayers, mixLayerAudio } from "./mix";
@@ -115,18 +118,29 @@ export async function exportLayered(
   const target = new BufferTarget();
   const output = new Output({ format: container.format(), target });
   const frameCount = container.video ? Math.ceil(length * fps - 1e-9) : 0;
+  const timingOf = (offset: number) => ({ timestamp: offset, duration: Math.min(1 / fps, length - offset) });
   let prepared: PreparedLayerSet | undefined;
   let frames: OutputFrames | undefined;
+  let reading: LayeredFrames | undefined;
+  let first: VideoSample | undefined;
   try {
-    let canvas: HTMLCanvasElement | undefined;
-    let video: CanvasSource | undefined;
+    let video: VideoSampleSource | undefined;
     if (container.video) {
       frames = await openFrames(Array.from({ length: frameCount }, (_, w) => start + w / fps));
-      canvas = await frames.next();
     }
     prepared = await prepareLayers(layers);
-    if (container.video && canvas) {
-      video = new CanvasSource(canvas, { codec: container.video, bitrate: new Quality({ bitrate: videoBitrate }) });
+    if (frames) {
+      reading = layeredFrames(frames, prepared);
+      first = await reading.next(start, timingOf(0));
+      video = new VideoSampleSource({
+        codec: container.video!,
+        bitrate: new Quality({ bitrate: videoBitrate }),
+        // The encoder scales the source's frames itself (see encoder-scaling.ts).
+        ...(reading.scaled ? { hardwareAcceleration: SCALED_ENCODER_MARK } : {}),
+        // A frame that left the first frame's road (a source that changes its picture size on the
+        // way) is drawn at the output size and stretched to the first frame's size here.
+        sizeChangeBehavior: "fill",
+      });
       output.addVideoTrack(video, { frameRate: fps });
     }
     let audio: AudioBufferSource | undefined;
@@ -143,15 +157,17 @@ export async function exportLayered(
     await output.start();
     if (audio && mix) await audio.add(toAudioBuffer(mix));
 
-    if (video && canvas && frames) {
+    if (video && reading) {
       for (let w = 0; w < frameCount; w++) {
         throwIfCancelled(signal);
         const offset = w / fps;
-        // The encoder takes a copy of its canvas when a frame is added, so every frame is drawn
-        // into that one canvas; the reader decodes the next picture meanwhile.
-        if (w > 0) await frames.next(canvas);
-        prepared.draw(canvas, start + offset);
-        await video.add(offset, Math.min(1 / fps, length - offset));
+        const sample = first ?? (await reading.next(start + offset, timingOf(offset)));
+        first = undefined;
+        try {
+          await video.add(sample);
+        } finally {
+          sample.close();
+        }
         onProgress(offset / length);
       }
     }
@@ -173,6 +189,8 @@ export async function exportLayered(
     if (output.state !== "finalized" && output.state !== "canceled") await output.cancel().catch(() => undefined);
     throw error;
   } finally {
+    first?.close();
+    reading?.close();
     prepared?.close();
     await frames?.close().catch(() => undefined);
   }

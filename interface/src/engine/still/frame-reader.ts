@@ -10,6 +10,11 @@ import { renderSourceFrame, type SourceItem } from "./source-frame";
 /** A source picture that is valid until `release`. */
 export interface ReadPicture extends SourcePicture {
   release(): void;
+  /**
+   * The decoder's own frame of an unrotated video picture, as a new frame that the caller closes
+   * (it stays valid after `release`).
+   */
+  videoFrame?(): VideoFrame;
 }
 
 /** Yields one picture per time, in the order given; `close` ends the reading on every path. */
@@ -40,6 +45,7 @@ async function videoReader(file: Blob, times: readonly number[]): Promise<FrameR
           height: sample.displayHeight,
           draw: (context, x, y, w, h) => sample.draw(context, x, y, w, h),
           release: () => sample.close(),
+          ...(sample.rotation === 0 ? { videoFrame: () => sample.toVideoFrame() } : {}),
         };
       },
       async close() {

@@ -11,4 +11,4 @@ export { renderSourceFrame, sourceFrameHooks } from "./source-frame";
 export { renderOutputFrame, outputFrameHooks, backgroundOf, type OutputFrameHooks } from "./output-frame";
 export { composeOutputFrame, pictureOf, type SourcePicture, type OutputSize } from "./output-frame";
 export { openFrameReader, type FrameReader, type ReadPicture } from "./frame-reader";
-export { openOutputFrames, type OutputFrames } from "./output-frames";
+export { openOutputFrames, type OutputFrame, type OutputFrames } from "./output-frames";
