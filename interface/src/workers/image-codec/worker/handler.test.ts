@@ -23,7 +23,8 @@ const encodeRequest = (width: number, height: number, extra: Partial<EncodeReque
   format: "webp",
   width,
   height,
-  pixels: new ArrayBuffer(0),
+  // Pictures above the encode limit are refused before their pixels are looked at.
+  pixels: new ArrayBuffer(width * height <= 16_000_000 ? width * height * 4 : 0),
   quality: 80,
   lossless: false,
   ...extra,
@@ -53,6 +54,17 @@ describe("image-codec worker handler", () => {
       bitDepth: 8,
       lossless: false,
     });
+  });
+
+  it.each([
+    ["shorter", 3],
+    ["longer", 5],
+    ["empty, as a buffer already transferred reads", 0],
+  ])("refuses pixels %s than width × height × 4 before loading the encoder", async (_, bytesPerPixel) => {
+    const { modules, encode } = fakeModules();
+    const request = encodeRequest(40, 30, { format: "avif", pixels: new ArrayBuffer(40 * 30 * bytesPerPixel) });
+    expect((await handleImageCodecRequest(request, modules)).reply).toEqual({ error: `Error: ${M.encodeFailed}` });
+    expect([modules.avifEncoder, encode].map((f) => f.mock.calls.length)).toEqual([0, 0]);
   });
 
   it("answers a missing encode result with the encoding sentence", async () => {
