@@ -94,34 +94,43 @@ describe("encodePixelsInWorker", () => {
   beforeAll(async () => {
     [encoder, decoder] = await Promise.all([nodeAvifEncoder(), nodeAvifDecoder()]);
   });
-  const withCores = (cores: number) => ({ ...deps, cores: () => cores });
+  // An empty module stands for the compiled encoder that the strips share.
+  const shared = new WebAssembly.Module(Uint8Array.from([0, 97, 115, 109, 1, 0, 0, 0]));
+  const withCores = (cores: number, compile = async () => shared) => ({
+    ...deps,
+    cores: () => cores,
+    compileAvifEncoder: compile,
+  });
   const posted = (worker: FakeWorker) => worker.posted[0] as EncodeRequest;
-  /** Each worker answers its strip as the real encoder does. */
-  function answerStrips() {
+  /** Lets the encode start its workers. */
+  const started = () => vi.advanceTimersByTimeAsync(0);
+  const encodeBands = (
+    format: "webp" | "avif",
+    options: { alpha?: number; cores?: number; signal?: AbortSignal } = {},
+  ) =>
+    encodePixelsInWorker(
+      bandedPicture(width, height, options.alpha).buffer as ArrayBuffer,
+      width,
+      height,
+      format,
+      75,
+      false,
+      options.signal,
+      withCores(options.cores ?? 8),
+    );
+
+  it("encodes an opaque AVIF as strips in workers at once, sharing one compiled encoder, into one picture", async () => {
+    const result = encodeBands("avif");
+    await started();
+    expect(workers.map((worker) => [posted(worker).width, posted(worker).height, posted(worker).module])).toEqual([
+      [1600, 704, shared],
+      [1600, 704, shared],
+    ]);
     for (const worker of workers) {
       const { pixels, width, height, quality } = posted(worker);
       const bytes = encoder.encode(new Uint8Array(pixels), width, height, avifOptions(quality)).slice().buffer;
       worker.emit("message", { data: { bytes } });
     }
-  }
-
-  it("encodes an opaque AVIF as strips in workers at once and answers one picture of its size", async () => {
-    const pixels = bandedPicture(width, height);
-    const result = encodePixelsInWorker(
-      pixels.slice().buffer,
-      width,
-      height,
-      "avif",
-      75,
-      false,
-      undefined,
-      withCores(8),
-    );
-    expect(workers.map((worker) => [posted(worker).width, posted(worker).height])).toEqual([
-      [1600, 704],
-      [1600, 704],
-    ]);
-    answerStrips();
     const blob = await result;
     expect(blob.type).toBe("image/avif");
     const decoded = decoder.decode(await blob.arrayBuffer(), 8);
@@ -134,42 +143,35 @@ describe("encodePixelsInWorker", () => {
     ["a picture with transparency", "avif", 254, 8],
     ["one processor", "avif", 255, 1],
   ] as const)("%s takes one worker with the whole picture", async (_, format, alpha, cores) => {
-    const pixels = bandedPicture(width, height, alpha).buffer as ArrayBuffer;
-    const result = encodePixelsInWorker(pixels, width, height, format, 75, false, undefined, withCores(cores));
+    const result = encodeBands(format, { alpha, cores });
+    await started();
     expect(workers).toHaveLength(1);
     expect([posted(workers[0]!).height, posted(workers[0]!).pixels.byteLength]).toEqual([height, width * height * 4]);
+    expect(posted(workers[0]!).module).toBeUndefined();
     workers[0]!.emit("message", { data: { bytes: new ArrayBuffer(3) } });
     expect((await result).size).toBe(3);
   });
 
   it("fails with the first strip's failure and ends the other strips' workers", async () => {
-    const result = encodePixelsInWorker(
-      bandedPicture(width, height).buffer as ArrayBuffer,
-      width,
-      height,
-      "avif",
-      75,
-      false,
-      undefined,
-      withCores(8),
-    );
+    const result = encodeBands("avif");
+    await started();
     workers[1]!.emit("message", { data: { error: `Error: ${M.encodeFailed}` } });
     await expect(result).rejects.toMatchObject({ name: "Error", message: M.encodeFailed });
     expect(workers.map((worker) => worker.terminated)).toEqual([true, true]);
   });
 
+  it("an encoder that cannot load fails with its sentence before any worker starts", async () => {
+    const failing = async () => Promise.reject(new Error(M.couldNotLoad));
+    const pixels = bandedPicture(width, height).buffer as ArrayBuffer;
+    const result = encodePixelsInWorker(pixels, width, height, "avif", 75, false, undefined, withCores(8, failing));
+    await expect(result).rejects.toThrow(M.couldNotLoad);
+    expect(workers).toHaveLength(0);
+  });
+
   it("an abort ends every strip's worker with Aborted", async () => {
     const controller = new AbortController();
-    const result = encodePixelsInWorker(
-      bandedPicture(width, height).buffer as ArrayBuffer,
-      width,
-      height,
-      "avif",
-      75,
-      false,
-      controller.signal,
-      withCores(8),
-    );
+    const result = encodeBands("avif", { signal: controller.signal });
+    await started();
     controller.abort();
     await expect(result).rejects.toMatchObject({ name: "AbortError", message: "Aborted" });
     expect(workers.map((worker) => worker.terminated)).toEqual([true, true]);

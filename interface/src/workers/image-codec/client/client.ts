@@ -3,6 +3,7 @@ import { CODEC_LIMITS, type CodecFormat, type ImageCodecReply, type ImageCodecRe
 import { CODEC_MESSAGES } from "../shared/messages";
 import { failureFromText } from "../../failure-text";
 import { runWorkerJob, timerDeps, type JobWorker, type WorkerJobDeps } from "../../job";
+import { compileAvifEncoder } from "../shared/avif-encoder-module";
 import { joinAvifStrips } from "./avif-grid";
 import { isOpaque, stripPlan, stripPixels, type StripPlan } from "./strips";
 
@@ -10,13 +11,16 @@ export type CodecWorker = JobWorker;
 export interface CodecClientDeps extends WorkerJobDeps {
   /** Processors that encoders may use at once; without it, the browser's count. */
   cores?: () => number;
+  /** The AVIF encoder module that the strips of one picture share; without it each compiles its own. */
+  compileAvifEncoder?: () => Promise<WebAssembly.Module>;
 }
 
 const browserCores = () => (typeof navigator !== "undefined" && navigator.hardwareConcurrency) || 1;
 
-export const browserCodecDeps: CodecClientDeps = timerDeps(
-  () => new Worker(new URL("../worker/worker.ts", import.meta.url), { type: "module" }) as CodecWorker,
-);
+export const browserCodecDeps: CodecClientDeps = {
+  ...timerDeps(() => new Worker(new URL("../worker/worker.ts", import.meta.url), { type: "module" }) as CodecWorker),
+  compileAvifEncoder: () => compileAvifEncoder(),
+};
 
 /** Posts one request to a new worker and settles on its first answer, a time-out or an abort. */
 export function runImageCodec(
@@ -109,8 +113,12 @@ async function encodeAvifStrips(
   if (signal?.aborted) abort();
   signal?.addEventListener("abort", abort, { once: true });
   try {
+    // The module compiles in the background while the strips are copied out.
+    const compiling = deps.compileAvifEncoder?.();
+    const buffers = stripPixels(pixels, width, plan);
+    const module = await compiling;
     const files = await Promise.all(
-      stripPixels(pixels, width, plan).map(async (strip) => {
+      buffers.map(async (strip) => {
         try {
           const request: ImageCodecRequest = {
             op: "encode",
@@ -120,6 +128,7 @@ async function encodeAvifStrips(
             pixels: strip,
             quality,
             lossless: false,
+            ...(module ? { module } : {}),
           };
           const reply = await runImageCodec(request, [strip], strips.signal, deps);
           if (!("bytes" in reply)) throw new Error(CODEC_MESSAGES.encodeFailed);

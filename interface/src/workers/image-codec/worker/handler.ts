@@ -21,7 +21,7 @@ export interface CodecModules {
   webpEncoder(): Promise<{
     encode(data: Uint8Array, width: number, height: number, options: object): Uint8Array | null;
   }>;
-  avifEncoder(): Promise<{
+  avifEncoder(compiled?: WebAssembly.Module): Promise<{
     encode(data: Uint8Array, width: number, height: number, options: object): Uint8Array | null;
   }>;
   webpDecoder(): Promise<{ decode(data: ArrayBuffer): DecodedPixels | null }>;
@@ -55,7 +55,12 @@ async function encode(request: EncodeRequest, modules: CodecModules): Promise<Ha
           request.height,
           webpOptions(request.quality, request.lossless),
         )
-      : (await modules.avifEncoder()).encode(pixels, request.width, request.height, avifOptions(request.quality));
+      : (await modules.avifEncoder(request.module)).encode(
+          pixels,
+          request.width,
+          request.height,
+          avifOptions(request.quality),
+        );
   if (!result) throw new Error(CODEC_MESSAGES.encodeFailed);
   const bytes = ownBuffer(result);
   return { reply: { bytes }, transfer: [bytes] };
