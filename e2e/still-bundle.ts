@@ -10,13 +10,9 @@ import { repoRoot, type App } from "./harness";
 const interfaceDir = `${repoRoot}/interface`;
 
 /** `input`: the checks module, relative to interface/ (the still pipeline's by default). */
-export async function stillChecksScript(
-  input = "src/engine/still/testing/window-checks.ts",
-): Promise<string> {
+export async function stillChecksScript(input = "src/engine/still/testing/window-checks.ts"): Promise<string> {
   const require = createRequire(`${interfaceDir}/package.json`);
-  const { rolldown } = await import(
-    pathToFileURL(require.resolve("rolldown")).href
-  );
+  const { rolldown } = await import(pathToFileURL(require.resolve("rolldown")).href);
   const bundle = await rolldown({
     input: `${interfaceDir}/${input}`,
     platform: "browser",
@@ -27,9 +23,7 @@ export async function stillChecksScript(
       {
         name: "embedded-wasm-addresses",
         resolveId: (id: string) =>
-          id.endsWith(".wasm?url")
-            ? `\0wasm:${id.slice(id.lastIndexOf("/") + 1, -4)}`
-            : null,
+          id.endsWith(".wasm?url") ? `\0wasm:${id.slice(id.lastIndexOf("/") + 1, -4)}` : null,
         load: (id: string) =>
           id.startsWith("\0wasm:")
             ? `export default globalThis.vantrelEmbeddedWasm[${JSON.stringify(id.slice(6, -5))}];`
@@ -46,16 +40,8 @@ export async function stillChecksScript(
  * Loads the checks into the window and points them at the embedded image-codec worker: the
  * worker file is found by following the script files from the start page.
  */
-export async function loadStillChecks(
-  app: App,
-  script: string,
-  name = "vantrelStillChecks",
-): Promise<string> {
-  const path = await findEmbeddedScript(
-    app,
-    "Image codec could not load.",
-    /worker/,
-  );
+export async function loadStillChecks(app: App, script: string, name = "vantrelStillChecks"): Promise<string> {
+  const path = await findEmbeddedScript(app, "Image codec could not load.", /worker/);
   if (!path) return "no image-codec worker found";
   // The worker names every codec module by its embedded address, e.g. "/assets/avif_enc-Co4TcJko.wasm".
   await app.executeAsync(

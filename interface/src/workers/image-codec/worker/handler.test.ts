@@ -62,14 +62,15 @@ describe("image-codec worker handler", () => {
   });
 
   it.each([
-    ["shorter", 3],
-    ["longer", 5],
-    ["empty, as a buffer already transferred reads", 0],
-  ])("refuses pixels %s than width × height × 4 before loading the encoder", async (_, bytesPerPixel) => {
+    ["a buffer shorter than", 3],
+    ["a buffer longer than", 5],
+    ["an empty buffer (as one already transferred reads) instead of", 0],
+  ])("refuses %s width × height × 4 bytes before loading the encoder", async (_, bytesPerPixel) => {
     const { modules, encode } = fakeModules();
     const request = encodeRequest(40, 30, { format: "avif", pixels: new ArrayBuffer(40 * 30 * bytesPerPixel) });
     expect((await handleImageCodecRequest(request, modules)).reply).toEqual({ error: `Error: ${M.encodeFailed}` });
-    expect([modules.avifEncoder, encode].map((f) => f.mock.calls.length)).toEqual([0, 0]);
+    expect(modules.avifEncoder).not.toHaveBeenCalled();
+    expect(encode).not.toHaveBeenCalled();
   });
 
   it("answers a missing encode result with the encoding sentence", async () => {
