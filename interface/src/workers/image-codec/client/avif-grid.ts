@@ -22,10 +22,8 @@ interface Box {
   whole: Uint8Array;
 }
 
-class NotSingleImage extends Error {}
-
 function need(condition: boolean, what: string): asserts condition {
-  if (!condition) throw new NotSingleImage(what);
+  if (!condition) throw new Error(`not a single-image AVIF: ${what}`);
 }
 
 function boxes(bytes: Uint8Array): Box[] {
@@ -241,9 +239,8 @@ export function joinAvifStrips(
   let strips: SingleImage[];
   try {
     strips = files.map(readSingleImage);
-  } catch (error) {
-    if (error instanceof NotSingleImage) throw new Error(encodeFailed);
-    throw error;
+  } catch {
+    throw new Error(encodeFailed);
   }
   const [first] = strips;
   const matching = strips.every(

@@ -152,6 +152,15 @@ describe("encodePixelsInWorker", () => {
     expect((await result).size).toBe(3);
   });
 
+  it("a buffer of another size goes whole to one worker, which refuses it", async () => {
+    const pixels = new ArrayBuffer(0);
+    const result = encodePixelsInWorker(pixels, width, height, "avif", 75, false, undefined, withCores(8));
+    await started();
+    expect(workers).toHaveLength(1);
+    workers[0]!.emit("message", { data: { error: `Error: ${M.encodeFailed}` } });
+    await expect(result).rejects.toThrow(M.encodeFailed);
+  });
+
   it("fails with the first strip's failure and ends the other strips' workers", async () => {
     const result = encodeBands("avif");
     await started();

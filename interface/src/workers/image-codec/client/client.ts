@@ -80,7 +80,8 @@ export async function encodePixelsInWorker(
   signal?: AbortSignal,
   deps: CodecClientDeps = browserCodecDeps,
 ): Promise<Blob> {
-  if (format === "avif") {
+  // A buffer of another size goes to one worker, which refuses it.
+  if (format === "avif" && pixels.byteLength === width * height * 4) {
     const plan = stripPlan(width, height, (deps.cores ?? browserCores)());
     const all = new Uint8Array(pixels);
     if (plan && isOpaque(all)) return encodeAvifStrips(all, width, height, plan, quality, signal, deps);

@@ -1,7 +1,8 @@
 // How an AVIF encode is cut into horizontal strips that encoders in separate workers take at
 // once. Without threads in the window's WebAssembly (WebKitGTK 2.50: no SharedArrayBuffer) one
-// libaom encoder takes 1.7 s for 12 megapixels; four strips in four workers take 0.85 s. More
-// encoders at once ran slower, not faster (5 to 8 strips: 1.8 to 2.7 s each, 8 cores).
+// libaom encoder takes 1.7 s for 12 megapixels; four strips in four workers take 0.85 s. Six or
+// eight at once were no faster than four (1.3–1.6 s each against 1.0–1.6 s, on a machine loaded
+// about 15) and took more processor time.
 import { CODEC_LIMITS } from "../shared/protocol";
 
 /** Encoders that run at once for one picture. */

@@ -42,9 +42,10 @@ function ownBuffer(view: Uint8Array | Uint8ClampedArray): ArrayBuffer {
 
 async function encode(request: EncodeRequest, modules: CodecModules): Promise<HandledReply> {
   if (request.width * request.height > CODEC_LIMITS.maxEncodePixels) throw new Error(CODEC_MESSAGES.encodeLimit);
-  // The encoders read width × height × 4 bytes whatever they are given: a shorter buffer (one
-  // already transferred elsewhere reads as empty) ends in "RuntimeError: Out of bounds memory
-  // access", a longer or shorter one that stays inside the module's memory encodes its garbage.
+  // The encoders read width × height × 4 bytes whatever they are given. A shorter buffer (one
+  // already transferred elsewhere reads as empty) is read past its end: beyond the module's
+  // memory that fails with "RuntimeError: Out of bounds memory access", inside it the encoder
+  // encodes whatever lies there. A longer one is not the picture described either.
   if (request.pixels.byteLength !== request.width * request.height * 4) throw new Error(CODEC_MESSAGES.encodeFailed);
   const pixels = new Uint8Array(request.pixels);
   const result =
