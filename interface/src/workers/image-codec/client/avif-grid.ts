@@ -213,7 +213,7 @@ function metaBox(first: SingleImage, payloadLengths: number[], width: number, he
           "ipma",
           0,
           0,
-          be32(grid),
+          be32(items.length),
           ...ids.map((id) => association(id, stripAssociations)),
           association(grid, gridAssociations),
         ),
