@@ -1,11 +1,12 @@
 /**
  * Everyday files of every kind in the real window, as a user drops them: files it cannot read
- * refused in plain sentences; a photo too large for WebP told so once; a 5.1 AAC recording
+ * refused in plain sentences; a photo too large for WebP told so once; a 12-megapixel photo
+ * exported as AVIF (its encoders run on strips at once) and opened again; a 5.1 AAC recording
  * exported with its default "Original" channels; a batch of a PNG with transparency, a CMYK
  * JPEG, an H.264/AAC MP4 and an MP3 made by lame, every row answered, the outputs opened again
  * with ffprobe and ImageMagick.
  * Sample media, all made here: ImageMagick (the PNG with alpha; the JPEG converted with
- * `-colorspace CMYK`; a 4200 × 4000 gradient), ffmpeg (the MP4 from testsrc2 and a sine; the 5.1
+ * `-colorspace CMYK`; a 4200 × 4000 gradient; a 4000 × 3000 plasma as JPEG), ffmpeg (the MP4 from testsrc2 and a sine; the 5.1
  * AAC in M4A from a sine panned to six channels; the MP4 cut in half, which loses its "moov" box
  * at its end), sox and lame (the MP3), sox again (headerless samples named .mp4), and an empty
  * file, a text file and an SVG written here.
@@ -85,6 +86,7 @@ beforeAll(async () => {
   run("convert", ["-size", "400x300", "plasma:fractal", "-seed", "7", "rgb.jpg"]);
   run("convert", ["rgb.jpg", "-colorspace", "CMYK", "cmyk.jpg"]);
   run("convert", ["-size", "4200x4000", "gradient:#204060-#e0c080", "large.png"]);
+  run("convert", ["-seed", "7", "-size", "4000x3000", "plasma:fractal", "-quality", "90", "photo.jpg"]);
   // prettier-ignore
   run("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30", "-f", "lavfi",
     "-i", "sine=frequency=330:sample_rate=48000", "-t", "10", "-pix_fmt", "yuv420p", "-c:v", "libx264",
@@ -142,6 +144,24 @@ describe("everyday files of every kind in the real window", () => {
     expect(await app.execute(`return document.querySelector(".file-status")?.textContent`)).toBe(
       "Error: Web image encoding is limited to 16 megapixels; resize the image first.",
     );
+    await app.click(await app.findElement(".remove-file"));
+    await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
+  });
+
+  it("exports a 12-megapixel photo as one AVIF picture of its size, close to the photo", async () => {
+    await drop(["photo.jpg"], editing("photo.jpg"));
+    await chooseSetting(app, "Output type", "avif");
+    await app.click(await app.findElement(".export-button"));
+    const avif = await exported(/1 of 1 exports complete/, "photo-vantrel.avif");
+    await shot("avif-photo-exported");
+    // An image grid of strips (its item type "grid"), read as one picture.
+    expect(readFileSync(avif).includes("grid")).toBe(true);
+    expect(text("identify", ["-format", "%m %w×%h", avif])).toBe("HEIC 4000×3000");
+    run("avifdec", [avif, "photo-avif.png"]);
+    // Mean absolute error as a fraction of full scale (on standard error; exit status 1 when
+    // the pictures differ at all): quality 75 gives about 1 %, a strip out of place 12 %.
+    const compared = spawnSync("compare", ["-metric", "MAE", "photo.jpg", "photo-avif.png", "null:"], { cwd: work });
+    expect(Number(/\(([\d.e-]+)\)/.exec(compared.stderr.toString())?.[1])).toBeLessThan(0.02);
     await app.click(await app.findElement(".remove-file"));
     await app.waitFor(`return Boolean(document.querySelector(".welcome"))`);
   });

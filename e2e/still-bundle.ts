@@ -1,5 +1,7 @@
 // Bundles the interface's still-image window checks into one classic script that a WebDriver
-// session can run in the real window, and finds the image-codec worker the window embeds.
+// session can run in the real window, and finds the image-codec worker the window embeds. The
+// page's own imports of codec modules by address ("….wasm?url") read the embedded file's
+// address from `vantrelEmbeddedWasm`, which `loadStillChecks` fills in before the script runs.
 import { createRequire } from "node:module";
 import { pathToFileURL } from "node:url";
 import { findEmbeddedScript } from "./embedded-files";
@@ -17,6 +19,17 @@ export async function stillChecksScript(input = "src/engine/still/testing/window
     cwd: interfaceDir,
     logLevel: "silent",
     transform: { define: { "import.meta": "{}" } },
+    plugins: [
+      {
+        name: "embedded-wasm-addresses",
+        resolveId: (id: string) =>
+          id.endsWith(".wasm?url") ? `\0wasm:${id.slice(id.lastIndexOf("/") + 1, -4)}` : null,
+        load: (id: string) =>
+          id.startsWith("\0wasm:")
+            ? `export default globalThis.vantrelEmbeddedWasm[${JSON.stringify(id.slice(6, -5))}];`
+            : null,
+      },
+    ],
   });
   const { output } = await bundle.generate({ format: "iife" });
   await bundle.close();
@@ -28,9 +41,20 @@ export async function stillChecksScript(input = "src/engine/still/testing/window
  * worker file is found by following the script files from the start page.
  */
 export async function loadStillChecks(app: App, script: string, name = "vantrelStillChecks"): Promise<string> {
-  await app.execute(`${script}\nreturn typeof ${name};`);
   const path = await findEmbeddedScript(app, "Image codec could not load.", /worker/);
   if (!path) return "no image-codec worker found";
+  // The worker names every codec module by its embedded address, e.g. "/assets/avif_enc-Co4TcJko.wasm".
+  await app.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     fetch(arguments[0]).then((answer) => answer.text()).then((text) => {
+       globalThis.vantrelEmbeddedWasm = {};
+       for (const [address, module] of text.matchAll(/\\/assets\\/(\\w+)-[\\w-]+\\.wasm/g))
+         globalThis.vantrelEmbeddedWasm[module] = address;
+       done();
+     }, (e) => done(String(e)));`,
+    [path],
+  );
+  await app.execute(`${script}\nreturn typeof ${name};`);
   await app.execute(`${name}.useWorker(arguments[0]);`, [path]);
   return path;
 }

@@ -1,7 +1,10 @@
 // Still images in the real window: the engine's canvas encoders, the embedded WebP and AVIF codec
 // modules in their worker, icon files and image-sequence archives (WebKitGTK has no
 // ImageDecoder and its canvas cannot encode WebP, so these take the worker roads).
-import { readFileSync } from "node:fs";
+import { execFileSync, spawnSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { repoRoot, startApp, type App } from "./harness";
 import { loadStillChecks, stillChecksScript } from "./still-bundle";
@@ -78,6 +81,30 @@ describe("still images in the real window", () => {
     const avif = await trip("avif", 0.6, false, true);
     expect(avif).toMatchObject({ type: "image/avif", sniffed: "avif", width: 64, height: 48 });
     expect(avif.meanDiff).toBeLessThan(8);
+  });
+
+  it("a large opaque AVIF, encoded as strips at once, is one picture of its size for libavif and ImageMagick", async () => {
+    type Encoded = { type: string; avif: string; png: string; failed?: string };
+    const r = await run<Encoded>(`vantrelStillChecks.largeAvif(args[0], args[1])`, [2400, 1600]);
+    expect(r.failed).toBeUndefined();
+    expect(r.type).toBe("image/avif");
+    const dir = mkdtempSync(join(tmpdir(), "vantrel-large-avif-"));
+    try {
+      const [avif, png, decoded] = ["out.avif", "source.png", "decoded.png"].map((name) => join(dir, name));
+      writeFileSync(avif, Buffer.from(r.avif, "base64"));
+      writeFileSync(png, Buffer.from(r.png, "base64"));
+      // One grid item of strips, not one AV1 picture.
+      expect(readFileSync(avif).includes("grid")).toBe(true);
+      expect(execFileSync("identify", ["-format", "%w×%h", avif]).toString()).toBe("2400×1600");
+      execFileSync("avifdec", [avif, decoded], { stdio: "ignore" });
+      // Mean absolute error as a fraction of full scale (compare writes it on standard error and
+      // exits with 1 when the pictures differ at all): a strip out of place shows as 12 %.
+      const compared = spawnSync("compare", ["-metric", "MAE", png, decoded, "null:"]).stderr.toString();
+      const error = /\(([\d.e-]+)\)/.exec(compared)?.[1];
+      expect(Number(error)).toBeLessThan(0.01);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
   });
 
   it("WebP and AVIF stills load with their size, by the engine or by the codec worker", async () => {

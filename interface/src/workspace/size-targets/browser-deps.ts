@@ -86,9 +86,8 @@ export const browserSizeTestDeps: SizeTestDeps<HTMLCanvasElement> = {
     // Only the WebP steps gain from running at once. The engine's own encoders take one step at a
     // time however they are asked: JPEG encodes in several workers' OffscreenCanvases finished
     // one after another (WebKitGTK 2.50, 12 MP: at 0.37, 0.40, 0.47 … 0.64 s) and PNG is the
-    // page's own encoder. AVIF encoders in several workers at once failed ("RuntimeError: Out of
-    // bounds memory access" from the second round of two parallel 4000 × 750 encodes, and once a
-    // file 18 % smaller than the same encode alone gave), so they queue.
+    // page's own encoder. An AVIF step of a large picture already runs as strips in four
+    // workers, and more AVIF encoders at once than that ran slower, not faster, so they queue.
     if (format !== "webp") return 1;
     const cores = typeof navigator !== "undefined" ? navigator.hardwareConcurrency || 2 : 2;
     const byMemory = Math.floor(PIXELS_IN_FLIGHT / Math.max(1, frame.width * frame.height));

@@ -45,6 +45,38 @@ async function loadEncoded(format: "webp" | "avif") {
   return { width: info.width, height: info.height, preview: info.preview.slice(0, 5) };
 }
 
+async function base64Of(blob: Blob): Promise<string> {
+  const bytes = new Uint8Array(await blob.arrayBuffer());
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+}
+
+/**
+ * A large opaque picture (colour blocks over a gradient) as AVIF, the road that encodes strips
+ * at once, and as PNG, for decoders outside the window to compare.
+ */
+async function largeAvif(width: number, height: number) {
+  const canvas = document.createElement("canvas");
+  [canvas.width, canvas.height] = [width, height];
+  const context = canvas.getContext("2d")!;
+  const gradient = context.createLinearGradient(0, 0, width, height);
+  gradient.addColorStop(0, "#1b4f8a");
+  gradient.addColorStop(1, "#e8c547");
+  context.fillStyle = gradient;
+  context.fillRect(0, 0, width, height);
+  const colours = ["#d8342c", "#2ca05a", "#f2f2f2", "#202020"];
+  for (let y = 0; y < height; y += height / 8)
+    for (let x = 0; x < width; x += width / 8) {
+      context.fillStyle = colours[Math.round((x / width) * 8 + (y / height) * 8) % colours.length]!;
+      context.fillRect(x + width / 32, y + height / 32, width / 16, height / 16);
+    }
+  const avif = await encodeCanvas(canvas, "avif", 0.75);
+  const png = await encodeCanvas(canvas, "png");
+  canvas.width = canvas.height = 0;
+  return { type: avif.type, avif: await base64Of(avif), png: await base64Of(png) };
+}
+
 // The JPEG the timings start from, handed in once: each timed encode is a script call of its own.
 let timedSource: Blob | undefined;
 
@@ -104,6 +136,7 @@ async function shownAs(blob: Blob, source: HTMLCanvasElement) {
   lossyWebpDecoders,
   sequence,
   loadEncoded,
+  largeAvif,
   holdTimedSource,
   timeEncode,
 };

@@ -3,13 +3,24 @@ import { CODEC_LIMITS, type CodecFormat, type ImageCodecReply, type ImageCodecRe
 import { CODEC_MESSAGES } from "../shared/messages";
 import { failureFromText } from "../../failure-text";
 import { runWorkerJob, timerDeps, type JobWorker, type WorkerJobDeps } from "../../job";
+import { compileAvifEncoder } from "../shared/avif-encoder-module";
+import { joinAvifStrips } from "./avif-grid";
+import { isOpaque, stripPlan, stripPixels, type StripPlan } from "./strips";
 
 export type CodecWorker = JobWorker;
-export type CodecClientDeps = WorkerJobDeps;
+export interface CodecClientDeps extends WorkerJobDeps {
+  /** Processors that encoders may use at once; without it, the browser's count. */
+  cores?: () => number;
+  /** The AVIF encoder module that the strips of one picture share; without it each compiles its own. */
+  compileAvifEncoder?: () => Promise<WebAssembly.Module>;
+}
 
-export const browserCodecDeps: CodecClientDeps = timerDeps(
-  () => new Worker(new URL("../worker/worker.ts", import.meta.url), { type: "module" }) as CodecWorker,
-);
+const browserCores = () => (typeof navigator !== "undefined" && navigator.hardwareConcurrency) || 1;
+
+export const browserCodecDeps: CodecClientDeps = {
+  ...timerDeps(() => new Worker(new URL("../worker/worker.ts", import.meta.url), { type: "module" }) as CodecWorker),
+  compileAvifEncoder: () => compileAvifEncoder(),
+};
 
 /** Posts one request to a new worker and settles on its first answer, a time-out or an abort. */
 export function runImageCodec(
@@ -69,6 +80,12 @@ export async function encodePixelsInWorker(
   signal?: AbortSignal,
   deps: CodecClientDeps = browserCodecDeps,
 ): Promise<Blob> {
+  // A buffer of another size goes to one worker, which refuses it.
+  if (format === "avif" && pixels.byteLength === width * height * 4) {
+    const plan = stripPlan(width, height, (deps.cores ?? browserCores)());
+    const all = new Uint8Array(pixels);
+    if (plan && isOpaque(all)) return encodeAvifStrips(all, width, height, plan, quality, signal, deps);
+  }
   const reply = await runImageCodec(
     { op: "encode", format, width, height, pixels, quality, lossless },
     [pixels],
@@ -77,6 +94,58 @@ export async function encodePixelsInWorker(
   );
   if (!("bytes" in reply)) throw new Error(CODEC_MESSAGES.encodeFailed);
   return new Blob([reply.bytes], { type: `image/${format}` });
+}
+
+/**
+ * Encodes an opaque picture as AVIF strips in workers at once and joins them into one image
+ * grid. The first failure ends the other strips' workers and is the answer.
+ */
+async function encodeAvifStrips(
+  pixels: Uint8Array,
+  width: number,
+  height: number,
+  plan: StripPlan,
+  quality: number,
+  signal: AbortSignal | undefined,
+  deps: CodecClientDeps,
+): Promise<Blob> {
+  const strips = new AbortController();
+  const abort = () => strips.abort();
+  if (signal?.aborted) abort();
+  signal?.addEventListener("abort", abort, { once: true });
+  try {
+    // The module compiles in the background while the strips are copied out.
+    const compiling = deps.compileAvifEncoder?.();
+    const buffers = stripPixels(pixels, width, plan);
+    const module = await compiling;
+    const files = await Promise.all(
+      buffers.map(async (strip) => {
+        try {
+          const request: ImageCodecRequest = {
+            op: "encode",
+            format: "avif",
+            width,
+            height: plan.stripHeight,
+            pixels: strip,
+            quality,
+            lossless: false,
+            ...(module ? { module } : {}),
+          };
+          const reply = await runImageCodec(request, [strip], strips.signal, deps);
+          if (!("bytes" in reply)) throw new Error(CODEC_MESSAGES.encodeFailed);
+          return new Uint8Array(reply.bytes);
+        } catch (error) {
+          abort();
+          throw error;
+        }
+      }),
+    );
+    return new Blob([joinAvifStrips(files, width, height, plan.stripHeight, CODEC_MESSAGES.encodeFailed) as BlobPart], {
+      type: "image/avif",
+    });
+  } finally {
+    signal?.removeEventListener("abort", abort);
+  }
 }
 
 /** Decodes a WebP or AVIF file in a worker into a new canvas of the decoded size. */

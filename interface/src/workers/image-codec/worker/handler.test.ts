@@ -23,7 +23,8 @@ const encodeRequest = (width: number, height: number, extra: Partial<EncodeReque
   format: "webp",
   width,
   height,
-  pixels: new ArrayBuffer(0),
+  // Pictures above the encode limit are refused before their pixels are looked at.
+  pixels: new ArrayBuffer(width * height <= 16_000_000 ? width * height * 4 : 0),
   quality: 80,
   lossless: false,
   ...extra,
@@ -43,8 +44,13 @@ describe("image-codec worker handler", () => {
     const { modules, encode } = fakeModules();
     await handleImageCodecRequest(encodeRequest(1, 1, { quality: 1, lossless: true }), modules);
     expect(encode.mock.calls[0][3]).toEqual({ ...WEBP_OPTIONS, quality: 1, lossless: 1, exact: 1 });
-    await handleImageCodecRequest(encodeRequest(1, 1, { format: "heic" as "avif", quality: 60 }), modules);
-    expect(modules.avifEncoder).toHaveBeenCalledTimes(1);
+    const shared = new WebAssembly.Module(Uint8Array.from([0, 97, 115, 109, 1, 0, 0, 0]));
+    await handleImageCodecRequest(
+      encodeRequest(1, 1, { format: "heic" as "avif", quality: 60, module: shared }),
+      modules,
+    );
+    // A compiled encoder handed in with the request is the one instantiated.
+    expect(modules.avifEncoder).toHaveBeenCalledWith(shared);
     expect(encode.mock.calls[1][3]).toMatchObject({
       quality: 60,
       qualityAlpha: 100,
@@ -53,6 +59,18 @@ describe("image-codec worker handler", () => {
       bitDepth: 8,
       lossless: false,
     });
+  });
+
+  it.each([
+    ["a buffer shorter than", 3],
+    ["a buffer longer than", 5],
+    ["an empty buffer (as one already transferred reads) instead of", 0],
+  ])("refuses %s width × height × 4 bytes before loading the encoder", async (_, bytesPerPixel) => {
+    const { modules, encode } = fakeModules();
+    const request = encodeRequest(40, 30, { format: "avif", pixels: new ArrayBuffer(40 * 30 * bytesPerPixel) });
+    expect((await handleImageCodecRequest(request, modules)).reply).toEqual({ error: `Error: ${M.encodeFailed}` });
+    expect(modules.avifEncoder).not.toHaveBeenCalled();
+    expect(encode).not.toHaveBeenCalled();
   });
 
   it("answers a missing encode result with the encoding sentence", async () => {

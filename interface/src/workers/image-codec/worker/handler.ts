@@ -21,7 +21,7 @@ export interface CodecModules {
   webpEncoder(): Promise<{
     encode(data: Uint8Array, width: number, height: number, options: object): Uint8Array | null;
   }>;
-  avifEncoder(): Promise<{
+  avifEncoder(compiled?: WebAssembly.Module): Promise<{
     encode(data: Uint8Array, width: number, height: number, options: object): Uint8Array | null;
   }>;
   webpDecoder(): Promise<{ decode(data: ArrayBuffer): DecodedPixels | null }>;
@@ -42,6 +42,11 @@ function ownBuffer(view: Uint8Array | Uint8ClampedArray): ArrayBuffer {
 
 async function encode(request: EncodeRequest, modules: CodecModules): Promise<HandledReply> {
   if (request.width * request.height > CODEC_LIMITS.maxEncodePixels) throw new Error(CODEC_MESSAGES.encodeLimit);
+  // The encoders read width × height × 4 bytes whatever they are given. A shorter buffer (one
+  // already transferred elsewhere reads as empty) is read past its end: beyond the module's
+  // memory that fails with "RuntimeError: Out of bounds memory access", inside it the encoder
+  // encodes whatever lies there. A longer one is not the picture described either.
+  if (request.pixels.byteLength !== request.width * request.height * 4) throw new Error(CODEC_MESSAGES.encodeFailed);
   const pixels = new Uint8Array(request.pixels);
   const result =
     request.format === "webp"
@@ -51,7 +56,12 @@ async function encode(request: EncodeRequest, modules: CodecModules): Promise<Ha
           request.height,
           webpOptions(request.quality, request.lossless),
         )
-      : (await modules.avifEncoder()).encode(pixels, request.width, request.height, avifOptions(request.quality));
+      : (await modules.avifEncoder(request.module)).encode(
+          pixels,
+          request.width,
+          request.height,
+          avifOptions(request.quality),
+        );
   if (!result) throw new Error(CODEC_MESSAGES.encodeFailed);
   const bytes = ownBuffer(result);
   return { reply: { bytes }, transfer: [bytes] };
