@@ -1,7 +1,7 @@
 // The direction of imports: nothing under engine/ reaches into workspace/, model/ stands on its
 // own, and the road folders of the engine meet only through each other's index.ts. The media
 // toolkit comes only through media-toolkit.ts, and only once the first screen is up.
-import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { dirname, join, relative, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 import { describe, expect, it } from "vitest";
@@ -20,12 +20,14 @@ export function importSpecifiers(text: string): string[] {
   return found;
 }
 
-/** The modules that must be loaded before a module runs: its static value imports and re-exports. */
-export function staticImportSpecifiers(text: string): string[] {
-  const values = text
-    .replace(/\b(?:import|export)\s+type\s[^;]*?\sfrom\s*["'][^"']+["']/g, "")
-    .replace(/\bimport\s*\(\s*["'][^"']+["']\s*\)/g, "");
-  return importSpecifiers(values);
+/** The imports that bring code: every form but type-only imports, which the build leaves out. */
+function codeImportSpecifiers(text: string): string[] {
+  return importSpecifiers(text.replace(/\b(?:import|export)\s+type\s[^;]*?\sfrom\s*["'][^"']+["']/g, ""));
+}
+
+/** The modules that must be loaded before a module runs: its static code imports and re-exports. */
+function staticImportSpecifiers(text: string): string[] {
+  return codeImportSpecifiers(text.replace(/\bimport\s*\(\s*["'][^"']+["']\s*\)/g, ""));
 }
 
 function sourcesUnder(folder: string): string[] {
@@ -63,7 +65,7 @@ describe("import scanner", () => {
 });
 
 describe("static import scanner", () => {
-  it("leaves out type-only and dynamic imports", () => {
+  it("leaves out type-only and dynamic imports, which load nothing before the module runs", () => {
     const text = [
       'import type { A } from "../a";',
       'export type { B } from "./b";',
@@ -80,7 +82,7 @@ describe("static import scanner", () => {
 function resolveImport(from: string, specifier: string): string {
   const base = resolve(dirname(from), specifier.replace(/\?.*$/, ""));
   const found = [base, `${base}.ts`, `${base}.svelte.ts`, join(base, "index.ts")].find(
-    (path) => existsSync(path) && !path.endsWith(sep),
+    (path) => existsSync(path) && statSync(path).isFile(),
   );
   if (!found) throw new Error(`${relative(SRC, from)} imports ${specifier}, which names no file`);
   return found;
@@ -110,11 +112,7 @@ describe("the media toolkit", () => {
       .filter((file) => !/\.test\.ts$/.test(file))
       .map((file) => relative(SRC, file).split(sep).join("/"))
       .filter((file) => !allowed.includes(file))
-      .filter((file) =>
-        importSpecifiers(readFileSync(join(SRC, file), "utf8").replace(/\bimport\s+type\s[^;]*;/g, "")).includes(
-          "mediabunny",
-        ),
-      );
+      .filter((file) => codeImportSpecifiers(readFileSync(join(SRC, file), "utf8")).includes("mediabunny"));
     expect(offending).toEqual([]);
   });
 
