@@ -3,7 +3,8 @@
  * own start time from /proc; the paint is the page's first-contentful-paint entry. The native
  * peer is the engine's own MiniBrowser started the same way and sent to a local page with the
  * same text (it pays one extra WebDriver navigation). Median of several runs each; prints the
- * ratio.
+ * ratio, and where the time goes: when the page's navigation starts (the process, its web
+ * process and the shell's start-up) and how long the page then takes to paint (its scripts).
  */
 import { mkdtempSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -40,18 +41,30 @@ function newestProcessOf(executable: string): number {
   return Math.max(...pids);
 }
 
+interface Paint {
+  /** Process start to first paint. */
+  total: number;
+  /** Process start to the start of the page's navigation. */
+  navigation: number;
+}
+
 const firstPaint = (app: App) =>
-  app.waitFor<number>(
+  app.waitFor<{ origin: number; paint: number } | 0>(
     `const e = performance.getEntriesByName("first-contentful-paint")[0];
-     return e ? performance.timeOrigin + e.startTime : 0;`,
+     return e ? { origin: performance.timeOrigin, paint: e.startTime } : 0;`,
   );
 
-async function measure(binary: string, page?: string): Promise<number> {
+async function measure(binary: string, page?: string): Promise<Paint> {
   const app = await startApp({ binary });
   try {
     const started = startedAtMs(newestProcessOf(binary));
     if (page) await app.navigate(page);
-    return (await firstPaint(app)) - started;
+    const paint = await firstPaint(app);
+    if (!paint) throw new Error("no first paint");
+    return {
+      total: paint.origin + paint.paint - started,
+      navigation: paint.origin - started,
+    };
   } finally {
     await app.stop();
   }
@@ -64,19 +77,27 @@ test("process start to first paint of the start page", async () => {
   const peerPage = join(dir, "index.html");
   writeFileSync(peerPage, '<!doctype html><html lang="en"><title>Vantrel</title><div class="vantrel">Vantrel</div>');
   try {
-    const ours: number[] = [];
-    const peer: number[] = [];
+    const oursRuns: Paint[] = [];
+    const peerRuns: Paint[] = [];
     for (let i = 0; i < RUNS; i++) {
-      ours.push(await measure(defaultBinary()));
-      peer.push(await measure(MINIBROWSER, `file://${peerPage}`));
+      oursRuns.push(await measure(defaultBinary()));
+      peerRuns.push(await measure(MINIBROWSER, `file://${peerPage}`));
     }
+    const ours = oursRuns.map((run) => run.total);
+    const peer = peerRuns.map((run) => run.total);
     const a = median(ours);
     const b = median(peer);
+    const phases = (runs: Paint[]) => {
+      const navigation = median(runs.map((run) => run.navigation));
+      const page = median(runs.map((run) => run.total - run.navigation));
+      return `navigation starts at ${navigation.toFixed(0)} ms, the page paints ${page.toFixed(0)} ms later`;
+    };
     console.log(
       `first paint after process start, median of ${RUNS}: vantrel ${a.toFixed(0)} ms ` +
         `(runs ${ours.map((v) => v.toFixed(0)).join(", ")}; goal ≤ 400 ms), ` +
         `MiniBrowser ${b.toFixed(0)} ms (runs ${peer.map((v) => v.toFixed(0)).join(", ")}); ratio ${(a / b).toFixed(2)}`,
     );
+    console.log(`medians: vantrel ${phases(oursRuns)}; MiniBrowser ${phases(peerRuns)}`);
     expect(a).toBeGreaterThan(0);
   } finally {
     rmSync(dir, { recursive: true, force: true });

@@ -2,7 +2,7 @@
 // end, also the part that the encoder marked as padding: an MP3's end padding (in the LAME tag
 // of its first frame) and the end trim of an Ogg stream (its last granule position ends before
 // the last packet does). Conversions of such sources came out longer than the sources.
-import { MP3, OGG, type Input } from "mediabunny";
+import { MP3, OGG, type Input } from "./media-toolkit.ts";
 import { MP3_DECODER_DELAY, audioStart, readMp3Gapless } from "../workers/mp3/index.ts";
 import { lastGranule, oggSerial } from "./ogg-pages.ts";
 import { opusPreSkip } from "./opus-head.ts";

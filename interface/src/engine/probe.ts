@@ -9,7 +9,7 @@ import {
   type InputAudioTrack,
   type InputTrack,
   type InputVideoTrack,
-} from "mediabunny";
+} from "./media-toolkit.ts";
 import type { DecodeCheck, ProbeResult, ProbeTrack } from "../model/records.ts";
 import { ENGINE_MESSAGES as MSG } from "./messages.ts";
 import { mediaDuration } from "./media-duration.ts";

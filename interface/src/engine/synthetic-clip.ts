@@ -8,7 +8,7 @@ import {
   Output,
   Quality,
   WebMOutputFormat,
-} from "mediabunny";
+} from "./media-toolkit.ts";
 
 const WIDTH = 640;
 const HEIGHT = 360;

@@ -13,7 +13,7 @@ import {
   type ConversionVideoOptions,
   type InputVideoTrack,
   type OutputFormat,
-} from "mediabunny";
+} from "../media-toolkit.ts";
 import { SETTING_LIMITS } from "../../model/defaults.ts";
 import { CONVERSION_FORMATS } from "../../model/formats.ts";
 import type { ConversionJob, ConversionReport, ProbeResult } from "../../model/records.ts";

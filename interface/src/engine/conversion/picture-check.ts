@@ -4,7 +4,7 @@
 // facts catch it: the first output frame against the first frame handed to the encoder (small
 // thumbnails, so encoding noise does not count), and the video bitrate against what the request
 // and the source's own detail allow.
-import { EncodedPacketSink, VideoSampleSink, type InputVideoTrack, type VideoSample } from "mediabunny";
+import { EncodedPacketSink, VideoSampleSink, type InputVideoTrack, type VideoSample } from "../media-toolkit.ts";
 import { CONVERSION_MESSAGES as MSG } from "./messages.ts";
 import { withInput } from "../probe.ts";
 

@@ -6,7 +6,7 @@
 // and the output came out grey. A trim therefore keeps the frames that begin inside it, as
 // ffmpeg's trims do: it starts at the first frame that begins at or after the asked start, so the
 // first frame is whole and the output is at most one frame shorter than asked.
-import { EncodedPacketSink, type InputVideoTrack } from "mediabunny";
+import { EncodedPacketSink, type InputVideoTrack } from "../media-toolkit.ts";
 
 /** The furthest a trim start moves to the next frame (sources of 10 fps and more). */
 export const MAX_START_SHIFT_SECONDS = 0.1;

@@ -6,7 +6,7 @@
 // decoded frame that is due; its sound, while not muted, is decoded by the engine too and played
 // through Web Audio (sound.ts). Frames are drawn straight into the caller's canvas, with no canvas
 // of their own in between.
-import { VideoSampleSink, type InputVideoTrack, type VideoSample } from "mediabunny";
+import { VideoSampleSink, type InputVideoTrack, type VideoSample } from "../media-toolkit.ts";
 import { openInput } from "../probe.ts";
 import { PlaybackClock } from "./clock.ts";
 import { ClipSound } from "./sound.ts";

@@ -1,6 +1,6 @@
 // The sound of a clip played from decoded frames: the clip's audio decoded by the engine and
 // scheduled on a Web Audio context, from a clip time on, a second ahead at most.
-import { AudioBufferSink, type Input, type WrappedAudioBuffer } from "mediabunny";
+import { AudioBufferSink, type Input, type WrappedAudioBuffer } from "../media-toolkit.ts";
 
 const AHEAD_SECONDS = 1;
 

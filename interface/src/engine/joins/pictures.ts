@@ -1,6 +1,6 @@
 // The pictures of a join's items, drawn onto the canvas at a rising list of source times: a
 // video's decoded frames, a GIF's frames from its player, a still rendered once per segment.
-import { VideoSampleSink, type Input, type VideoSample } from "mediabunny";
+import { VideoSampleSink, type Input, type VideoSample } from "../media-toolkit.ts";
 import type { ItemSettings } from "../../model/media-item";
 import { openGif, type GifPlayer } from "../gif";
 import { createCanvas, releaseCanvas, renderOutputFrame } from "../still";

@@ -12,7 +12,7 @@ import {
   VideoSampleSource,
   WavOutputFormat,
   WebMOutputFormat,
-} from "mediabunny";
+} from "../media-toolkit.ts";
 import {
   defaultFrameEncoder,
   FramePipeline,

@@ -1,6 +1,6 @@
 // The sound of a layered output: the item's own sound (unless muted) and every enabled audio
 // layer, decoded and mixed into one buffer covering the selection.
-import { AudioSampleSink, type Input, type InputAudioTrack } from "mediabunny";
+import { AudioSampleSink, type Input, type InputAudioTrack } from "../media-toolkit.ts";
 import type { AudioLayer, Layer } from "../../model/layer";
 import type { ItemSettings, MediaItem } from "../../model/media-item";
 import { throwIfCancelled } from "../cancel";

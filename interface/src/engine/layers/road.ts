@@ -14,7 +14,7 @@ import {
   WebMOutputFormat,
   type AudioCodec,
   type VideoCodec,
-} from "mediabunny";
+} from "../media-toolkit.ts";
 import type { Layer } from "../../model/layer";
 import type { ItemSettings, MediaItem } from "../../model/media-item";
 import type { ExportResult } from "../../model/records";

@@ -1,7 +1,7 @@
 // The source context behind the trim strip: eight real frames of the visible span of a
 // picture source packed into one small JPEG, or the waveform peaks of a sound's visible span.
 // Both loops check the abort signal between frames and blocks, and yield to the page.
-import { ALL_FORMATS, AudioSampleSink, BlobSource, Input, type AudioSample } from "mediabunny";
+import { ALL_FORMATS, AudioSampleSink, BlobSource, Input, type AudioSample } from "../media-toolkit.ts";
 import type { MediaItem } from "../../model/media-item";
 import { context2d, createCanvas, openFrameReader, releaseCanvas } from "../still/index.ts";
 import { yieldToEvents } from "../yield";

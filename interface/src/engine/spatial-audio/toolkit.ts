@@ -1,5 +1,5 @@
 // What the media toolkit reads of a candidate file: its container and its tracks.
-import { MP4, QTFF } from "mediabunny";
+import { MP4, QTFF } from "../media-toolkit.ts";
 import { readingInput } from "../probe.ts";
 
 export interface SoundTrackFacts {

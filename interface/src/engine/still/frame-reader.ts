@@ -1,6 +1,6 @@
 // Source pictures of an item at a rising list of times, from one reader per export: a video is
 // decoded forward once (each packet at most once), a GIF source composes forward frame by frame.
-import { ALL_FORMATS, BlobSource, Input, VideoSampleSink, type VideoSample } from "mediabunny";
+import { ALL_FORMATS, BlobSource, Input, VideoSampleSink, type VideoSample } from "../media-toolkit.ts";
 import { openGif } from "../gif";
 import { createCanvas, releaseCanvas } from "./canvas";
 import { pictureOf, type SourcePicture } from "./output-frame";

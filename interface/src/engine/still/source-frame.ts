@@ -1,4 +1,4 @@
-import { ALL_FORMATS, BlobSource, Input, VideoSampleSink } from "mediabunny";
+import { ALL_FORMATS, BlobSource, Input, VideoSampleSink } from "../media-toolkit.ts";
 import type { MediaItem } from "../../model/media-item";
 import { openGif } from "../gif";
 import { context2d, createCanvas, releaseCanvas, scaleToCanvas } from "./canvas";

@@ -1,2 +1,2 @@
 // The media toolkit as engine tests reach it inside the page.
-export * from "mediabunny";
+export * from "../media-toolkit.ts";

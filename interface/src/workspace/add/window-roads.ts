@@ -19,7 +19,7 @@ type Player = Awaited<ReturnType<typeof openGif>>;
 
 /** Asks the web engine whether it encodes a codec (H.264 and VP9 at 1280 × 720). */
 export const webEngineCanEncode: CanEncode = async (codec) => {
-  const { canEncodeAudio, canEncodeVideo } = await import("mediabunny");
+  const { canEncodeAudio, canEncodeVideo } = await import("../../engine/media-toolkit");
   switch (codec) {
     case "avc":
     case "vp9":

@@ -1,6 +1,6 @@
 // Caption lines into the settings patch of a captioned GIF meme: a short, muted, 10-frame-a-second
 // GIF at most 480 pixels wide, with the captions as text layers at the top and bottom.
-import { gifLimits } from "../../engine/gif/index.ts";
+import { gifLimits } from "../../engine/gif/meta";
 import { gifOutputWidth } from "../../model/defaults.ts";
 import { newLayerBase, type TextLayer } from "../../model/layer.ts";
 import type { ItemLayer, ItemSettings, MediaItem } from "../../model/media-item.ts";

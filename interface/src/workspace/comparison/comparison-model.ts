@@ -4,7 +4,7 @@ import { isAudioFormat, isImageFormat } from "../../model/formats";
 import type { MediaItem } from "../../model/media-item";
 import type { SizeEstimate } from "../../model/records";
 import { estimateOutputSize, formatByteSize, mixedDownChannels, outputDimensions } from "../../engine/estimates";
-import { isImageSequence } from "../../engine/sequence";
+import { isImageSequence } from "../../engine/sequence/frames";
 import { COMPARISON_TEXTS as T } from "./texts";
 
 /** One output value; `tooltip` goes with it whether or not it is marked. */

@@ -5,7 +5,6 @@
 // message and problems.
 import type { MediaItem } from "../../model/media-item";
 import { createGenerativeEdits, initialGenerativeState, type EditedPreview } from "./generative-run";
-import { imageSize, uploadPicture } from "./engine-roads";
 import type { Fetch, LogPlace } from "./image-edit-client";
 
 /** What the panel hands a run: its image items, its scope key, its abort signal and its lines. */
@@ -50,8 +49,9 @@ export function createGenerativeSession(seams: SessionSeams) {
 
   const edits = createGenerativeEdits<MediaItem>(state, {
     fetch: seams.fetch,
-    uploadPicture,
-    imageSize,
+    // The engine's picture work loads with the first edit, not with the workspace.
+    uploadPicture: async (...args) => (await import("./engine-roads")).uploadPicture(...args),
+    imageSize: async (png) => (await import("./engine-roads")).imageSize(png),
     log: (where, detail) => seams.logActivity(where, detail),
     setPlace: (where) => (place = where),
     scopeKey: () => context?.scopeKey() ?? "",

@@ -2,9 +2,9 @@
 // items (the first one's settings are shown). Every answer is one settings patch.
 import { ICON_SIZES, SETTING_DEFAULTS, SETTING_LIMITS } from "../../model/defaults";
 import type { ColorEdit, FramePosition, ItemSettings, MediaItem } from "../../model/media-item";
-import { iconSizesOf } from "../../engine/ico";
+import { iconSizesOf } from "../../engine/ico/sizes";
 import { stillFrameTime } from "../../engine/frame-time";
-import { formatSeconds, sequenceFrameTimes } from "../../engine/sequence";
+import { formatSeconds, sequenceFrameTimes } from "../../engine/sequence/frames";
 import type { SettingsPatch } from "../settings-patch";
 
 type OptionItem = Pick<MediaItem, "kind" | "duration" | "cursor" | "frameRate" | "settings">;

@@ -1,6 +1,6 @@
 // Which layers an item is exported with, and what the layers editor offers for an item: the
 // batch's shared layers are timed on the output and mapped onto each item's own source timeline.
-import { retimeLayers } from "../../engine/layers/index";
+import { retimeLayers } from "../../engine/layers/retime";
 import type { OutputFormat } from "../../model/formats";
 import type { Layer } from "../../model/layer";
 import type { ItemKind, MediaItem } from "../../model/media-item";

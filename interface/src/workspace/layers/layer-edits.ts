@@ -1,6 +1,6 @@
 // New layers and the edits of a layer list, as the layers editor makes them. Every edit answers
 // a new list; the panel sends it whole.
-import { parseSubtitles } from "../../engine/layers/index";
+import { parseSubtitles } from "../../engine/layers/subtitles";
 import { LAYER_ANCHORS, newLayerBase, type Layer, type LayerAnchor } from "../../model/layer";
 import { DEFAULT_PADDING } from "./layer-texts";
 import { LAYERS_TEXTS as T } from "./messages";

@@ -3,7 +3,7 @@
 
 import type { NameableItem, PlannedName } from "./naming";
 import { failureText, saveTexts } from "./save-texts";
-import { zipBlob, type ZipEntry } from "../../engine/sequence";
+import { zipBlob, type ZipEntry } from "../../engine/sequence/zip";
 
 export const folderFileLimit = 157_286_400;
 const revokeDelayMs = 30_000;
