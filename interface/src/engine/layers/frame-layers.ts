@@ -8,7 +8,7 @@
 // frame to RGB in a converter pipeline of its own) and `new VideoFrame(canvas)` 0.09–0.11 s more
 // (a read-back to BGRA, which the encoder converts back to I420); copying the frames out
 // (`copyTo`) took 0.02–0.03 s and making frames of the copies 0.03–0.05 s.
-import { context2d, createCanvas, releaseCanvas } from "../still/canvas";
+import { context2d, createCanvas, releaseCanvas } from "../still/index";
 import type { PreparedLayerSet } from "./prepare";
 import {
   blendOverlay,

@@ -7,7 +7,7 @@
 // medians of five, back to back (load 12–14): 1.26–1.31 s through the canvas and 0.63–0.71 s on
 // the decoder's frames; resized to 960 px wide, 1.58–1.70 s through the canvas and 0.65–0.75 s
 // scaled by the encoder. The same exports without layers took 0.59–0.70 s and 0.65–0.79 s.
-import { VideoSample } from "mediabunny";
+import { VideoSample } from "../media-toolkit.ts";
 import type { OutputFrame, OutputFrames } from "../still/index";
 import { encodersScaleFrames, scaleNextEncoder } from "../webkit-fixes/index.ts";
 import { frameLayers, type FrameLayers } from "./frame-layers";

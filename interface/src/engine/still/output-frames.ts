@@ -3,7 +3,7 @@
 // next picture is decoded while the caller works on the current frame.
 import type { ItemSettings } from "../../model/media-item";
 import { roadUnavailable } from "../messages";
-import { isPureScale } from "../webkit-fixes/encoder-scaling.ts";
+import { isPureScale } from "../webkit-fixes/index.ts";
 import { openFrameReader, type ReadPicture } from "./frame-reader";
 import {
   backgroundOf,
