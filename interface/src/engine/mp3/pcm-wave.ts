@@ -1,8 +1,8 @@
 // 16-bit PCM WAVE sources read without the web engine, where the engine's own decode and render
 // would only copy the samples: WebKitGTK 2.50 decodes 16-bit PCM as sample / 32,768 exactly, and
 // an AudioBufferSourceNode at the context's own rate with as many channels as the context plays
-// whole frames unchanged. A 60 s stereo WAV spends about 80 ms in decodeAudioData, the offline
-// render and the copy of its channels; read here it takes a few milliseconds.
+// whole frames unchanged. A 60 s stereo WAV spent 70–80 ms in decodeAudioData and the offline
+// render; read here it takes a few milliseconds.
 import type { DecodedAudio, RenderedAudio, RenderRequest } from "./web-audio.ts";
 
 /** A WAVE file of 16-bit little-endian integer PCM, one or two channels. */
@@ -87,6 +87,7 @@ export function playPcmWave(wave: PcmWave, { channels, frames, rate, start, leng
   const first = engineFrame(offset, rate);
   const end = Math.min(wave.frames, engineFrame(offset + duration, rate));
   const played = Math.max(0, Math.min(frames, end - first));
+  // The machine's byte order, little-endian wherever the window runs; chunks start at even offsets.
   const samples = new Int16Array(wave.bytes, wave.dataOffset, wave.frames * channels);
   const planes = Array.from({ length: channels }, () => new Float32Array(frames));
   for (let c = 0; c < channels; c++) {
