@@ -7,6 +7,8 @@
  * first encoded block (decoding and rendering, with the worker starting meanwhile), the worker
  * from the first to the last block, and after it (Info frame, tags, the final decode). lame's
  * side is the whole process. Median of several runs; prints the ratio and the load it ran under.
+ * The first export in the window is printed beside the median: it alone compiles LAME and runs
+ * it cold, the later ones reuse the page's compiled module.
  */
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, statSync } from "node:fs";
@@ -74,7 +76,8 @@ test("60 s stereo 44.1 kHz to 128 kb/s MP3: window vs lame", async () => {
     const theirs = median(native);
     const seconds = (values: number[]) => (median(values) / 1000).toFixed(2);
     console.log(
-      `mp3 60 s stereo 128 kb/s: window ${(mine / 1000).toFixed(2)} s (${bytes} bytes; to the first block ${seconds(before)} s, ` +
+      `mp3 60 s stereo 128 kb/s: window ${(mine / 1000).toFixed(2)} s (first export ${(ours[0]! / 1000).toFixed(2)} s; ` +
+        `${bytes} bytes; to the first block ${seconds(before)} s, ` +
         `LAME worker from first to last block ${seconds(worker)} s, after the last block ${seconds(after)} s), ` +
         `lame ${(theirs / 1000).toFixed(2)} s (${statSync(join(dir, "lame.mp3")).size} bytes), ratio ${(mine / theirs).toFixed(2)}× (goal ≤ 1.5×); ` +
         machineLoad(),

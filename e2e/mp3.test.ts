@@ -24,6 +24,8 @@ beforeAll(async () => {
   dir = mkdtempSync(join(tmpdir(), "vantrel-mp3-e2e-"));
   const ff = "-hide_banner -loglevel error -y -nostdin";
   run("sox", `-n -r 44100 -c 2 -b 16 ${dir}/tone.wav synth 10 sine 440 sine 660`);
+  // ffmpeg puts a LIST chunk before the samples.
+  run("ffmpeg", `${ff} -f lavfi -i anoisesrc=color=pink:sample_rate=48000:duration=3 -ac 1 -c:a pcm_s16le ${dir}/noise.wav`);
   run(
     "ffmpeg",
     `${ff} -f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 -ac 2 -c:a aac -b:a 128k ${dir}/tone.m4a`,
@@ -111,6 +113,45 @@ describe("MP3 export in the real window", () => {
     const decoded = spawnSync("ffmpeg", ["-v", "error", "-i", out, "-f", "null", "-"], { encoding: "utf8" });
     expect(decoded.status).toBe(0);
     expect(decoded.stderr).toBe("");
+  });
+});
+
+describe("16-bit WAV sources read without the engine", () => {
+  // The samples of a selection must be the ones the engine's decode and offline render give, bit
+  // for bit, or the MP3 would change: whole files, selections between frames, halves of a frame
+  // at both ends, an end beyond the source.
+  it.each([
+    ["tone.wav", 44_100, 0, 10],
+    ["tone.wav", 44_100, 1 / 3, 7.123456],
+    ["tone.wav", 44_100, 0.0000114, 10.02],
+    ["tone.wav", 44_100, 2.0000113378, 9.9999886621],
+    ["tone.wav", 44_100, 7.123456, 9.9999886621],
+    ["tone.wav", 44_100, 9.99, 10.02],
+    ["noise.wav", 48_000, 0.5, 2.99999],
+    ["noise.wav", 48_000, 0.0000104, 3],
+  ])("%s at %d Hz from %f to %f s", async (name, rate, start, end) => {
+    const answer = await window.run<{ direct: boolean; frames: number; differing: number }>(
+      `const { engineAudio, webAudio } = await load("/src/engine/mp3/web-audio.ts");
+       const [name, rate, start, end] = args;
+       const file = await fixture(name);
+       const read = await webAudio.decode(file, rate);
+       const decoded = await engineAudio.decode(file, rate);
+       const length = end - start;
+       const request = { channels: decoded.numberOfChannels, frames: Math.ceil(length * rate), rate, start, length };
+       const mine = await webAudio.render(read, request);
+       const engine = await engineAudio.render(decoded, request);
+       let differing = 0;
+       for (let c = 0; c < request.channels; c++) {
+         const a = new Uint32Array(mine.getChannelData(c).buffer);
+         const b = new Uint32Array(engine.getChannelData(c).buffer);
+         if (a.length !== b.length) differing += Math.max(a.length, b.length);
+         for (let i = 0; i < Math.min(a.length, b.length); i++) if (a[i] !== b[i]) differing++;
+       }
+       return { direct: !(read instanceof AudioBuffer), frames: request.frames, differing };`,
+      [`/@fs${dir}/${name}`, rate, start, end],
+    );
+    expect(answer.direct, "read without the engine").toBe(true);
+    expect(answer.differing, `of ${answer.frames} frames`).toBe(0);
   });
 });
 

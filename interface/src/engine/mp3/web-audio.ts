@@ -1,4 +1,5 @@
 // The web engine's side of MP3 output: decoding a whole file and rendering a selection of it.
+import { playPcmWave, playsUnchanged, readPcmWave, type PcmWave } from "./pcm-wave.ts";
 
 /** What the road reads of decoded audio. */
 export interface DecodedAudio {
@@ -28,15 +29,10 @@ export interface Mp3Audio<Decoded extends DecodedAudio = DecodedAudio> {
   render(source: Decoded, request: RenderRequest): Promise<RenderedAudio>;
 }
 
-export const webAudio: Mp3Audio<AudioBuffer> = {
+/** The engine's own decode and offline render, which every source can take. */
+export const engineAudio: Mp3Audio<AudioBuffer> = {
   async decode(file, rate) {
-    const bytes = await file.arrayBuffer();
-    const context = new AudioContext({ sampleRate: rate });
-    try {
-      return await context.decodeAudioData(bytes);
-    } finally {
-      await context.close().catch(() => {});
-    }
+    return decodeBytes(await file.arrayBuffer(), rate);
   },
   async render(source, { channels, frames, rate, start, length }) {
     // The engine resamples, and mixes the source's channels up or down, by its own rules.
@@ -46,5 +42,32 @@ export const webAudio: Mp3Audio<AudioBuffer> = {
     player.connect(context.destination);
     player.start(0, start, length);
     return context.startRendering();
+  },
+};
+
+async function decodeBytes(bytes: ArrayBuffer, rate: number): Promise<AudioBuffer> {
+  const context = new AudioContext({ sampleRate: rate });
+  try {
+    return await context.decodeAudioData(bytes);
+  } finally {
+    await context.close().catch(() => {});
+  }
+}
+
+/**
+ * The engine's decode and render, with 16-bit PCM WAVE sources at the decode rate read directly
+ * where the render would only copy their samples (same bytes, without the engine's work); a
+ * render that resamples or mixes decodes such a wave with the engine first.
+ */
+export const webAudio: Mp3Audio<AudioBuffer | PcmWave> = {
+  async decode(file, rate) {
+    const bytes = await file.arrayBuffer();
+    const wave = readPcmWave(bytes);
+    return wave && wave.sampleRate === rate ? wave : decodeBytes(bytes, rate);
+  },
+  async render(source, request) {
+    if (source instanceof AudioBuffer) return engineAudio.render(source, request);
+    if (playsUnchanged(source, request)) return playPcmWave(source, request);
+    return engineAudio.render(await decodeBytes(source.bytes, source.sampleRate), request);
   },
 };

@@ -114,6 +114,20 @@ describe("startMp3Worker", () => {
     expect(vi.getTimerCount()).toBe(0);
   });
 
+  it("posts the page's compiled encoder before the request, and only the request when there is none", async () => {
+    const module = {} as WebAssembly.Module;
+    const given = startMp3Worker({ ...deps, encoderModule: async () => module });
+    await Promise.resolve();
+    const job = request();
+    void given.encode(job, () => {});
+    expect(workers[0]!.posted).toEqual([{ module }, job]);
+
+    const failing = startMp3Worker({ ...deps, encoderModule: async () => Promise.reject(new Error("offline")) });
+    await Promise.resolve();
+    void failing.encode(job, () => {});
+    expect(workers[1]!.posted).toEqual([job]);
+  });
+
   it("discard ends a worker whose job never came, and leaves a running job alone", async () => {
     const unused = startMp3Worker(deps);
     unused.discard();

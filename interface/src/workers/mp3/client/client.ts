@@ -1,13 +1,21 @@
 // The page side of the MP3 worker: one new module worker per job. The worker can be started
-// ahead of its job, so that LAME loads and compiles while the page is still decoding the source.
+// ahead of its job, so that LAME loads while the page is still decoding the source; it is handed
+// the page's compiled LAME module when there is one.
 import { failureFromText } from "../../failure-text";
 import { runWorkerJob, timerDeps, type JobWorker, type WorkerJobDeps } from "../../job";
 import { MP3_WORKER_MESSAGES } from "../shared/messages";
-import { MP3_WORKER, type Mp3EncodeRequest, type Mp3WorkerMessage } from "../shared/protocol";
+import { MP3_WORKER, type Mp3EncodeRequest, type Mp3EncoderModule, type Mp3WorkerMessage } from "../shared/protocol";
+import { lameModule } from "./encoder-module";
 
-const browserMp3Deps: WorkerJobDeps = timerDeps(
-  () => new Worker(new URL("../worker/worker.ts", import.meta.url), { type: "module" }),
-);
+/** The job's deps, and where the compiled LAME module for a new worker comes from, if anywhere. */
+export interface Mp3WorkerDeps extends WorkerJobDeps {
+  encoderModule?: () => Promise<WebAssembly.Module>;
+}
+
+const browserMp3Deps: Mp3WorkerDeps = {
+  ...timerDeps(() => new Worker(new URL("../worker/worker.ts", import.meta.url), { type: "module" })),
+  encoderModule: lameModule,
+};
 
 /** A started MP3 worker that waits for its one job. */
 export interface Mp3Worker {
@@ -34,9 +42,17 @@ function keepingEarlyErrors(worker: JobWorker): JobWorker {
   };
 }
 
-export function startMp3Worker(deps: WorkerJobDeps = browserMp3Deps): Mp3Worker {
+/**
+ * Starts the worker and posts it the compiled LAME module when the deps give one; without it, or
+ * when it fails, the worker fetches and compiles LAME itself.
+ */
+export function startMp3Worker(deps: Mp3WorkerDeps = browserMp3Deps): Mp3Worker {
   const worker = keepingEarlyErrors(deps.createWorker());
   let claimed = false;
+  deps.encoderModule?.().then(
+    (module) => worker.postMessage({ module } satisfies Mp3EncoderModule, []),
+    () => {},
+  );
   return {
     encode(request, onProgress, signal) {
       claimed = true;
@@ -71,7 +87,7 @@ export function runMp3Worker(
   request: Mp3EncodeRequest,
   onProgress: (fraction: number) => void,
   signal?: AbortSignal,
-  deps: WorkerJobDeps = browserMp3Deps,
+  deps: Mp3WorkerDeps = browserMp3Deps,
 ): Promise<ArrayBuffer> {
   return startMp3Worker(deps).encode(request, onProgress, signal);
 }

@@ -14,6 +14,11 @@ export interface Mp3EncodeRequest {
   channels: ArrayBuffer[];
 }
 
+/** What the page may post before the request: LAME already compiled, for the worker to instantiate. */
+export interface Mp3EncoderModule {
+  module: WebAssembly.Module;
+}
+
 /** Any number of `progress` messages, then exactly one `bytes` or `error`. */
 export type Mp3WorkerMessage = { progress: number } | { bytes: ArrayBuffer } | { error: string };
 

@@ -6,8 +6,12 @@ import { MP3_WORKER_MESSAGES } from "../shared/messages";
 import { compileModule } from "../../compile-module";
 import type { LameEncoder } from "./handler";
 
-export async function loadLameEncoder(fetchFile: typeof fetch = fetch): Promise<LameEncoder> {
-  const module = await compileModule(lameUrl, fetchFile, MP3_WORKER_MESSAGES.couldNotLoad);
+/** The encoder over `compiled`, the page's module, or else over the module fetched and compiled here. */
+export async function loadLameEncoder(
+  fetchFile: typeof fetch = fetch,
+  compiled?: WebAssembly.Module,
+): Promise<LameEncoder> {
+  const module = compiled ?? (await compileModule(lameUrl, fetchFile, MP3_WORKER_MESSAGES.couldNotLoad));
   const encoder = await createEncoder("audio/mpeg", module);
   return {
     // The module checks the values itself and fails with its own sentence.
