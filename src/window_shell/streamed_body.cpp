@@ -25,7 +25,7 @@ void BodyPipe::produce() {
     std::vector<std::uint8_t> piece;
     {
       std::lock_guard lock(mutex_);
-      if (cancelled_) {
+      if (cancelled_ || !source_) {
         source_.reset();
         producing_ = false;
         return;

@@ -58,7 +58,7 @@ class BodyPipe : public std::enable_shared_from_this<BodyPipe> {
   void produce();
 
   // Copies the next bytes into `into`; Pending when none are ready yet. End and Failed come
-  // only after every byte produced before them was read.
+  // only after every byte produced before them was read; a cancelled pipe answers End.
   Read read(std::span<std::uint8_t> into);
   // The same, waiting while the answer would be Pending.
   Read read_waiting(std::span<std::uint8_t> into);
