@@ -73,7 +73,7 @@ TEST(BodyPipe, ReaderGetsEveryByteInOrderWithinTheLimit) {
     auto rest = has_rest ? std::make_shared<NumberedPieces>(c.first, c.total, life) : nullptr;
     auto pipe = BodyPipe::create(numbered_bytes(0, c.first), rest, jobs.spawn(), {c.piece, c.ahead});
     rest.reset();
-    if (has_rest) pipe->produce();
+    pipe->produce();  // also when nothing is left to produce
     const auto out = drain(*pipe, jobs, c.read_size);
     EXPECT_EQ(out.last, BodyPipe::Status::End);
     EXPECT_TRUE(out.bytes == numbered_bytes(0, c.total));
