@@ -34,21 +34,23 @@ function largestFile(dir: string): string {
   return best;
 }
 
+// The shell's own peak: the crash monitor is a second copy of the same executable, started by
+// the shell, so the shell is the copy whose parent is not one.
 function peakKiB(executable: string): number {
   const target = realpathSync(executable);
-  const pid = Math.max(
-    ...readdirSync("/proc")
-      .filter((e) => /^\d+$/.test(e))
-      .map(Number)
-      .filter((p) => {
-        try {
-          return readlinkSync(`/proc/${p}/exe`) === target;
-        } catch {
-          return false;
-        }
-      }),
-  );
-  return Number(/VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))![1]);
+  const exe = (pid: number | string) => {
+    try {
+      return readlinkSync(`/proc/${pid}/exe`);
+    } catch {
+      return "";
+    }
+  };
+  const parent = (pid: number) => Number(/^PPid:\s+(\d+)$/m.exec(readFileSync(`/proc/${pid}/status`, "utf8"))![1]);
+  const shell = readdirSync("/proc")
+    .filter((e) => /^\d+$/.test(e))
+    .map(Number)
+    .find((p) => exe(p) === target && exe(parent(p)) !== target);
+  return Number(/VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${shell}/status`, "utf8"))![1]);
 }
 
 const fetchLoop = (app: App, url: string) =>

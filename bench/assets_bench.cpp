@@ -1,4 +1,5 @@
-// Asset serving benchmark: 100 requests for the largest embedded file, each decompressed afresh,
+// Asset serving benchmark: 100 requests for the largest embedded file, each decompressed afresh
+// (the first piece by the answer, the rest piece by piece as the window's producer does),
 // against the native peer of reading the same plain file from disk (page cache warm) into a new
 // buffer. Prints time per request, peak memory of each phase and the ratio.
 //   build/bench/assets_bench [requests]
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
     if (plain && plain->size() > plain_size) {
       largest = path;
       plain_size = plain->size();
-      stored_size = stored->size();
+      stored_size = stored->compressed.size();
     }
   }
   if (largest.empty()) {
@@ -71,6 +72,15 @@ int main(int argc, char** argv) {
   const double serve_ms = run_ms(requests, [&] {
     const auto r = serve(table, uri, kPolicy, "vantrel://localhost");
     sink += r.body.size();
+    // The rest, piece by piece, as the window's producer takes it.
+    std::vector<std::uint8_t> piece;
+    if (r.rest) {
+      auto step = vantrel::PieceSource::Step::More;
+      while (step == vantrel::PieceSource::Step::More) {
+        step = r.rest->next(piece, 64 * 1024);
+        sink += piece.size();
+      }
+    }
   });
   const long peak_serve = status_kib("VmHWM");
 

@@ -12,8 +12,9 @@ import {
   writeFileSync,
 } from "node:fs";
 import { createServer, type Server } from "node:http";
+import { createHash } from "node:crypto";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
+import { dirname, extname, join, relative, sep } from "node:path";
 import { defaultBinary, startApp, type App } from "./harness";
 
 // The interface build that the executable under test embedded, from its build folder.
@@ -22,6 +23,27 @@ function embeddedDist(): string | undefined {
   if (!existsSync(cache)) return undefined;
   return /^VANTREL_INTERFACE_DIST:PATH=(.*)$/m.exec(readFileSync(cache, "utf8"))?.[1];
 }
+
+function largestFile(dir: string): string {
+  let best = { path: "", size: -1 };
+  for (const name of readdirSync(dir, { recursive: true }) as string[]) {
+    const full = join(dir, name);
+    const size = statSync(full).isFile() ? statSync(full).size : -1;
+    if (size > best.size) best = { path: full, size };
+  }
+  return best.path;
+}
+
+// The types the asset scheme gives the kinds of file that can be the largest.
+const typeByExtension: Record<string, string> = {
+  ".wasm": "application/wasm",
+  ".mp4": "video/mp4",
+  ".mp3": "audio/mpeg",
+  ".js": "text/javascript",
+  ".jpg": "image/jpeg",
+  ".png": "image/png",
+  ".gif": "image/gif",
+};
 
 let app: App;
 let home: string;
@@ -136,6 +158,39 @@ describe("asset scheme", () => {
                                   page: (await r.text()).includes('<div id="app"></div>') }),
               (e) => done({ error: String(e) }));`);
     expect(answer).toEqual({ status: 200, type: "text/html", page: true });
+  });
+
+  it("answers the largest embedded file whole, also after a load of it was given up midway", async () => {
+    const dist = embeddedDist();
+    expect(dist).toBeDefined();
+    const file = largestFile(dist!);
+    const bytes = readFileSync(file);
+    const answer = await app.executeAsync<Record<string, unknown>>(
+      `const [path, done] = arguments;
+      (async () => {
+        // Given up after its first bytes, as when the page aborts a load or navigates away.
+        const abort = new AbortController();
+        const reader = (await fetch(path, { signal: abort.signal })).body.getReader();
+        const started = (await reader.read()).value.byteLength > 0;
+        abort.abort();
+        let aborted = false;
+        try { while (!(await reader.read()).done); } catch (e) { aborted = e.name === "AbortError"; }
+        const response = await fetch(path);
+        const body = await response.arrayBuffer();
+        const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", body));
+        return { started, aborted, status: response.status, type: response.headers.get("Content-Type"),
+                 size: body.byteLength, sha256: Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join("") };
+      })().then(done, (e) => done({ failed: String(e) }));`,
+      ["/" + relative(dist!, file).split(sep).join("/")],
+    );
+    expect(answer).toEqual({
+      started: true,
+      aborted: true,
+      status: 200,
+      type: typeByExtension[extname(file)],
+      size: bytes.length,
+      sha256: createHash("sha256").update(bytes).digest("hex"),
+    });
   });
 });
 

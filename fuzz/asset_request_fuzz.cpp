@@ -12,25 +12,25 @@
 
 namespace {
 
-std::vector<std::uint8_t> stored(std::string_view text) {
+void add(vantrel::assets::AssetTable& table, std::string path, std::string_view text) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()));
   std::size_t size = out.size();
   BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
                         reinterpret_cast<const std::uint8_t*>(text.data()), &size, out.data());
   out.resize(size);
-  return out;
+  table.insert_owned(std::move(path), std::move(out), text.size());
 }
 
 const vantrel::assets::AssetTable& table() {
   static vantrel::assets::AssetTable t = [] {
     vantrel::assets::AssetTable built;
-    built.insert_owned("/index.html",
-                       stored("<html><script nonce=\"NONCE_S\"></script><style nonce=\"NONCE_T\"></style></html>"));
-    built.insert_owned("/analytics.html", stored("<html><script>1</script></html>"));
-    built.insert_owned("/assets/main.js", stored("export {};"));
-    built.insert_owned("/fixtures/clip.mp4", stored(std::string_view("\0\0\0\x20"
-                                                                     "ftypisom",
-                                                                     12)));
+    add(built, "/index.html", "<html><script nonce=\"NONCE_S\"></script><style nonce=\"NONCE_T\"></style></html>");
+    add(built, "/analytics.html", "<html><script>1</script></html>");
+    add(built, "/assets/main.js", "export {};");
+    add(built, "/fixtures/clip.mp4",
+        std::string_view("\0\0\0\x20"
+                         "ftypisom",
+                         12));
     built.add_global_script_hash("'sha256-A='");
     built.add_page_script_hash("/analytics.html", "'sha256-B='");
     built.set_nonce_placeholders("NONCE_S", "NONCE_T");

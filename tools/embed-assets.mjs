@@ -1,10 +1,11 @@
 #!/usr/bin/env node
 // Turns the interface's build output into the table that the executable embeds:
-//   assets.blob       every file Brotli-compressed (quality 11), one after another, followed by
-//                     the shell's page script as plain text
+//   assets.blob       every file Brotli-compressed (quality 11, 256 KiB window), one after
+//                     another, followed by the shell's page script as plain text
 //   assets_blob.S     the blob pulled into the executable with `.incbin`
-//   assets_index.cpp  the paths with their place in the blob, the script hashes and the nonce
-//                     placeholders, and `embedded_table()` / `page_internals_script()`
+//   assets_index.cpp  the paths with their place in the blob and their plain sizes, the script
+//                     hashes and the nonce placeholders, and `embedded_table()` /
+//                     `page_internals_script()`
 // Pages get nonce placeholders on scripts loaded from an absolute web address and on style
 // elements; the server replaces them per request.
 //
@@ -69,13 +70,20 @@ export function preparePage(html) {
   return { page, inlineHashes };
 }
 
+// A 256 KiB window (Brotli's usual is 4 MiB). The decoder hands out bytes one ring buffer (one
+// window) at a time, so the window sets how soon an answer can start and how evenly its pieces
+// follow while it is sent, and the ring is most of what a request holds in memory. It costs
+// about 1 % of the stored size (4 % on the largest codec module).
+export const WINDOW_BITS = 18;
+
 async function compress(bytes, cacheDir) {
-  const key = createHash("sha256").update(bytes).digest("hex");
+  const key = `${createHash("sha256").update(bytes).digest("hex")}-w${WINDOW_BITS}`;
   const cached = cacheDir && join(cacheDir, `${key}.br`);
   if (cached && existsSync(cached)) return readFileSync(cached);
   const out = await brotli(bytes, {
     params: {
       [zlib.constants.BROTLI_PARAM_QUALITY]: zlib.constants.BROTLI_MAX_QUALITY,
+      [zlib.constants.BROTLI_PARAM_LGWIN]: WINDOW_BITS,
       [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length,
     },
   });
@@ -128,7 +136,7 @@ async function main() {
   const chunks = [];
   let offset = 0;
   const entries = plain.map(({ path }, i) => {
-    const entry = { path, offset, size: compressed[i].length };
+    const entry = { path, offset, size: compressed[i].length, plainSize: plain[i].bytes.length };
     chunks.push(compressed[i]);
     offset += compressed[i].length;
     return entry;
@@ -162,9 +170,9 @@ vantrel_assets_blob_end:
   lines.push('#include "assets/asset_server.h"', "", "#include <cstddef>", "");
   lines.push('extern "C" const unsigned char vantrel_assets_blob[];', "");
   lines.push("namespace vantrel::assets {", "namespace {", "");
-  lines.push("struct Entry { const char* path; std::size_t offset; std::size_t size; };");
+  lines.push("struct Entry { const char* path; std::size_t offset; std::size_t size; std::size_t plain_size; };");
   lines.push("constexpr Entry kEntries[] = {");
-  for (const e of entries) lines.push(`    {${cxx(e.path)}, ${e.offset}u, ${e.size}u},`);
+  for (const e of entries) lines.push(`    {${cxx(e.path)}, ${e.offset}u, ${e.size}u, ${e.plainSize}u},`);
   lines.push("};");
   lines.push("constexpr const char* kGlobalScriptHashes[] = {");
   for (const h of globalHashes) lines.push(`    ${cxx(h)},`);
@@ -177,7 +185,9 @@ vantrel_assets_blob_end:
   lines.push(`constexpr std::size_t kInternalsSize = ${internals.length}u;`);
   lines.push("", "AssetTable build() {");
   lines.push("  AssetTable table;");
-  lines.push("  for (const auto& e : kEntries) table.insert(e.path, {vantrel_assets_blob + e.offset, e.size});");
+  lines.push(
+    "  for (const auto& e : kEntries) table.insert(e.path, {vantrel_assets_blob + e.offset, e.size}, e.plain_size);",
+  );
   lines.push("  for (auto h = kGlobalScriptHashes; *h; ++h) table.add_global_script_hash(*h);");
   lines.push("  for (auto p = kPageHashes; p->page; ++p) table.add_page_script_hash(p->page, p->hash);");
   lines.push(`  table.set_nonce_placeholders(${cxx(SCRIPT_NONCE_PLACEHOLDER)}, ${cxx(STYLE_NONCE_PLACEHOLDER)});`);

@@ -12,20 +12,58 @@
 namespace vantrel::assets {
 namespace {
 
-struct Found {
-  std::string key;
-  std::vector<std::uint8_t> bytes;
+// What the serving task decodes before it answers: enough for the content type's signature,
+// and the whole of most files.
+constexpr std::size_t kFirstPieceBytes = 64 * 1024;
+
+bool ends_with_html(std::string_view key) { return key.ends_with(".html"); }
+
+// The rest of a file that is answered while it is decompressed; a failure this late can no
+// longer turn into the next lookup, so it ends the answer with an error.
+class RestOfFile final : public PieceSource {
+ public:
+  RestOfFile(std::string key, StoredFile file) : key_(std::move(key)), pieces_(file) {}
+  Step next(std::vector<std::uint8_t>& piece, std::size_t limit) override {
+    const auto step = pieces_.next(piece, limit);
+    if (step == Step::Failed) log_error("Asset `" + key_ + "` could not be decompressed");
+    return step;
+  }
+  BrotliPieces& pieces() { return pieces_; }
+
+ private:
+  std::string key_;
+  BrotliPieces pieces_;
 };
 
+struct Found {
+  std::string key;
+  std::vector<std::uint8_t> bytes;  // the whole file, or its first piece when `rest` is set
+  std::shared_ptr<PieceSource> rest;
+  std::size_t plain_size = 0;
+};
+
+// Pages are decompressed whole, since their nonces are filled in before they are sent; other
+// files only up to their first piece. A failure up to there counts as a miss.
 std::optional<Found> load(const AssetTable& table, std::string key) {
-  const auto compressed = table.find(key);
-  if (!compressed) return std::nullopt;
-  auto plain = brotli_decompress(*compressed);
-  if (!plain) {
+  const auto stored = table.find(key);
+  if (!stored) return std::nullopt;
+  Found found{key, {}, nullptr, stored->plain_size};
+  auto step = PieceSource::Step::Failed;
+  if (ends_with_html(key)) {
+    if (auto plain = brotli_decompress(*stored)) {
+      found.bytes = std::move(*plain);
+      step = PieceSource::Step::Done;
+    }
+  } else {
+    auto rest = std::make_shared<RestOfFile>(key, *stored);
+    step = rest->pieces().next(found.bytes, kFirstPieceBytes);
+    if (step == PieceSource::Step::More) found.rest = std::move(rest);
+  }
+  if (step == PieceSource::Step::Failed) {
     log_debug("Asset `" + key + "` could not be decompressed");
     return std::nullopt;
   }
-  return Found{std::move(key), std::move(*plain)};
+  return found;
 }
 
 // The four lookups, each miss logged at debug level.
@@ -56,8 +94,6 @@ std::string prepare_page(const AssetTable& table, const std::string& key, std::s
   return render_policy(directives);
 }
 
-bool ends_with_html(std::string_view key) { return key.ends_with(".html"); }
-
 }  // namespace
 
 HttpAnswer serve(const AssetTable& table, std::string_view uri, std::string_view csp, std::string_view origin) {
@@ -82,6 +118,10 @@ HttpAnswer serve(const AssetTable& table, std::string_view uri, std::string_view
   response.headers.emplace_back("Content-Type", std::string(content_type_of(found->bytes, path)));
   if (policy) response.headers.emplace_back("Content-Security-Policy", std::move(*policy));
   response.body = std::move(found->bytes);
+  if (found->rest) {
+    response.rest = std::move(found->rest);
+    response.body_length = static_cast<std::int64_t>(found->plain_size);
+  }
   return response;
 }
 

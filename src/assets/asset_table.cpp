@@ -4,14 +4,14 @@
 
 namespace vantrel::assets {
 
-void AssetTable::insert(std::string path, std::span<const std::uint8_t> compressed) {
-  entries_.insert_or_assign(std::move(path), compressed);
+void AssetTable::insert(std::string path, std::span<const std::uint8_t> compressed, std::size_t plain_size) {
+  entries_.insert_or_assign(std::move(path), StoredFile{compressed, plain_size});
 }
 
-void AssetTable::insert_owned(std::string path, std::vector<std::uint8_t> compressed) {
+void AssetTable::insert_owned(std::string path, std::vector<std::uint8_t> compressed, std::size_t plain_size) {
   owned_.push_back(std::make_unique<std::vector<std::uint8_t>>(std::move(compressed)));
   const auto& bytes = *owned_.back();
-  insert(std::move(path), std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+  insert(std::move(path), std::span<const std::uint8_t>(bytes.data(), bytes.size()), plain_size);
 }
 
 void AssetTable::add_global_script_hash(std::string hash) { global_hashes_.push_back(std::move(hash)); }
@@ -25,7 +25,7 @@ void AssetTable::set_nonce_placeholders(std::string script, std::string style) {
   style_nonce_ = std::move(style);
 }
 
-std::optional<std::span<const std::uint8_t>> AssetTable::find(std::string_view path) const {
+std::optional<StoredFile> AssetTable::find(std::string_view path) const {
   auto it = entries_.find(path);
   if (it == entries_.end()) return std::nullopt;
   return it->second;

@@ -12,6 +12,12 @@
 
 namespace vantrel::assets {
 
+// One stored file: its compressed bytes and the length they unpack to.
+struct StoredFile {
+  std::span<const std::uint8_t> compressed;
+  std::size_t plain_size = 0;
+};
+
 class AssetTable {
  public:
   AssetTable() = default;
@@ -20,15 +26,15 @@ class AssetTable {
 
   // Adds a file whose compressed bytes live elsewhere for the table's whole life
   // (the embedded blob).
-  void insert(std::string path, std::span<const std::uint8_t> compressed);
+  void insert(std::string path, std::span<const std::uint8_t> compressed, std::size_t plain_size);
   // Adds a file whose compressed bytes the table keeps itself.
-  void insert_owned(std::string path, std::vector<std::uint8_t> compressed);
+  void insert_owned(std::string path, std::vector<std::uint8_t> compressed, std::size_t plain_size);
 
   void add_global_script_hash(std::string hash);
   void add_page_script_hash(std::string page, std::string hash);
   void set_nonce_placeholders(std::string script, std::string style);
 
-  std::optional<std::span<const std::uint8_t>> find(std::string_view path) const;
+  std::optional<StoredFile> find(std::string_view path) const;
   std::vector<std::string> paths() const;
   std::size_t size() const { return entries_.size(); }
 
@@ -42,7 +48,7 @@ class AssetTable {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  std::unordered_map<std::string, std::span<const std::uint8_t>, Hash, std::equal_to<>> entries_;
+  std::unordered_map<std::string, StoredFile, Hash, std::equal_to<>> entries_;
   std::vector<std::unique_ptr<std::vector<std::uint8_t>>> owned_;
   std::vector<std::string> global_hashes_;
   std::unordered_map<std::string, std::vector<std::string>, Hash, std::equal_to<>> page_hashes_;

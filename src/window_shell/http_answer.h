@@ -12,11 +12,16 @@
 namespace vantrel {
 
 struct FileHandoff;
+class PieceSource;
 
 struct HttpAnswer {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::vector<std::uint8_t> body;
+  // When set, `body` is only the start: these pieces follow while it is being sent, and
+  // `body_length` is the length of the whole (-1: not known).
+  std::shared_ptr<PieceSource> rest;
+  std::int64_t body_length = -1;
   // A file to hand to the requesting page beside this answer, under the page's id for it.
   std::shared_ptr<FileHandoff> handoff;
   std::string handoff_id;

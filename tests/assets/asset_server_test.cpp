@@ -1,4 +1,5 @@
 #include "assets/asset_server.h"
+#include "window_shell/streamed_body.h"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
@@ -35,11 +36,11 @@ const std::string kMainScript = "console.log('main');";
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 std::string text_of(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
-std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& plain) {
+std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& plain, int window_bits = BROTLI_DEFAULT_WINDOW) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(plain.size()) + 16);
   std::size_t size = out.size();
-  EXPECT_TRUE(BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, plain.size(),
-                                    plain.data(), &size, out.data()));
+  EXPECT_TRUE(BrotliEncoderCompress(BROTLI_MAX_QUALITY, window_bits, BROTLI_MODE_GENERIC, plain.size(), plain.data(),
+                                    &size, out.data()));
   out.resize(size);
   return out;
 }
@@ -93,7 +94,7 @@ struct Fixture {
     AssetTable t;
     for (const auto& [path, plain] : files) {
       if (!with_index && path == "/index.html") continue;
-      t.insert_owned(path, compress(plain));
+      t.insert_owned(path, compress(plain), plain.size());
     }
     t.add_global_script_hash("'sha256-MAIN='");
     t.add_global_script_hash("'sha256-MP3PART='");
@@ -263,32 +264,117 @@ TEST(AssetServerFailure, MissingStartPageAnswers500NamingTheAsset) {
 TEST(AssetServerFailure, CorruptEntryCountsAsAMiss) {
   Fixture fixture;
   auto table = fixture.table();
-  table.insert_owned("/assets/broken.js", bytes_of("definitely not brotli"));
-  auto truncated = compress(bytes_of(std::string(5000, 'x') + "tail"));
+  const auto plain = bytes_of(std::string(5000, 'x') + "tail");
+  auto truncated = compress(plain);
   truncated.resize(truncated.size() / 2);
-  table.insert_owned("/assets/truncated.js", truncated);
-  for (const char* uri : {"vantrel://localhost/assets/broken.js", "vantrel://localhost/assets/truncated.js"}) {
-    const auto r = serve(table, uri, kPolicy, kOrigin);
+  struct Case {
+    std::string path;
+    std::vector<std::uint8_t> stored;
+    std::size_t recorded_size;
+  };
+  const std::vector<Case> cases{
+      {"/assets/broken.js", bytes_of("definitely not brotli"), 100},
+      {"/assets/truncated.js", truncated, plain.size()},
+      {"/assets/longer-than-recorded.js", compress(plain), plain.size() - 1},
+      {"/assets/shorter-than-recorded.js", compress(plain), plain.size() + 1},
+  };
+  for (const auto& c : cases) table.insert_owned(c.path, c.stored, c.recorded_size);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto r = serve(table, std::string(kOrigin) + c.path, kPolicy, kOrigin);
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(text_of(r.body), kStartPage);
+    EXPECT_FALSE(r.rest);
   }
 }
 
-TEST(AssetServerDecompression, LargeFilesComeBackWhole) {
-  // Highly compressible bytes need many times the compressed size to unpack.
-  std::vector<std::uint8_t> plain(3 * 1024 * 1024);
-  for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<std::uint8_t>((i / 4096) % 7);
+// Bytes that barely compress, behind a leading signature.
+std::vector<std::uint8_t> noise(std::size_t size, std::string_view lead) {
+  std::vector<std::uint8_t> out(size);
+  std::uint32_t x = 2463534242u;
+  for (auto& b : out) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = static_cast<std::uint8_t>(x);
+  }
+  std::copy(lead.begin(), lead.end(), out.begin());
+  return out;
+}
+
+// The start of the answer and every piece of its rest, as the window's producer takes them.
+struct Drained {
+  std::vector<std::uint8_t> bytes;
+  vantrel::PieceSource::Step last = vantrel::PieceSource::Step::Done;
+};
+Drained drain(const HttpAnswer& r) {
+  Drained out{r.body};
+  if (!r.rest) return out;
+  std::vector<std::uint8_t> piece;
+  do {
+    out.last = r.rest->next(piece, 40000);
+    out.bytes.insert(out.bytes.end(), piece.begin(), piece.end());
+  } while (out.last == vantrel::PieceSource::Step::More);
+  return out;
+}
+
+TEST(AssetServerDecompression, LargeFilesFollowTheirFirstPieceWhole) {
+  // Highly compressible bytes need many times the compressed size to unpack; noise barely shrinks.
+  std::vector<std::uint8_t> repetitive(3 * 1024 * 1024);
+  for (std::size_t i = 0; i < repetitive.size(); ++i) repetitive[i] = static_cast<std::uint8_t>((i / 4096) % 7);
+  const std::string wasm_magic("\0asm\1\0\0\0", 8);
+  const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> cases{
+      {"/big.txt", repetitive},
+      {"/assets/codec.wasm", noise(1024 * 1024 + 3, wasm_magic)},
+      // Its type comes from the signature in the first piece, not from the name.
+      {"/fixtures/disguised.bin", noise(200 * 1024, wasm_magic)},
+  };
   AssetTable table;
-  table.insert_owned("/index.html", compress(bytes_of("<p>")));
-  table.insert_owned("/big.txt", compress(plain));
-  const auto r = serve(table, "vantrel://localhost/big.txt", kPolicy, kOrigin);
-  EXPECT_EQ(r.body, plain);
+  table.insert_owned("/index.html", compress(bytes_of("<p>")), 3);
+  for (const auto& [path, plain] : cases) table.insert_owned(path, compress(plain), plain.size());
+  for (const auto& [path, plain] : cases) {
+    SCOPED_TRACE(path);
+    const auto r = serve(table, std::string(kOrigin) + path, kPolicy, kOrigin);
+    EXPECT_EQ(r.status, 200);
+    ASSERT_TRUE(r.rest);
+    EXPECT_LT(r.body.size(), plain.size());
+    EXPECT_EQ(r.body_length, static_cast<std::int64_t>(plain.size()));
+    EXPECT_EQ(header(r, "Content-Type"), path.ends_with(".txt") ? "text/plain" : "application/wasm");
+    const auto whole = drain(r);
+    EXPECT_EQ(whole.last, vantrel::PieceSource::Step::Done);
+    EXPECT_TRUE(whole.bytes == plain);
+  }
+}
+
+TEST(AssetServerDecompression, AFailureAfterTheFirstPieceEndsTheRest) {
+  // The decoder hands out bytes once its ring buffer (the window, 256 KiB here) is full: a cut
+  // at three quarters of a 1 MiB file shows only after the first piece.
+  const auto plain = noise(1024 * 1024, "");
+  auto truncated = compress(plain, 18);
+  truncated.resize(truncated.size() * 3 / 4);
+  AssetTable table;
+  table.insert_owned("/index.html", compress(bytes_of("<p>")), 3);
+  table.insert_owned("/truncated.bin", truncated, plain.size());
+  table.insert_owned("/longer-than-recorded.bin", compress(plain), plain.size() - 1);
+  table.insert_owned("/shorter-than-recorded.bin", compress(plain), plain.size() + 1);
+  for (const char* path : {"/truncated.bin", "/longer-than-recorded.bin", "/shorter-than-recorded.bin"}) {
+    SCOPED_TRACE(path);
+    const auto r = serve(table, std::string(kOrigin) + path, kPolicy, kOrigin);
+    EXPECT_EQ(r.status, 200);
+    ASSERT_TRUE(r.rest);
+    const auto whole = drain(r);
+    EXPECT_EQ(whole.last, vantrel::PieceSource::Step::Failed);
+    EXPECT_LE(whole.bytes.size(), plain.size());
+    EXPECT_TRUE(std::equal(whole.bytes.begin(), whole.bytes.end(), plain.begin()));
+  }
 }
 
 TEST(AssetServerText, InvalidUtf8InPagesIsReplaced) {
   AssetTable table;
-  table.insert_owned("/index.html", compress(bytes_of("<p>a\xFF"
-                                                      "b</p>")));
+  const auto page = bytes_of(
+      "<p>a\xFF"
+      "b</p>");
+  table.insert_owned("/index.html", compress(page), page.size());
   const auto r = serve(table, "vantrel://localhost/", "script-src 'self'", kOrigin);
   EXPECT_EQ(text_of(r.body),
             "<p>a\xEF\xBF\xBD"

@@ -12,7 +12,9 @@
 
 #include "window_shell/file_handoff.h"
 #include "window_shell/gtk/gtk_shell.h"
+#include "window_shell/gtk/pipe_stream.h"
 #include "window_shell/gtk/request_body.h"
+#include "window_shell/streamed_body.h"
 
 namespace vantrel::gtk {
 
@@ -94,16 +96,11 @@ struct PendingRequest {
   WebKitURISchemeRequest* request;
 };
 
-}  // namespace
-
-void finish_scheme_request(WebKitURISchemeRequest* request, int status,
-                           const std::vector<std::pair<std::string, std::string>>& headers,
-                           std::vector<std::uint8_t> body) {
-  auto* held = new std::vector<std::uint8_t>(std::move(body));
-  const gsize size = held->size();
-  GBytes* bytes = g_bytes_new_with_free_func(held->data(), size, free_body, held);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+// Answers with `body` as the stream WebKit reads, `length` bytes long (-1: not known).
+void finish_with_stream(WebKitURISchemeRequest* request, int status,
+                        const std::vector<std::pair<std::string, std::string>>& headers, GInputStream* body,
+                        gint64 length) {
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, length);
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
   SoupMessageHeaders* soup = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : headers) {
@@ -115,6 +112,18 @@ void finish_scheme_request(WebKitURISchemeRequest* request, int status,
   webkit_uri_scheme_response_set_http_headers(response, soup);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
+}
+
+}  // namespace
+
+void finish_scheme_request(WebKitURISchemeRequest* request, int status,
+                           const std::vector<std::pair<std::string, std::string>>& headers,
+                           std::vector<std::uint8_t> body) {
+  auto* held = new std::vector<std::uint8_t>(std::move(body));
+  const gsize size = held->size();
+  GBytes* bytes = g_bytes_new_with_free_func(held->data(), size, free_body, held);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  finish_with_stream(request, status, headers, stream, static_cast<gint64>(size));
   g_object_unref(stream);
   g_bytes_unref(bytes);
 }
@@ -133,9 +142,21 @@ void GtkShell::asset_request(WebKitURISchemeRequest* request) {
       const std::string text = std::string("asset not served: ") + e.what();
       *answer = HttpAnswer{500, {{"Content-Type", "text/plain"}}, {text.begin(), text.end()}};
     }
-    post_to_main([pending, answer] {
-      finish_scheme_request(pending->request, answer->status, answer->headers, std::move(answer->body));
+    if (!answer->rest) {
+      post_to_main([pending, answer] {
+        finish_scheme_request(pending->request, answer->status, answer->headers, std::move(answer->body));
+      });
+      return;
+    }
+    // The main thread hands over the start while this task goes on with the rest.
+    auto pipe = BodyPipe::create(std::move(answer->body), std::move(answer->rest),
+                                 [this](std::function<void()> job) { pool_.spawn(std::move(job)); });
+    post_to_main([pending, answer, pipe] {
+      GInputStream* stream = pipe_input_stream_new(pipe);
+      finish_with_stream(pending->request, answer->status, answer->headers, stream, answer->body_length);
+      g_object_unref(stream);
     });
+    pipe->produce();
   });
 }
 
