@@ -7,6 +7,12 @@
  * the same run (goal ≤ 1.5×). Median of several runs; prints the ratio, and beside it the ratio
  * without the quiet period, which the panel waits on purpose.
  *
+ * The new preview counts as on screen once the panel has shown its "Updating" bar and then
+ * captions a current encoded frame. Its picture is not compared with the old one: the frame shown
+ * is the section's first, an x264 key frame whose quantizer moves in whole steps with the bitrate,
+ * so nearby qualities often give it the same pixels and the same PNG address (qualities 60, 61
+ * and 62 did, on sections that differed from the second frame on).
+ *
  * The clip is made at run time by tools/make-fixtures.sh --large (ffmpeg test pattern and tone).
  */
 import { execFileSync } from "node:child_process";
@@ -34,11 +40,15 @@ test("settings change to new preview for a 10 s 1080p MP4: window vs ffmpeg on t
         `const { mountPreviewComparison } = await load("/src/workspace/test-hosts/preview-comparison.svelte.ts");
          const file = await fixture(args[0]);
          window.__item = mountPreviewComparison(file, { width: 1920, height: 1080, duration: 10, cursor: 4 });
+         // A preview made for the settings as they are now: no "Updating" bar, an output image and
+         // the encoded frame's caption (a preview left over from older settings says "Previous").
          window.__shown = () => {
            const panel = document.querySelector(".preview-comparison");
            const image = panel?.querySelector("img[alt='Encoded output frame']");
-           return image && !panel.querySelector(".loading") ? image.src : null;
+           const caption = panel?.querySelector(".caption")?.textContent ?? "";
+           return !!image && !panel.querySelector(".loading") && caption.startsWith("Encoded MP4 frame");
          };
+         window.__updating = () => !!document.querySelector(".preview-comparison .loading");
          const until = performance.now() + 150000;
          while (!window.__shown()) {
            if (performance.now() > until) throw new Error(document.querySelector(".error-line")?.textContent || "no preview");
@@ -54,16 +64,18 @@ test("settings change to new preview for a 10 s 1080p MP4: window vs ffmpeg on t
         }>(
           `const { videoBitrateFor } = await load("/src/engine/estimates/index.ts");
            const item = window.__item;
-           const before = window.__shown();
            const started = performance.now();
            item.settings.videoBitrateMode = "quality";
            item.settings.quality = 60 + args[0];
            const until = started + 150000;
+           let updating = false;
            for (;;) {
              await new Promise((r) => requestAnimationFrame(r));
-             const now = window.__shown();
-             if (now && now !== before) break;
-             if (performance.now() > until) throw new Error("no new preview");
+             updating ||= window.__updating();
+             if (updating && window.__shown()) break;
+             // A failed preview keeps the old one on screen with the error beside it: stop and report it.
+             if (updating && !window.__updating() && document.querySelector(".error-line").textContent) break;
+             if (performance.now() > until) throw new Error(updating ? "no new preview" : "the preview never started updating");
            }
            const ms = performance.now() - started;
            return { ms, bitrate: videoBitrateFor(item, item.settings), error: document.querySelector(".error-line").textContent };`,

@@ -1,5 +1,6 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import type { VideoSample } from "mediabunny";
 import { openEnginePage, type EngineWindow } from "./testing/engine-page.ts";
 import { ENGINE_MESSAGES as MSG } from "./messages.ts";
 
@@ -149,12 +150,25 @@ describe("probeMedia", () => {
       };
       const refused: Record<string, string> = {};
       for (const [name, blob] of Object.entries(unreadable)) refused[name] = await failure(() => probeMedia(blob));
+      // The first video frame is handed over open: it can still be drawn.
+      const handed: Record<string, Array<{ timestamp: number; width: number; red: number }>> = {};
+      const receive = (name: string) => (frame: VideoSample) => {
+        const canvas = new OffscreenCanvas(8, 8);
+        const context = canvas.getContext("2d")!;
+        frame.draw(context, 0, 0, 8, 8);
+        (handed[name] ??= []).push({
+          timestamp: frame.timestamp,
+          width: frame.displayWidth,
+          red: context.getImageData(0, 0, 8, 8).data[0]!,
+        });
+      };
       return {
         refused,
-        mp4: await verifyDecodes(mp4),
+        mp4: await verifyDecodes(mp4, receive("mp4")),
         silentVideo: await verifyDecodes(await w.fixture("video-only.mp4")),
-        wav: await verifyDecodes(await w.fixture("mono-44100.wav")),
+        wav: await verifyDecodes(await w.fixture("mono-44100.wav"), receive("wav")),
         ac3: await failure(async () => verifyDecodes(await w.fixture("h264-ac3.mp4"))),
+        handed,
       };
     });
     const unknown = `Error: ${MSG.unsupportedInput}`;
@@ -169,6 +183,11 @@ describe("probeMedia", () => {
     expect(outcome.silentVideo).toEqual({ videoDecoded: true, audioDecoded: false });
     expect(outcome.wav).toEqual({ videoDecoded: false, audioDecoded: true });
     expect(outcome.ac3).toBe(`Error: ${MSG.audioNotDecoded}`);
+    expect(Object.keys(outcome.handed)).toEqual(["mp4"]);
+    expect(outcome.handed.mp4).toHaveLength(1);
+    expect(outcome.handed.mp4![0]).toMatchObject({ timestamp: 0, width: 320 });
+    // testsrc2 begins with a coloured picture, not an empty canvas.
+    expect(outcome.handed.mp4![0]!.red).toBeGreaterThan(0);
   });
 });
 

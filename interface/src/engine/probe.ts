@@ -9,6 +9,7 @@ import {
   type InputAudioTrack,
   type InputTrack,
   type InputVideoTrack,
+  type VideoSample,
 } from "./media-toolkit.ts";
 import type { DecodeCheck, ProbeResult, ProbeTrack } from "../model/records.ts";
 import { ENGINE_MESSAGES as MSG } from "./messages.ts";
@@ -89,10 +90,18 @@ export async function probeMedia(file: Blob): Promise<ProbeResult> {
   });
 }
 
-async function firstSampleDecodes(iterate: () => AsyncGenerator<{ close(): void }>): Promise<boolean> {
+/** Whether the first sample decodes; `use` sees it before it is closed (a throw reads as "no"). */
+async function firstSampleDecodes<Sample extends { close(): void }>(
+  iterate: () => AsyncGenerator<Sample>,
+  use?: (sample: Sample) => void,
+): Promise<boolean> {
   try {
     for await (const sample of iterate()) {
-      sample.close();
+      try {
+        use?.(sample);
+      } finally {
+        sample.close();
+      }
       return true;
     }
   } catch {
@@ -101,22 +110,22 @@ async function firstSampleDecodes(iterate: () => AsyncGenerator<{ close(): void 
   return false;
 }
 
-/** Decodes the first sample of the primary video and audio track. */
-export async function verifyDecodes(file: Blob): Promise<DecodeCheck> {
+/**
+ * Decodes the first sample of the primary video and audio track, both at once. `useFirstFrame`
+ * sees the first video frame before it is closed, so a caller that needs it does not start a
+ * decoder of its own for it (each decoder of the web view is a pipeline of its own to set up).
+ */
+export async function verifyDecodes(file: Blob, useFirstFrame?: (frame: VideoSample) => void): Promise<DecodeCheck> {
   return withInput(file, async (input) => {
     const video = await input.getPrimaryVideoTrack();
     const audio = await input.getPrimaryAudioTrack();
-    let videoDecoded = false;
-    let audioDecoded = false;
-    if (video) {
-      videoDecoded = await firstSampleDecodes(() => new VideoSampleSink(video).samples());
-      if (!videoDecoded) throw new Error(MSG.videoNotDecoded);
-    }
-    if (audio) {
-      audioDecoded = await firstSampleDecodes(() => new AudioSampleSink(audio).samples());
-      if (!audioDecoded) throw new Error(MSG.audioNotDecoded);
-    }
     if (!video && !audio) throw new Error(MSG.noMediaTracks);
+    const [videoDecoded, audioDecoded] = await Promise.all([
+      video ? firstSampleDecodes(() => new VideoSampleSink(video).samples(), useFirstFrame) : false,
+      audio ? firstSampleDecodes(() => new AudioSampleSink(audio).samples()) : false,
+    ]);
+    if (video && !videoDecoded) throw new Error(MSG.videoNotDecoded);
+    if (audio && !audioDecoded) throw new Error(MSG.audioNotDecoded);
     return { videoDecoded, audioDecoded };
   });
 }

@@ -23,14 +23,7 @@ import { infoList, withInfoList } from "./wav-info.ts";
 import { openInput, probeMedia, verifyDecodes } from "../probe.ts";
 import { mediaDuration } from "../media-duration.ts";
 import { SCALED_ENCODER_MARK, encodersScaleFrames, isPureScale, scaleNextEncoder } from "../webkit-fixes/index.ts";
-import {
-  bitrateIn,
-  checkPicture,
-  firstFrameThumbnail,
-  pictureDifference,
-  thumbnailOf,
-  type Thumbnail,
-} from "./picture-check.ts";
+import { bitrateIn, checkPicture, pictureDifference, thumbnailOf, type Thumbnail } from "./picture-check.ts";
 import { alignedTrimStart } from "./trim-start.ts";
 
 export type Progress = (fraction: number) => void;
@@ -240,12 +233,26 @@ export async function convertWithToolkit(
 
   const blob = new Blob([bytes], { type: info.mime });
   const output = await probeMedia(blob);
-  const decoded = await verifyDecodes(blob);
+  // The output's first frame for the picture check comes from the decode check's own decoder.
+  let outputFirst: Thumbnail | undefined;
+  let unreadFirst: { error: unknown } | undefined;
+  const decoded = await verifyDecodes(
+    blob,
+    firstFrame
+      ? (frame) => {
+          try {
+            outputFirst = thumbnailOf(frame);
+          } catch (error) {
+            unreadFirst = { error };
+          }
+        }
+      : undefined,
+  );
   const expected = expectedDuration(job, sourceDuration);
   checkOutput(job, output, expected);
   const outputVideo = output.tracks.find((t) => t.type === "video");
   if (outputVideo?.width && outputVideo.height) {
-    const outputFirst = firstFrame ? await firstFrameThumbnail(blob) : undefined;
+    if (unreadFirst) throw unreadFirst.error;
     checkPicture({
       requested: job.videoBitrate ?? Infinity,
       source: sourceVideo,

@@ -4,9 +4,8 @@
 // facts catch it: the first output frame against the first frame handed to the encoder (small
 // thumbnails, so encoding noise does not count), and the video bitrate against what the request
 // and the source's own detail allow.
-import { EncodedPacketSink, VideoSampleSink, type InputVideoTrack, type VideoSample } from "../media-toolkit.ts";
+import { EncodedPacketSink, type InputVideoTrack, type VideoSample } from "../media-toolkit.ts";
 import { CONVERSION_MESSAGES as MSG } from "./messages.ts";
-import { withInput } from "../probe.ts";
 
 /** Side of the square thumbnails that are compared. */
 export const THUMBNAIL_SIDE = 16;
@@ -89,20 +88,4 @@ export async function bitrateIn(track: InputVideoTrack, start: number, end: numb
     if (packet.timestamp >= start && packet.timestamp < end) bytes += packet.byteLength;
   }
   return (bytes * 8) / (end - start);
-}
-
-/** The thumbnail of an output's first decoded video frame, or nothing when it has no video. */
-export async function firstFrameThumbnail(file: Blob): Promise<Thumbnail | undefined> {
-  return withInput(file, async (input) => {
-    const track = await input.getPrimaryVideoTrack();
-    if (!track) return undefined;
-    for await (const sample of new VideoSampleSink(track).samples()) {
-      try {
-        return thumbnailOf(sample);
-      } finally {
-        sample.close();
-      }
-    }
-    return undefined;
-  });
 }

@@ -192,6 +192,28 @@ describe("renderPreview", () => {
     await expect(noFrame.render(video(), settings({}), 1)).rejects.toThrow("No frame.");
   });
 
+  it("takes the source frame again only for another file, position or source", async () => {
+    const sourceFrame = vi.fn(async (_item: unknown, time: number) => `source@${time}`);
+    const { render } = fakes({
+      sourceFrame: async (item, time) => (item.file.type.startsWith("x/") ? `clip@${time}` : sourceFrame(item, time)),
+    });
+    const file = new File([new Uint8Array(8)], "walk.mp4", { type: "video/mp4" });
+    const first = video({ file });
+    await render(first, settings({}), 10);
+    const cases: Array<[string, MediaItem, number, number]> = [
+      ["other settings, same position", first, 10, 1],
+      ["another position", first, 12, 2],
+      ["the first position again after another", first, 10, 3],
+      ["another file", video({ file: new File([new Uint8Array(8)], "walk.mp4") }), 10, 4],
+      ["the same file read as another source", video({ file, width: 640, height: 360 }), 10, 5],
+    ];
+    for (const [name, item, position, taken] of cases) {
+      const result = await render(item, settings({ quality: 40 }), position);
+      expect(result.original, name).toBe(`png(source@${position})`);
+      expect(sourceFrame.mock.calls.length, name).toBe(taken);
+    }
+  });
+
   it("a cancel during the section export fails with Cancelled instead of an error form", async () => {
     const controller = new AbortController();
     const { render } = fakes({

@@ -145,11 +145,24 @@ export function createPreviewRenderer<Picture>(deps: PreviewDeps<Picture>) {
     return videoPreview(item, settings, position, signal);
   }
 
+  // The source frame of each file's last preview. A change of settings previews the same
+  // position again, and taking a 1080p frame again (a decoder started, the frame decoded, then
+  // encoded as PNG on the page's thread) took 100–150 ms beside the starting section encodes: the
+  // new preview of a 1080p clip came about 85 ms later with it. Kept by file, so a removed file
+  // takes its frame with it.
+  const lastOriginals = new WeakMap<Blob, { facts: string; url: string }>();
+
   async function originalOf(item: MediaItem, position: number): Promise<string> {
     if (item.kind === "image" && !item.sourceId && item.preview) return item.preview;
     // A file without a picture (audio) has no source frame to show.
     if (!(item.width > 0)) return "";
-    return deps.pngDataUrl(await deps.sourceFrame(item, position));
+    const { kind, inputFormat, width, height, duration, sourceId } = item;
+    const facts = JSON.stringify([kind, inputFormat, width, height, duration, sourceId, position]);
+    const last = item.file ? lastOriginals.get(item.file) : undefined;
+    if (last?.facts === facts) return last.url;
+    const url = await deps.pngDataUrl(await deps.sourceFrame(item, position));
+    if (item.file) lastOriginals.set(item.file, { facts, url });
+    return url;
   }
 
   return async function renderPreview(
