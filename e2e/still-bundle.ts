@@ -1,6 +1,6 @@
 // Bundles the interface's still-image window checks into one classic script that a WebDriver
 // session can run in the real window, and finds the image-codec worker the window embeds. The
-// page's own imports of codec modules by address ("….wasm?url") read the embedded file's
+// page's own imports of codec modules by address ("…?url") read the embedded file's
 // address from `vantrelEmbeddedWasm`, which `loadStillChecks` fills in before the script runs.
 import { createRequire } from "node:module";
 import { pathToFileURL } from "node:url";
@@ -22,12 +22,11 @@ export async function stillChecksScript(input = "src/engine/still/testing/window
     plugins: [
       {
         name: "embedded-wasm-addresses",
+        // "…/webp_enc.wasm?url" and "wasm-media-encoders/wasm/mp3?url" both name a module.
         resolveId: (id: string) =>
-          id.endsWith(".wasm?url") ? `\0wasm:${id.slice(id.lastIndexOf("/") + 1, -4)}` : null,
+          id.endsWith("?url") ? `\0wasm:${id.slice(id.lastIndexOf("/") + 1, -4).replace(/\.wasm$/, "")}` : null,
         load: (id: string) =>
-          id.startsWith("\0wasm:")
-            ? `export default globalThis.vantrelEmbeddedWasm[${JSON.stringify(id.slice(6, -5))}];`
-            : null,
+          id.startsWith("\0wasm:") ? `export default globalThis.vantrelEmbeddedWasm[${JSON.stringify(id.slice(6))}];` : null,
       },
     ],
   });
