@@ -8,6 +8,7 @@
 #include <jsc/jsc.h>
 
 #include "web_extension/encoder_input.h"
+#include "web_extension/vp9_speed.h"
 #include "web_extension/x264_rate_control.h"
 
 namespace vantrel::web_extension {
@@ -127,14 +128,7 @@ void on_change_state_pre(GObject*, GstClockTime, GstElement* element, GstStateCh
   // With real timing the bitrate modes follow the request; the speed presets stay as they are.
   if (x264) set_x264_rate_control(element);
   if (vpx) gst_util_set_object_arg(G_OBJECT(element), "end-usage", "cbr");
-  // WebKit's quality mode runs VP9 at libvpx's best-quality deadline, several times slower than
-  // real time; the realtime deadline at speed 8 on every core is what ffmpeg is measured with.
-  if (std::strcmp(name, "vp9enc") == 0) {
-    g_object_set(element, "deadline", static_cast<gint64>(1), "cpu-used", 8, "lag-in-frames", 0, "threads",
-                 static_cast<gint>(std::min(16u, std::max(1u, g_get_num_processors()))), nullptr);
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "row-mt"))
-      g_object_set(element, "row-mt", TRUE, nullptr);
-  }
+  if (std::strcmp(name, "vp9enc") == 0) set_vp9_speed(element);
   shape_encoder_input(element, table().size(stored - 1u));
   if (g_object_get_qdata(G_OBJECT(element), probed_quark())) return;
   g_object_set_qdata(G_OBJECT(element), probed_quark(), GUINT_TO_POINTER(1));
