@@ -32,6 +32,7 @@ import {
   type Thumbnail,
 } from "./picture-check.ts";
 import { alignedTrimStart } from "./trim-start.ts";
+import { together } from "../together.ts";
 
 export type Progress = (fraction: number) => void;
 /** Called once with the running conversion; the caller may cancel it through it. */
@@ -239,13 +240,20 @@ export async function convertWithToolkit(
   if (!bytes || bytes.byteLength === 0) throw new Error(MSG.noOutput);
 
   const blob = new Blob([bytes], { type: info.mime });
-  const output = await probeMedia(blob);
-  const decoded = await verifyDecodes(blob);
+  // The checks each open the output on their own and run at once (about 60 ms one after another
+  // for a 10 s 720p WebM); their answers are still taken, and their failures reported, in order.
+  const [probed, decodes, thumbnail] = together([
+    probeMedia(blob),
+    verifyDecodes(blob),
+    firstFrame ? firstFrameThumbnail(blob) : Promise.resolve(undefined),
+  ]);
+  const output = await probed;
+  const decoded = await decodes;
   const expected = expectedDuration(job, sourceDuration);
   checkOutput(job, output, expected);
   const outputVideo = output.tracks.find((t) => t.type === "video");
   if (outputVideo?.width && outputVideo.height) {
-    const outputFirst = firstFrame ? await firstFrameThumbnail(blob) : undefined;
+    const outputFirst = await thumbnail;
     checkPicture({
       requested: job.videoBitrate ?? Infinity,
       source: sourceVideo,
