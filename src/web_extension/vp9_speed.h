@@ -19,8 +19,10 @@ inline constexpr unsigned kVp9MaxThreads = 16;
 // frame it pushed last, so every frame must come out before the next goes in.
 //
 // Row multithreading costs time at this speed: libvpx 1.12, 300 raw 720p frames at 2.5 Mb/s
-// CBR on 15 threads took 0.96–1.05 s with `row-mt` and 0.76–0.89 s without (load 4–7, six runs
-// each, interleaved), at the same bitrate and PSNR (40.0 dB against the source).
+// CBR on 15 threads took 0.96–1.05 s with `row-mt` and 0.76–0.89 s without (six runs each,
+// interleaved); 10 s 1080p30 → 720p conversions in the window, alternating, took a median of
+// 1.39–1.43 s with it and 1.21–1.26 s without on a busy machine, at the same bitrate (2.48 Mb/s
+// of video for 2.5 asked) and PSNR (40.0 dB against the source).
 void set_vp9_speed(GstElement* vp9enc);
 
 }  // namespace vantrel::web_extension
