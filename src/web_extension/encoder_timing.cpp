@@ -7,6 +7,8 @@
 #include <gst/gst.h>
 #include <jsc/jsc.h>
 
+#include "web_extension/encoder_input.h"
+#include "web_extension/vp9_speed.h"
 #include "web_extension/x264_rate_control.h"
 
 namespace vantrel::web_extension {
@@ -84,10 +86,8 @@ guint bin_key(GstElement* element, bool* inside) {
   return key;
 }
 
-// The bin scales its input (videoconvert ! videoscale ! capsfilter ! encoder) but leaves the
-// size open, so frames of another size than the configured one would be encoded as they come:
-// the capsfilter in front of the encoder is given the configured size.
-void constrain_input_size(GstElement* encoder, std::pair<int, int> size) {
+// The capsfilter in front of the encoder gets the caps of encoder_input_caps.
+void shape_encoder_input(GstElement* encoder, std::pair<int, int> size) {
   if (size.first <= 0 || size.second <= 0) return;
   GstPad* sink = gst_element_get_static_pad(encoder, "sink");
   if (!sink) return;
@@ -101,15 +101,10 @@ void constrain_input_size(GstElement* encoder, std::pair<int, int> size) {
   if (factory && std::strcmp(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "capsfilter") == 0) {
     GstCaps* current = nullptr;
     g_object_get(filter, "caps", &current, nullptr);
-    GstCaps* sized =
-        current && !gst_caps_is_any(current) ? gst_caps_copy(current) : gst_caps_new_empty_simple("video/x-raw");
+    GstCaps* shaped = encoder_input_caps(current, size.first, size.second);
     if (current) gst_caps_unref(current);
-    for (guint i = 0; i < gst_caps_get_size(sized); ++i) {
-      gst_structure_set(gst_caps_get_structure(sized, i), "width", G_TYPE_INT, size.first, "height", G_TYPE_INT,
-                        size.second, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
-    }
-    g_object_set(filter, "caps", sized, nullptr);
-    gst_caps_unref(sized);
+    g_object_set(filter, "caps", shaped, nullptr);
+    gst_caps_unref(shaped);
   }
   gst_object_unref(filter);
 }
@@ -133,15 +128,8 @@ void on_change_state_pre(GObject*, GstClockTime, GstElement* element, GstStateCh
   // With real timing the bitrate modes follow the request; the speed presets stay as they are.
   if (x264) set_x264_rate_control(element);
   if (vpx) gst_util_set_object_arg(G_OBJECT(element), "end-usage", "cbr");
-  // WebKit's quality mode runs VP9 at libvpx's best-quality deadline, several times slower than
-  // real time; the realtime deadline at speed 8 on every core is what ffmpeg is measured with.
-  if (std::strcmp(name, "vp9enc") == 0) {
-    g_object_set(element, "deadline", static_cast<gint64>(1), "cpu-used", 8, "lag-in-frames", 0, "threads",
-                 static_cast<gint>(std::min(16u, std::max(1u, g_get_num_processors()))), nullptr);
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "row-mt"))
-      g_object_set(element, "row-mt", TRUE, nullptr);
-  }
-  constrain_input_size(element, table().size(stored - 1u));
+  if (std::strcmp(name, "vp9enc") == 0) set_vp9_speed(element);
+  shape_encoder_input(element, table().size(stored - 1u));
   if (g_object_get_qdata(G_OBJECT(element), probed_quark())) return;
   g_object_set_qdata(G_OBJECT(element), probed_quark(), GUINT_TO_POINTER(1));
   GstPad* sink = gst_element_get_static_pad(element, "sink");

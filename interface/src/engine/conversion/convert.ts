@@ -25,6 +25,7 @@ import { mediaDuration } from "../media-duration.ts";
 import { SCALED_ENCODER_MARK, encodersScaleFrames, isPureScale, scaleNextEncoder } from "../webkit-fixes/index.ts";
 import { bitrateIn, checkPicture, pictureDifference, thumbnailOf, type Thumbnail } from "./picture-check.ts";
 import { alignedTrimStart } from "./trim-start.ts";
+import { together } from "../together.ts";
 
 export type Progress = (fraction: number) => void;
 /** Called once with the running conversion; the caller may cancel it through it. */
@@ -232,22 +233,29 @@ export async function convertWithToolkit(
   if (!bytes || bytes.byteLength === 0) throw new Error(MSG.noOutput);
 
   const blob = new Blob([bytes], { type: info.mime });
-  const output = await probeMedia(blob);
-  // The output's first frame for the picture check comes from the decode check's own decoder.
+  // The probe and the decode check each open the output on their own and run at once (a 10 s
+  // 720p WebM: 40 ms against 50 ms one after another); their answers are still taken, and their
+  // failures reported, in order. The output's first frame for the picture check comes from the
+  // decode check's own decoder.
   let outputFirst: Thumbnail | undefined;
   let unreadFirst: { error: unknown } | undefined;
-  const decoded = await verifyDecodes(
-    blob,
-    firstFrame
-      ? (frame) => {
-          try {
-            outputFirst = thumbnailOf(frame);
-          } catch (error) {
-            unreadFirst = { error };
+  const [probed, decodes] = together([
+    probeMedia(blob),
+    verifyDecodes(
+      blob,
+      firstFrame
+        ? (frame) => {
+            try {
+              outputFirst = thumbnailOf(frame);
+            } catch (error) {
+              unreadFirst = { error };
+            }
           }
-        }
-      : undefined,
-  );
+        : undefined,
+    ),
+  ]);
+  const output = await probed;
+  const decoded = await decodes;
   const expected = expectedDuration(job, sourceDuration);
   checkOutput(job, output, expected);
   const outputVideo = output.tracks.find((t) => t.type === "video");
