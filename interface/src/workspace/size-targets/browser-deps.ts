@@ -54,15 +54,7 @@ async function pageJpegSize(frame: HTMLCanvasElement, quality: number, lossless:
   return (await encodeCanvas(frame, "jpg", quality, lossless, signal)).size;
 }
 
-/** A macrotask turn of the page. */
-const pageTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
-
 async function workerJpegSize(frame: HTMLCanvasElement, quality: number, lossless: boolean, signal: AbortSignal) {
-  // A new worker loads its script through the page's own thread (WebKitGTK 2.50), so the steps
-  // started together each copy the frame in their own turn of the page: a worker made for a
-  // higher step starts while the next copy is made, instead of all after the last copy.
-  await pageTurn();
-  if (signal.aborted) throw signal.reason;
   try {
     // The same engine encoder in a worker's OffscreenCanvas gives the same bytes as the page's
     // canvas; where a worker cannot encode, the step is taken on the page instead.
