@@ -108,11 +108,10 @@ export const browserSizeTestDeps: SizeTestDeps<HTMLCanvasElement> = {
   encodeSlots(frame, format) {
     // JPEG and WebP steps gain from running at once in workers. A page canvas encodes JPEG
     // inside the toBlob call on the page's own thread (WebKitGTK 2.50: each call returns only
-    // after its encode), so page steps could only run one after another; OffscreenCanvases in
-    // several workers encode at the same time. PNG is the page's own encoder. AVIF encoders in
-    // several workers at once failed ("RuntimeError: Out of bounds memory access" from the
-    // second round of two parallel 4000 × 750 encodes, and once a file 18 % smaller than the
-    // same encode alone gave), so they queue.
+    // after its encode, 95, 84, 73 … 48 ms down the ladder for 12 MP), so page steps can only
+    // follow one another; OffscreenCanvases in several workers encode at the same time. PNG is
+    // the page's own encoder. An AVIF step of a large picture already runs as strips in four
+    // workers, and more AVIF encoders at once than that ran slower, not faster, so they queue.
     return format === "jpg" || format === "webp" ? workerSlots(frame) : 1;
   },
   release(frame) {
