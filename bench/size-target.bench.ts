@@ -110,7 +110,7 @@ test("12 MP photo under 250 KB: window size test vs cjpeg and cwebp bisecting qu
              vantrelSizeChecks.timeSizeTest(arguments[0], arguments[1]).then(done, (e) => done({ failed: String(e) }));`,
             [TARGET, format === "jpg" ? undefined : "webp"],
           );
-          expect(one.failed).toBeUndefined();
+          expect(`${format} ${one.failed}`).toBe(`${format} undefined`);
           expect(one.format).toBe(format);
           expect(one.bytes).toBeLessThan(TARGET);
           window[format].push(one.time);

@@ -36,8 +36,9 @@ export async function stillChecksScript(input = "src/engine/still/testing/window
 }
 
 /**
- * Loads the checks into the window and points them at the embedded image-codec worker: the
- * worker file is found by following the script files from the start page.
+ * Loads the checks into the window and points them at the embedded image-codec worker, and at
+ * the canvas JPEG worker when the checks take one: the worker files are found by following the
+ * script files from the start page. Answers the image-codec worker's path.
  */
 export async function loadStillChecks(app: App, script: string, name = "vantrelStillChecks"): Promise<string> {
   const path = await findEmbeddedScript(app, "Image codec could not load.", /worker/);
@@ -55,5 +56,10 @@ export async function loadStillChecks(app: App, script: string, name = "vantrelS
   );
   await app.execute(`${script}\nreturn typeof ${name};`);
   await app.execute(`${name}.useWorker(arguments[0]);`, [path]);
+  if (await app.execute(`return typeof ${name}.useJpegWorker === "function";`)) {
+    const jpeg = await findEmbeddedScript(app, "The JPEG encoder got pixels", /worker/);
+    if (!jpeg) throw new Error("The embedded canvas JPEG worker was not found.");
+    await app.execute(`${name}.useJpegWorker(arguments[0]);`, [jpeg]);
+  }
   return path;
 }

@@ -65,6 +65,18 @@ describe("still images in the real window", () => {
     expect(r.meanDiff).toBeLessThan(6);
   });
 
+  it("JPEG from the canvas JPEG worker has the export encoder's bytes at every quality", async () => {
+    // Engine qualities of settings quality 1, 45, 75 and 100.
+    const steps = await run<{ quality: number; same: boolean; bytes: number }[]>(
+      `vantrelStillChecks.jpegWorkerBytes(args[0])`,
+      [[0.208, 0.56, 0.8, 1]],
+    );
+    expect(steps.map(({ quality, same }) => ({ quality, same }))).toEqual(
+      [0.208, 0.56, 0.8, 1].map((quality) => ({ quality, same: true })),
+    );
+    expect(new Set(steps.map((step) => step.bytes)).size).toBe(4);
+  });
+
   it("lossless WebP keeps every pixel, decoded by the worker and by the engine", async () => {
     expect(await trip("webp", 0.01, true, true)).toMatchObject({
       type: "image/webp",

@@ -44,7 +44,9 @@ describe("size-target tests with the real encoders", () => {
     const opaque = await inPage<any>("sizeTest", "noise", 200, 150, { patch: {}, target: 40_000 });
     expect(opaque).toMatchObject({ format: "jpg", width: 200, height: 150 });
     expect(opaque.bytes).toBeLessThan(40_000);
-    expect(opaque.bytes).toBe(opaque.encodes.at(-1));
+    // JPEG steps run at once, so lower ones may finish before the fit is known: the result is
+    // the first encode in ladder order that fits.
+    expect(opaque.encodes.find((bytes: number) => bytes < 40_000)).toBe(opaque.bytes);
     const transparent = await inPage<any>("sizeTest", "transparent", 200, 150, { patch: {}, target: 40_000 });
     expect(transparent).toMatchObject({ format: "webp", patch: { format: "webp" } });
     expect(transparent.bytes).toBeLessThan(40_000);

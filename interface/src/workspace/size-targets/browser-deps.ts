@@ -10,13 +10,14 @@ import {
 } from "../../engine/still";
 import { stillMimeType, type CanvasFormat } from "../../model/formats";
 import type { MediaItem } from "../../model/media-item";
+import { encodeJpegInWorker } from "../../workers/canvas-jpeg";
 import { CODEC_LIMITS, encodePixelsInWorker } from "../../workers/image-codec";
 import { QUALITY_LADDER, type SizeTestDeps } from "./size-test";
 
 /**
  * Pixels of one frame that the encodes running at once may hold together: each worker keeps its
  * own copy of the frame and the encoder's working memory, so a 12-megapixel photo runs all seven
- * ladder steps at once and one of 16 megapixels (the encoder's limit) six.
+ * ladder steps at once and one of 16 megapixels (the WebP encoder's limit) six.
  */
 const PIXELS_IN_FLIGHT = 96_000_000;
 
@@ -35,12 +36,33 @@ function pixelCopy(frame: HTMLCanvasElement): ArrayBuffer {
 /** A JPEG file carries no alpha channel, so its decoded frame is opaque without looking. */
 const isJpegStill = (item: MediaItem) => item.kind === "image" && !item.sourceId && item.file.type === "image/jpeg";
 
+/**
+ * How many ladder steps of a frame may encode at once in workers: one per core but the page's,
+ * as many as the pixels in flight allow.
+ */
+function workerSlots(frame: HTMLCanvasElement): number {
+  const cores = typeof navigator !== "undefined" ? navigator.hardwareConcurrency || 2 : 2;
+  const byMemory = Math.floor(PIXELS_IN_FLIGHT / Math.max(1, frame.width * frame.height));
+  return Math.max(1, Math.min(QUALITY_LADDER.length, cores - 1, byMemory));
+}
+
 async function pageJpegSize(frame: HTMLCanvasElement, quality: number, lossless: boolean, signal: AbortSignal) {
   // A JPEG output frame is already laid on its background colour, so it goes to the engine's
   // encoder as it is instead of being copied onto white first.
   const blob = await canvasToBlob(frame, stillMimeType("jpg"), quality);
   if (blob?.type === stillMimeType("jpg")) return blob.size;
   return (await encodeCanvas(frame, "jpg", quality, lossless, signal)).size;
+}
+
+async function workerJpegSize(frame: HTMLCanvasElement, quality: number, lossless: boolean, signal: AbortSignal) {
+  try {
+    // The same engine encoder in a worker's OffscreenCanvas gives the same bytes as the page's
+    // canvas; where a worker cannot encode, the step is taken on the page instead.
+    return (await encodeJpegInWorker(pixelCopy(frame), frame.width, frame.height, quality, signal)).size;
+  } catch (error) {
+    if (signal.aborted) throw error;
+    return pageJpegSize(frame, quality, lossless, signal);
+  }
 }
 
 function encodeSize(
@@ -51,6 +73,7 @@ function encodeSize(
   signal: AbortSignal,
 ): Promise<number> {
   const { width, height } = frame;
+  if (format === "jpg" && workerSlots(frame) > 1) return workerJpegSize(frame, quality, lossless, signal);
   if (format === "jpg") return pageJpegSize(frame, quality, lossless, signal);
   if ((format === "webp" || format === "avif") && width * height <= CODEC_LIMITS.maxEncodePixels) {
     const blob = encodePixelsInWorker(
@@ -83,15 +106,13 @@ export const browserSizeTestDeps: SizeTestDeps<HTMLCanvasElement> = {
   encode: encodeSize,
   encoderQuality,
   encodeSlots(frame, format) {
-    // Only the WebP steps gain from running at once. The engine's own encoders take one step at a
-    // time however they are asked: JPEG encodes in several workers' OffscreenCanvases finished
-    // one after another (WebKitGTK 2.50, 12 MP: at 0.37, 0.40, 0.47 … 0.64 s) and PNG is the
-    // page's own encoder. An AVIF step of a large picture already runs as strips in four
+    // JPEG and WebP steps gain from running at once in workers. A page canvas encodes JPEG
+    // inside the toBlob call on the page's own thread (WebKitGTK 2.50: each call returns only
+    // after its encode, 95, 84, 73 … 48 ms down the ladder for 12 MP), so page steps can only
+    // follow one another; OffscreenCanvases in several workers encode at the same time. PNG is
+    // the page's own encoder. An AVIF step of a large picture already runs as strips in four
     // workers, and more AVIF encoders at once than that ran slower, not faster, so they queue.
-    if (format !== "webp") return 1;
-    const cores = typeof navigator !== "undefined" ? navigator.hardwareConcurrency || 2 : 2;
-    const byMemory = Math.floor(PIXELS_IN_FLIGHT / Math.max(1, frame.width * frame.height));
-    return Math.max(1, Math.min(QUALITY_LADDER.length, cores - 1, byMemory));
+    return format === "jpg" || format === "webp" ? workerSlots(frame) : 1;
   },
   release(frame) {
     framePixelCache.delete(frame);

@@ -3,7 +3,8 @@
 import { encodeCanvas } from "../encode";
 import { decodeToCanvas, loadImageInfo } from "../decode";
 import { sniffStillImage } from "../sniff";
-import { createCanvas, context2d } from "../canvas";
+import { createCanvas, context2d, scaleToCanvas } from "../canvas";
+import { encodeJpegInWorker } from "../../../workers/canvas-jpeg/client/client";
 import { decodeImageInWorker } from "../../../workers/image-codec/client/client";
 import { readIcoImage, writeIco, iconSizesOf } from "../../ico";
 
@@ -117,4 +118,21 @@ export async function zipEntries(blob: Blob): Promise<Record<string, Uint8Array>
 export async function lossyWebpDecoders(): Promise<Comparison> {
   const blob = await encodeCanvas(testPicture(), "webp", 0.75);
   return compare(await decodeToCanvas(blob), await decodeImageInWorker(blob, "webp"));
+}
+
+/**
+ * The test picture laid on white (as a JPEG output frame is), at an odd size, encoded at each
+ * engine quality by the export's encoder and by the canvas JPEG worker: whether the bytes match.
+ */
+export async function jpegWorkerBytes(qualities: number[]) {
+  const frame = scaleToCanvas(testPicture(201, 151), 201, 151, true);
+  const steps = [];
+  for (const quality of qualities) {
+    const page = new Uint8Array(await (await encodeCanvas(frame, "jpg", quality)).arrayBuffer());
+    const pixels = pixelsOf(frame).slice().buffer;
+    const worker = new Uint8Array(await (await encodeJpegInWorker(pixels, frame.width, frame.height, quality)).arrayBuffer());
+    const same = page.length === worker.length && page.every((byte, i) => byte === worker[i]);
+    steps.push({ quality, same, bytes: page.length });
+  }
+  return steps;
 }

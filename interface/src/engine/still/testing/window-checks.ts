@@ -1,14 +1,19 @@
 // The still-image checks bundled into one classic script for the real window, where the
 // application's own modules cannot be imported one by one. The codec worker is the one the
 // application embeds (its address is handed in), so the real codec modules are exercised.
+import { browserJpegWorkerDeps } from "../../../workers/canvas-jpeg/client/client";
 import { browserCodecDeps } from "../../../workers/image-codec/client/client";
 import { exportItem } from "../../export-item";
 import { encodeCanvas } from "../encode";
 import { decodeImage, loadImageInfo } from "../decode";
-import { icoRoundTrip, lossyWebpDecoders, roundTrip, testPicture, zipEntries } from "./round-trips";
+import { icoRoundTrip, jpegWorkerBytes, lossyWebpDecoders, roundTrip, testPicture, zipEntries } from "./round-trips";
 
 function useWorker(url: string) {
   browserCodecDeps.createWorker = () => new Worker(url, { type: "module" });
+}
+
+function useJpegWorker(url: string) {
+  browserJpegWorkerDeps.createWorker = () => new Worker(url, { type: "module" });
 }
 
 function bytesOf(base64: string): Uint8Array {
@@ -131,7 +136,9 @@ async function shownAs(blob: Blob, source: HTMLCanvasElement) {
 
 (globalThis as Record<string, unknown>).vantrelStillChecks = {
   useWorker,
+  useJpegWorker,
   roundTrip,
+  jpegWorkerBytes,
   icoRoundTrip,
   lossyWebpDecoders,
   sequence,

@@ -1,6 +1,7 @@
 // The size-target test bundled into one classic script for the real window: a photo handed in
 // once, then one timed test per script call, with the engine's drawing and the embedded
 // image-codec worker.
+import { browserJpegWorkerDeps } from "../../../workers/canvas-jpeg/client/client";
 import { browserCodecDeps } from "../../../workers/image-codec/client/client";
 import { loadImageInfo } from "../../../engine/still";
 import { newItem, stillSettings } from "../../../model/defaults";
@@ -11,6 +12,10 @@ import { testSizeTarget, type SizeTestDeps } from "../size-test";
 
 function useWorker(url: string) {
   browserCodecDeps.createWorker = () => new Worker(url, { type: "module" });
+}
+
+function useJpegWorker(url: string) {
+  browserJpegWorkerDeps.createWorker = () => new Worker(url, { type: "module" });
 }
 
 let photo: MediaItem | undefined;
@@ -65,4 +70,4 @@ async function timeSizeTest(target: number, format?: OutputFormat) {
   return { time: performance.now() - started, drawn, encodeTimes, encodes, ...tested };
 }
 
-(globalThis as Record<string, unknown>).vantrelSizeChecks = { useWorker, holdPhoto, timeSizeTest };
+(globalThis as Record<string, unknown>).vantrelSizeChecks = { useWorker, useJpegWorker, holdPhoto, timeSizeTest };
