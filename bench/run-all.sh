@@ -8,13 +8,15 @@ build="$(realpath -m "${BUILD:-$root/build}")"
 export VANTREL_BINARY="$build/src/vantrel"
 
 xvfb() { xvfb-run -a -s "-screen 0 1600x1200x24" dbus-run-session -- "$@"; }
+# Ratios only compare on a quiet machine: every benchmark's heading carries the load it started at.
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 
-echo "== start-up to window mapped"
+echo "== start-up to window mapped (load average $(load))"
 xvfb "$build/bench/startup_bench"
-echo "== asset answers"
+echo "== asset answers (load average $(load))"
 "$build/bench/assets_bench"
 cd "$root/interface"
 for config in "$root"/bench/*.config.ts; do
-  echo "== $(basename "$config" .config.ts)"
+  echo "== $(basename "$config" .config.ts) (load average $(load))"
   xvfb npx vitest run --config "$config"
 done

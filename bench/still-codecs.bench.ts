@@ -1,7 +1,7 @@
 /**
  * A 12-megapixel JPEG to WebP at quality 75 and to AVIF (quality 75, speed 8) in the real
  * window, against cwebp and avifenc (one thread, the same quantizer, 4:2:0) on the same image in
- * the same run (goal ≤ 2× the native time). Each side is timed from the JPEG file to the encoded
+ * the same run (goals: WebP ≤ 1.5×, AVIF ≤ 2× the native time). Each side is timed from the JPEG file to the encoded
  * bytes: in the window the engine decodes the JPEG, draws it and hands the pixels to the codec
  * worker, as every export does: WebP in one new worker; AVIF, for a picture this large, as four
  * strips in four new workers that share one compiled encoder, joined into one image grid (the
@@ -20,7 +20,7 @@ import { join } from "node:path";
 import { expect, test } from "vitest";
 import { startApp } from "../e2e/harness";
 import { loadStillChecks, stillChecksScript } from "../e2e/still-bundle";
-import { median, timed } from "./measure";
+import { machineLoad, median, timed } from "./measure";
 
 const RUNS = Number(process.env.VANTREL_BENCH_RUNS ?? 3);
 
@@ -104,7 +104,7 @@ test("12 MP JPEG to WebP and AVIF: window vs cwebp and avifenc", async () => {
       console.log(
         `${format}: window ${(ours / 1000).toFixed(2)} s (${window.sizes[format]} bytes, shown ${window.difference[format]!.toFixed(2)} levels from the source on average; JPEG decode and draw ${(median(window.drawn[format]) / 1000).toFixed(2)} s), ` +
           `${format === "webp" ? "cwebp" : "avifenc"} ${(theirs / 1000).toFixed(2)} s (${nativeSizes[format]} bytes), ` +
-          `ratio ${(ours / theirs).toFixed(2)}× (goal ≤ 2×)`,
+          `ratio ${(ours / theirs).toFixed(2)}× (goal ≤ ${format === "webp" ? "1.5" : "2"}×; ${machineLoad()})`,
       );
     }
   } finally {
