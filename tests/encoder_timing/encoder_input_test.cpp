@@ -1,4 +1,5 @@
 #include "web_extension/encoder_input.h"
+#include "gst_play_to_end.h"
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
@@ -60,15 +61,7 @@ Output convert(const std::string& source, GstCaps* filter) {
   GstElement* frames = gst_bin_get_by_name(GST_BIN(pipeline), "frames");
   g_signal_connect(frames, "handoff", G_CALLBACK(on_frame), &output);
   gst_object_unref(frames);
-  EXPECT_NE(gst_element_set_state(pipeline, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
-  GstBus* bus = gst_element_get_bus(pipeline);
-  GstMessage* end = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND,
-                                               static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-  EXPECT_TRUE(end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS);
-  if (end) gst_message_unref(end);
-  gst_object_unref(bus);
-  gst_element_set_state(pipeline, GST_STATE_NULL);
-  gst_object_unref(pipeline);
+  EXPECT_TRUE(play_to_end(pipeline, 60 * GST_SECOND));
   return output;
 }
 

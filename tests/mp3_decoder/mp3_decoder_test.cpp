@@ -1,4 +1,5 @@
 #include "web_extension/mp3_decoder.h"
+#include "gst_play_to_end.h"
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
@@ -72,16 +73,7 @@ TEST_F(Mp3DecoderChoice, DecodebinDecodesAnLameStreamWithMpg123) {
   g_signal_connect(out, "handoff", G_CALLBACK(on_samples), &bytes);
   gst_object_unref(out);
 
-  gst_element_set_state(pipeline, GST_STATE_PLAYING);
-  GstBus* bus = gst_element_get_bus(pipeline);
-  GstMessage* message = gst_bus_timed_pop_filtered(bus, 20 * GST_SECOND,
-                                                   static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-  ASSERT_NE(message, nullptr) << "no end of stream";
-  EXPECT_EQ(GST_MESSAGE_TYPE(message), GST_MESSAGE_EOS);
-  gst_message_unref(message);
-  gst_object_unref(bus);
-  gst_element_set_state(pipeline, GST_STATE_NULL);
-  gst_object_unref(pipeline);
+  ASSERT_TRUE(play_to_end(pipeline, 20 * GST_SECOND)) << "no end of stream";
 
   EXPECT_EQ(decoder, "mpg123audiodec");
   EXPECT_GT(bytes, 0u);
