@@ -29,7 +29,12 @@ export const browserCodecDeps: CodecClientDeps = {
   compileAvifEncoder: () => compileAvifEncoder(),
 };
 
-/** Posts one request to a new worker and settles on its first answer, a time-out or an abort. */
+const isTrappedEncode = (reply: ImageCodecReply): reply is TrappedEncodeReply => "error" in reply && "pixels" in reply;
+
+/**
+ * Posts one request to a new worker and settles on its first answer, a time-out or an abort; an
+ * error answer fails, except a trapped encode's, which hands its pixels back.
+ */
 export function runImageCodec(
   request: ImageCodecRequest,
   transfer: Transferable[],
@@ -52,8 +57,6 @@ export function runImageCodec(
     deps,
   );
 }
-
-const isTrappedEncode = (reply: ImageCodecReply): reply is TrappedEncodeReply => "error" in reply && "pixels" in reply;
 
 /**
  * One encode in a new worker; an encode the engine broke off with a memory trap runs once more
