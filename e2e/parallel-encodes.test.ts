@@ -1,8 +1,8 @@
 // WebP encodes running at once in the real window, as a size test's quality ladder runs them:
 // seven 12-megapixel encodes in seven image-codec workers, round after round. WebKitGTK 2.50's
-// JavaScriptCore stopped about one round in eleven with "RuntimeError: Out of bounds memory
-// access" in one of its encoders (14 of 1,050 encodes), so forty rounds all but surely met it;
-// every encode must now answer a file, smaller down the ladder.
+// JavaScriptCore stopped one of its encoders with "RuntimeError: Out of bounds memory access" in
+// about one round in fourteen (16 of 220), so forty rounds met it 19 times in 20; every encode
+// must now answer a file, smaller down the ladder.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";

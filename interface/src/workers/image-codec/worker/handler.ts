@@ -43,7 +43,7 @@ function ownBuffer(view: Uint8Array | Uint8ClampedArray): ArrayBuffer {
 /**
  * WebKitGTK 2.50's JavaScriptCore now and then stops a WebAssembly encoder running beside others
  * in workers with "RuntimeError: Out of bounds memory access", though its pixels are whole: 12 MP
- * WebP, seven encoders at once, 14 of 1,050 encodes, with fast or bounds-checked memory, with or
+ * WebP, seven encoders at once, 17 of 1,540 encodes, with fast or bounds-checked memory, with or
  * without the optimising tier. The same encode in a new worker succeeded every time.
  */
 function isMemoryTrap(error: unknown): boolean {
