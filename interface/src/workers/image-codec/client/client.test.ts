@@ -169,6 +169,46 @@ describe("encodePixelsInWorker", () => {
     expect(workers.map((worker) => worker.terminated)).toEqual([true, true]);
   });
 
+  const TRAP = "RuntimeError: Out of bounds memory access";
+  it.each([
+    ["a whole picture", 1],
+    ["one of two strips", 2],
+  ] as const)(
+    "%s: an encode the engine trapped runs once more in a new worker with the handed-back pixels",
+    async (_, count) => {
+      // One processor keeps the picture whole.
+      const result = encodeBands("avif", { cores: count });
+      await started();
+      expect(workers).toHaveLength(count);
+      const first = posted(workers[0]!);
+      workers[0]!.emit("message", { data: { error: TRAP, pixels: first.pixels } });
+      await started();
+      expect(workers[0]!.terminated).toBe(true);
+      expect(workers).toHaveLength(count + 1);
+      // The same request again, with the very buffer the trapped worker handed back.
+      expect(posted(workers[count]!)).toEqual(first);
+      expect(posted(workers[count]!).pixels).toBe(first.pixels);
+      for (const worker of workers.slice(1)) {
+        const { pixels, width, height, quality } = posted(worker);
+        const bytes = encoder.encode(new Uint8Array(pixels), width, height, avifOptions(quality)).slice().buffer;
+        worker.emit("message", { data: { bytes } });
+      }
+      const decoded = decoder.decode(await (await result).arrayBuffer(), 8);
+      expect([decoded.width, decoded.height]).toEqual([width, height]);
+    },
+  );
+
+  it("a second trap is the answer, with no third worker", async () => {
+    const result = encodeBands("webp");
+    await started();
+    workers[0]!.emit("message", { data: { error: TRAP, pixels: posted(workers[0]!).pixels } });
+    await started();
+    workers[1]!.emit("message", { data: { error: TRAP, pixels: posted(workers[1]!).pixels } });
+    await expect(result).rejects.toMatchObject({ name: "RuntimeError", message: "Out of bounds memory access" });
+    expect(workers).toHaveLength(2);
+    expect(workers.every((worker) => worker.terminated)).toBe(true);
+  });
+
   it("an encoder that cannot load fails with its sentence before any worker starts", async () => {
     const failing = async () => Promise.reject(new Error(M.couldNotLoad));
     const pixels = bandedPicture(width, height).buffer as ArrayBuffer;

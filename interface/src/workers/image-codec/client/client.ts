@@ -1,5 +1,12 @@
 // The page side of the image-codec worker: one new module worker per request.
-import { CODEC_LIMITS, type CodecFormat, type ImageCodecReply, type ImageCodecRequest } from "../shared/protocol";
+import {
+  CODEC_LIMITS,
+  type CodecFormat,
+  type EncodeRequest,
+  type ImageCodecReply,
+  type ImageCodecRequest,
+  type TrappedEncodeReply,
+} from "../shared/protocol";
 import { CODEC_MESSAGES } from "../shared/messages";
 import { failureFromText } from "../../failure-text";
 import { runWorkerJob, timerDeps, type JobWorker, type WorkerJobDeps } from "../../job";
@@ -22,7 +29,12 @@ export const browserCodecDeps: CodecClientDeps = {
   compileAvifEncoder: () => compileAvifEncoder(),
 };
 
-/** Posts one request to a new worker and settles on its first answer, a time-out or an abort. */
+const isTrappedEncode = (reply: ImageCodecReply): reply is TrappedEncodeReply => "error" in reply && "pixels" in reply;
+
+/**
+ * Posts one request to a new worker and settles on its first answer, a time-out or an abort; an
+ * error answer fails, except a trapped encode's, which hands its pixels back.
+ */
 export function runImageCodec(
   request: ImageCodecRequest,
   transfer: Transferable[],
@@ -38,12 +50,26 @@ export function runImageCodec(
       messages: CODEC_MESSAGES,
       onMessage(data) {
         const reply = data as ImageCodecReply;
-        if ("error" in reply) throw failureFromText(reply.error);
+        if ("error" in reply && !isTrappedEncode(reply)) throw failureFromText(reply.error);
         return { result: reply };
       },
     },
     deps,
   );
+}
+
+/**
+ * One encode in a new worker; an encode the engine broke off with a memory trap runs once more
+ * in another new worker with the pixels handed back, and a second trap is the answer.
+ */
+async function encodeInWorker(request: EncodeRequest, signal: AbortSignal | undefined, deps: CodecClientDeps) {
+  let reply = await runImageCodec(request, [request.pixels], signal, deps);
+  if (isTrappedEncode(reply)) {
+    reply = await runImageCodec({ ...request, pixels: reply.pixels }, [reply.pixels], signal, deps);
+    if (isTrappedEncode(reply)) throw failureFromText(reply.error);
+  }
+  if (!("bytes" in reply)) throw new Error(CODEC_MESSAGES.encodeFailed);
+  return reply.bytes;
 }
 
 type Surface = HTMLCanvasElement | OffscreenCanvas;
@@ -86,14 +112,8 @@ export async function encodePixelsInWorker(
     const all = new Uint8Array(pixels);
     if (plan && isOpaque(all)) return encodeAvifStrips(all, width, height, plan, quality, signal, deps);
   }
-  const reply = await runImageCodec(
-    { op: "encode", format, width, height, pixels, quality, lossless },
-    [pixels],
-    signal,
-    deps,
-  );
-  if (!("bytes" in reply)) throw new Error(CODEC_MESSAGES.encodeFailed);
-  return new Blob([reply.bytes], { type: `image/${format}` });
+  const bytes = await encodeInWorker({ op: "encode", format, width, height, pixels, quality, lossless }, signal, deps);
+  return new Blob([bytes], { type: `image/${format}` });
 }
 
 /**
@@ -121,7 +141,7 @@ async function encodeAvifStrips(
     const files = await Promise.all(
       buffers.map(async (strip) => {
         try {
-          const request: ImageCodecRequest = {
+          const request: EncodeRequest = {
             op: "encode",
             format: "avif",
             width,
@@ -131,9 +151,7 @@ async function encodeAvifStrips(
             lossless: false,
             ...(module ? { module } : {}),
           };
-          const reply = await runImageCodec(request, [strip], strips.signal, deps);
-          if (!("bytes" in reply)) throw new Error(CODEC_MESSAGES.encodeFailed);
-          return new Uint8Array(reply.bytes);
+          return new Uint8Array(await encodeInWorker(request, strips.signal, deps));
         } catch (error) {
           abort();
           throw error;
@@ -156,7 +174,7 @@ export async function decodeImageInWorker(
 ): Promise<HTMLCanvasElement> {
   const bytes = await file.arrayBuffer();
   const reply = await runImageCodec({ op: "decode", format, bytes }, [bytes], undefined, deps);
-  if (!("pixels" in reply)) throw new Error(CODEC_MESSAGES.decodeFailed);
+  if (!("width" in reply)) throw new Error(CODEC_MESSAGES.decodeFailed);
   const canvas = document.createElement("canvas");
   canvas.width = reply.width;
   canvas.height = reply.height;

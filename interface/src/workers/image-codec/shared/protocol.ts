@@ -26,8 +26,20 @@ export interface DecodeRequest {
 
 export type ImageCodecRequest = EncodeRequest | DecodeRequest;
 
+/**
+ * An encode the engine broke off with a memory trap: the request's pixels come back untouched, so
+ * the page can run the encode once more in a new worker.
+ */
+export interface TrappedEncodeReply {
+  error: string;
+  pixels: ArrayBuffer;
+}
+
 export type ImageCodecReply =
-  { bytes: ArrayBuffer } | { width: number; height: number; pixels: ArrayBuffer } | { error: string };
+  | { bytes: ArrayBuffer }
+  | { width: number; height: number; pixels: ArrayBuffer }
+  | TrappedEncodeReply
+  | { error: string };
 
 export const CODEC_LIMITS = {
   /** Pixels of an encode, checked before any codec module is fetched. */

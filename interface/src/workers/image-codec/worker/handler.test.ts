@@ -73,6 +73,24 @@ describe("image-codec worker handler", () => {
     expect(encode).not.toHaveBeenCalled();
   });
 
+  it.each([
+    ["a memory trap hands the pixels back for another worker", "Out of bounds memory access", true],
+    ["another engine trap is a plain failure", "Unreachable code should not be executed", false],
+  ])("%s", async (_, message, handedBack) => {
+    const { modules, encode } = fakeModules();
+    encode.mockImplementation(() => {
+      throw new WebAssembly.RuntimeError(message);
+    });
+    const request = encodeRequest(2, 1);
+    const { reply, transfer } = await handleImageCodecRequest(request, modules);
+    expect(reply).toEqual(
+      handedBack
+        ? { error: `RuntimeError: ${message}`, pixels: request.pixels }
+        : { error: `RuntimeError: ${message}` },
+    );
+    expect(transfer).toEqual(handedBack ? [request.pixels] : []);
+  });
+
   it("answers a missing encode result with the encoding sentence", async () => {
     const { modules } = fakeModules(null);
     expect((await handleImageCodecRequest(encodeRequest(1, 1), modules)).reply).toEqual({

@@ -40,6 +40,16 @@ function ownBuffer(view: Uint8Array | Uint8ClampedArray): ArrayBuffer {
   return view.slice().buffer as ArrayBuffer;
 }
 
+/**
+ * WebKitGTK 2.50's JavaScriptCore now and then stops a WebAssembly encoder running beside others
+ * in workers with "RuntimeError: Out of bounds memory access", though its pixels are whole: 12 MP
+ * WebP, seven encoders at once, 17 of 1,540 encodes, with fast or bounds-checked memory, with or
+ * without the optimising tier. The same encode in a new worker succeeded every time.
+ */
+function isMemoryTrap(error: unknown): boolean {
+  return error instanceof WebAssembly.RuntimeError && error.message.startsWith("Out of bounds memory access");
+}
+
 async function encode(request: EncodeRequest, modules: CodecModules): Promise<HandledReply> {
   if (request.width * request.height > CODEC_LIMITS.maxEncodePixels) throw new Error(CODEC_MESSAGES.encodeLimit);
   // The encoders read width × height × 4 bytes whatever they are given. A shorter buffer (one
@@ -48,20 +58,19 @@ async function encode(request: EncodeRequest, modules: CodecModules): Promise<Ha
   // encodes whatever lies there. A longer one is not the picture described either.
   if (request.pixels.byteLength !== request.width * request.height * 4) throw new Error(CODEC_MESSAGES.encodeFailed);
   const pixels = new Uint8Array(request.pixels);
-  const result =
+  const encoder =
     request.format === "webp"
-      ? (await modules.webpEncoder()).encode(
-          pixels,
-          request.width,
-          request.height,
-          webpOptions(request.quality, request.lossless),
-        )
-      : (await modules.avifEncoder(request.module)).encode(
-          pixels,
-          request.width,
-          request.height,
-          avifOptions(request.quality),
-        );
+      ? { module: await modules.webpEncoder(), options: webpOptions(request.quality, request.lossless) }
+      : { module: await modules.avifEncoder(request.module), options: avifOptions(request.quality) };
+  let result: Uint8Array | null;
+  try {
+    result = encoder.module.encode(pixels, request.width, request.height, encoder.options);
+  } catch (error) {
+    // The encoder copies the pixels into its own memory, so they are still whole here.
+    if (isMemoryTrap(error))
+      return { reply: { error: codecFailureText(error), pixels: request.pixels }, transfer: [request.pixels] };
+    throw error;
+  }
   if (!result) throw new Error(CODEC_MESSAGES.encodeFailed);
   const bytes = ownBuffer(result);
   return { reply: { bytes }, transfer: [bytes] };
