@@ -1,13 +1,11 @@
 /**
  * A 12-megapixel JPEG to WebP at quality 75 and to AVIF (quality 75, speed 8) in the real
  * window, against cwebp and avifenc (one thread, the same quantizer, 4:2:0) on the same image in
- * the same run (goals: WebP ≤ 1.5×, AVIF ≤ 2× the native time). Each side is timed from the JPEG file to the encoded
- * bytes: in the window the engine decodes the JPEG, draws it and hands the pixels to the codec
- * worker, as every export does: WebP in one new worker; AVIF, for a picture this large, as four
- * strips in four new workers that share one compiled encoder, joined into one image grid (the
- * peer stays at one thread). Outside the timing, the
- * engine decodes the window's file again: it must show at the source's size, and its mean
- * difference from the source is printed so that a faster encode that lost quality shows. Median
+ * the same run (goals: WebP ≤ 1.5×, AVIF ≤ 2× the native time). Each side is timed from the
+ * JPEG file to the encoded bytes: in the window the engine decodes the JPEG, draws it and hands
+ * the pixels to one new codec worker, as every export does. Outside the timing, the engine
+ * decodes the window's file again: it must show at the source's size, and its mean difference
+ * from the source is printed so that a faster encode that lost quality shows. Median
  * of several runs; prints the ratios.
  *
  * The picture is made by ImageMagick at run time: a seeded fractal plasma, 4000 × 3000, saved

@@ -95,7 +95,7 @@ describe("still images in the real window", () => {
     expect(avif.meanDiff).toBeLessThan(8);
   });
 
-  it("a large opaque AVIF, encoded as strips at once, is one picture of its size for libavif and ImageMagick", async () => {
+  it("a large opaque AVIF is one coded picture of its size for libavif and ImageMagick", async () => {
     type Encoded = { type: string; avif: string; png: string; failed?: string };
     const r = await run<Encoded>(`vantrelStillChecks.largeAvif(args[0], args[1])`, [2400, 1600]);
     expect(r.failed).toBeUndefined();
@@ -105,12 +105,12 @@ describe("still images in the real window", () => {
       const [avif, png, decoded] = ["out.avif", "source.png", "decoded.png"].map((name) => join(dir, name));
       writeFileSync(avif, Buffer.from(r.avif, "base64"));
       writeFileSync(png, Buffer.from(r.png, "base64"));
-      // One grid item of strips, not one AV1 picture.
-      expect(readFileSync(avif).includes("grid")).toBe(true);
+      // One AV1 picture, not an image grid (which ffmpeg before version 7 cannot read).
+      expect(readFileSync(avif).includes("grid")).toBe(false);
       expect(execFileSync("identify", ["-format", "%w×%h", avif]).toString()).toBe("2400×1600");
       execFileSync("avifdec", [avif, decoded], { stdio: "ignore" });
       // Mean absolute error as a fraction of full scale (compare writes it on standard error and
-      // exits with 1 when the pictures differ at all): a strip out of place shows as 12 %.
+      // exits with 1 when the pictures differ at all).
       const compared = spawnSync("compare", ["-metric", "MAE", png, decoded, "null:"]).stderr.toString();
       const error = /\(([\d.e-]+)\)/.exec(compared)?.[1];
       expect(Number(error)).toBeLessThan(0.01);

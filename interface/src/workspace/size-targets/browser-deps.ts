@@ -110,8 +110,9 @@ export const browserSizeTestDeps: SizeTestDeps<HTMLCanvasElement> = {
     // inside the toBlob call on the page's own thread (WebKitGTK 2.50: each call returns only
     // after its encode, 95, 84, 73 … 48 ms down the ladder for 12 MP), so page steps can only
     // follow one another; OffscreenCanvases in several workers encode at the same time. PNG is
-    // the page's own encoder. An AVIF step of a large picture already runs as strips in four
-    // workers, and more AVIF encoders at once than that ran slower, not faster, so they queue.
+    // the page's own encoder. AVIF steps queue: AVIF encoders running at once in this engine's
+    // workers now and then wrote a different file for the same pixels without any error (see
+    // the image-codec client).
     return format === "jpg" || format === "webp" ? workerSlots(frame) : 1;
   },
   release(frame) {

@@ -58,8 +58,8 @@ async function base64Of(blob: Blob): Promise<string> {
 }
 
 /**
- * A large opaque picture (colour blocks over a gradient) as AVIF, the road that encodes strips
- * at once, and as PNG, for decoders outside the window to compare.
+ * A large opaque picture (colour blocks over a gradient) as AVIF and as PNG, for decoders outside
+ * the window to compare.
  */
 async function largeAvif(width: number, height: number) {
   const canvas = document.createElement("canvas");

@@ -10,24 +10,13 @@ import {
 import { CODEC_MESSAGES } from "../shared/messages";
 import { failureFromText } from "../../failure-text";
 import { runWorkerJob, timerDeps, type JobWorker, type WorkerJobDeps } from "../../job";
-import { compileAvifEncoder } from "../shared/avif-encoder-module";
-import { joinAvifStrips } from "./avif-grid";
-import { isOpaque, stripPlan, stripPixels, type StripPlan } from "./strips";
 
 export type CodecWorker = JobWorker;
-export interface CodecClientDeps extends WorkerJobDeps {
-  /** Processors that encoders may use at once; without it, the browser's count. */
-  cores?: () => number;
-  /** The AVIF encoder module that the strips of one picture share; without it each compiles its own. */
-  compileAvifEncoder?: () => Promise<WebAssembly.Module>;
-}
+export type CodecClientDeps = WorkerJobDeps;
 
-const browserCores = () => (typeof navigator !== "undefined" && navigator.hardwareConcurrency) || 1;
-
-export const browserCodecDeps: CodecClientDeps = {
-  ...timerDeps(() => new Worker(new URL("../worker/worker.ts", import.meta.url), { type: "module" }) as CodecWorker),
-  compileAvifEncoder: () => compileAvifEncoder(),
-};
+export const browserCodecDeps: CodecClientDeps = timerDeps(
+  () => new Worker(new URL("../worker/worker.ts", import.meta.url), { type: "module" }) as CodecWorker,
+);
 
 const isTrappedEncode = (reply: ImageCodecReply): reply is TrappedEncodeReply => "error" in reply && "pixels" in reply;
 
@@ -95,7 +84,16 @@ export function encodeImageInWorker(
   return encodePixelsInWorker(pixels, width, height, format, quality, lossless, signal, deps);
 }
 
-/** Encodes RGBA pixels as WebP or AVIF in a worker; the buffer is transferred (unusable afterwards). */
+/**
+ * Encodes RGBA pixels as WebP or AVIF in a worker; the buffer is transferred (unusable afterwards).
+ *
+ * One picture is one encode in one worker. Split into four strips encoded at once (an AVIF
+ * image grid), a 12 MP AVIF took about half the time, but in WebKitGTK 2.50 encoders running at
+ * once in several workers now and then write another file for the same pixels, without any
+ * error: 2 of 90 strip encodes of one 12 MP picture came out 0.8 % and 7 % smaller, and about
+ * one in twelve with two pictures at once, 16–18 % smaller; 60 whole-picture encodes one after
+ * another came out identical.
+ */
 export async function encodePixelsInWorker(
   pixels: ArrayBuffer,
   width: number,
@@ -106,64 +104,8 @@ export async function encodePixelsInWorker(
   signal?: AbortSignal,
   deps: CodecClientDeps = browserCodecDeps,
 ): Promise<Blob> {
-  // A buffer of another size goes to one worker, which refuses it.
-  if (format === "avif" && pixels.byteLength === width * height * 4) {
-    const plan = stripPlan(width, height, (deps.cores ?? browserCores)());
-    const all = new Uint8Array(pixels);
-    if (plan && isOpaque(all)) return encodeAvifStrips(all, width, height, plan, quality, signal, deps);
-  }
   const bytes = await encodeInWorker({ op: "encode", format, width, height, pixels, quality, lossless }, signal, deps);
   return new Blob([bytes], { type: `image/${format}` });
-}
-
-/**
- * Encodes an opaque picture as AVIF strips in workers at once and joins them into one image
- * grid. The first failure ends the other strips' workers and is the answer.
- */
-async function encodeAvifStrips(
-  pixels: Uint8Array,
-  width: number,
-  height: number,
-  plan: StripPlan,
-  quality: number,
-  signal: AbortSignal | undefined,
-  deps: CodecClientDeps,
-): Promise<Blob> {
-  const strips = new AbortController();
-  const abort = () => strips.abort();
-  if (signal?.aborted) abort();
-  signal?.addEventListener("abort", abort, { once: true });
-  try {
-    // The module compiles in the background while the strips are copied out.
-    const compiling = deps.compileAvifEncoder?.();
-    const buffers = stripPixels(pixels, width, plan);
-    const module = await compiling;
-    const files = await Promise.all(
-      buffers.map(async (strip) => {
-        try {
-          const request: EncodeRequest = {
-            op: "encode",
-            format: "avif",
-            width,
-            height: plan.stripHeight,
-            pixels: strip,
-            quality,
-            lossless: false,
-            ...(module ? { module } : {}),
-          };
-          return new Uint8Array(await encodeInWorker(request, strips.signal, deps));
-        } catch (error) {
-          abort();
-          throw error;
-        }
-      }),
-    );
-    return new Blob([joinAvifStrips(files, width, height, plan.stripHeight, CODEC_MESSAGES.encodeFailed) as BlobPart], {
-      type: "image/avif",
-    });
-  } finally {
-    signal?.removeEventListener("abort", abort);
-  }
 }
 
 /** Decodes a WebP or AVIF file in a worker into a new canvas of the decoded size. */

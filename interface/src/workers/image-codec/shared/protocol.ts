@@ -14,8 +14,6 @@ export interface EncodeRequest {
   quality: number;
   /** WebP only. */
   lossless: boolean;
-  /** AVIF only: the encoder module compiled once for all strips of one picture. */
-  module?: WebAssembly.Module;
 }
 
 export interface DecodeRequest {

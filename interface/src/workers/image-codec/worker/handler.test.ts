@@ -44,13 +44,8 @@ describe("image-codec worker handler", () => {
     const { modules, encode } = fakeModules();
     await handleImageCodecRequest(encodeRequest(1, 1, { quality: 1, lossless: true }), modules);
     expect(encode.mock.calls[0][3]).toEqual({ ...WEBP_OPTIONS, quality: 1, lossless: 1, exact: 1 });
-    const shared = new WebAssembly.Module(Uint8Array.from([0, 97, 115, 109, 1, 0, 0, 0]));
-    await handleImageCodecRequest(
-      encodeRequest(1, 1, { format: "heic" as "avif", quality: 60, module: shared }),
-      modules,
-    );
-    // A compiled encoder handed in with the request is the one instantiated.
-    expect(modules.avifEncoder).toHaveBeenCalledWith(shared);
+    await handleImageCodecRequest(encodeRequest(1, 1, { format: "heic" as "avif", quality: 60 }), modules);
+    expect(modules.avifEncoder).toHaveBeenCalledTimes(1);
     expect(encode.mock.calls[1][3]).toMatchObject({
       quality: 60,
       qualityAlpha: 100,

@@ -21,7 +21,7 @@ export interface CodecModules {
   webpEncoder(): Promise<{
     encode(data: Uint8Array, width: number, height: number, options: object): Uint8Array | null;
   }>;
-  avifEncoder(compiled?: WebAssembly.Module): Promise<{
+  avifEncoder(): Promise<{
     encode(data: Uint8Array, width: number, height: number, options: object): Uint8Array | null;
   }>;
   webpDecoder(): Promise<{ decode(data: ArrayBuffer): DecodedPixels | null }>;
@@ -61,7 +61,7 @@ async function encode(request: EncodeRequest, modules: CodecModules): Promise<Ha
   const encoder =
     request.format === "webp"
       ? { module: await modules.webpEncoder(), options: webpOptions(request.quality, request.lossless) }
-      : { module: await modules.avifEncoder(request.module), options: avifOptions(request.quality) };
+      : { module: await modules.avifEncoder(), options: avifOptions(request.quality) };
   let result: Uint8Array | null;
   try {
     result = encoder.module.encode(pixels, request.width, request.height, encoder.options);

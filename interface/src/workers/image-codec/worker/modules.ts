@@ -3,10 +3,10 @@
 import webpEncUrl from "@jsquash/webp/codec/enc/webp_enc.wasm?url";
 import webpEncSimdUrl from "@jsquash/webp/codec/enc/webp_enc_simd.wasm?url";
 import webpDecUrl from "@jsquash/webp/codec/dec/webp_dec.wasm?url";
+import avifEncUrl from "@jsquash/avif/codec/enc/avif_enc.wasm?url";
 import avifDecUrl from "@jsquash/avif/codec/dec/avif_dec.wasm?url";
 import { CODEC_MESSAGES } from "../shared/messages";
 import { compileModule } from "../../compile-module";
-import { compileAvifEncoder } from "../shared/avif-encoder-module";
 import type { CodecModules } from "./handler";
 
 // A minimal module using one SIMD instruction: valid only where WebAssembly SIMD is supported.
@@ -19,10 +19,11 @@ type Factory<M> = (options: Record<string, unknown>) => Promise<M>;
 
 async function instantiate<M>(
   factory: Promise<{ default: unknown }>,
-  compiled: Promise<WebAssembly.Module>,
+  url: string,
+  fetchFile: typeof fetch,
 ): Promise<M> {
   const [module, glue] = await Promise.all([
-    compiled,
+    compileModule(url, fetchFile, CODEC_MESSAGES.couldNotLoad),
     factory.catch(() => Promise.reject(new Error(CODEC_MESSAGES.couldNotLoad))),
   ]);
   // A failed instantiation rejects here rather than leaving the module's start-up waiting.
@@ -41,18 +42,13 @@ async function instantiate<M>(
 }
 
 export function codecModules(fetchFile: typeof fetch = fetch): CodecModules {
-  const compiled = (url: string) => compileModule(url, fetchFile, CODEC_MESSAGES.couldNotLoad);
   return {
     async webpEncoder() {
-      if (simd()) return instantiate(import("@jsquash/webp/codec/enc/webp_enc_simd.js"), compiled(webpEncSimdUrl));
-      return instantiate(import("@jsquash/webp/codec/enc/webp_enc.js"), compiled(webpEncUrl));
+      if (simd()) return instantiate(import("@jsquash/webp/codec/enc/webp_enc_simd.js"), webpEncSimdUrl, fetchFile);
+      return instantiate(import("@jsquash/webp/codec/enc/webp_enc.js"), webpEncUrl, fetchFile);
     },
-    avifEncoder: (shared?: WebAssembly.Module) =>
-      instantiate(
-        import("@jsquash/avif/codec/enc/avif_enc.js"),
-        shared ? Promise.resolve(shared) : compileAvifEncoder(fetchFile),
-      ),
-    webpDecoder: () => instantiate(import("@jsquash/webp/codec/dec/webp_dec.js"), compiled(webpDecUrl)),
-    avifDecoder: () => instantiate(import("@jsquash/avif/codec/dec/avif_dec.js"), compiled(avifDecUrl)),
+    avifEncoder: () => instantiate(import("@jsquash/avif/codec/enc/avif_enc.js"), avifEncUrl, fetchFile),
+    webpDecoder: () => instantiate(import("@jsquash/webp/codec/dec/webp_dec.js"), webpDecUrl, fetchFile),
+    avifDecoder: () => instantiate(import("@jsquash/avif/codec/dec/avif_dec.js"), avifDecUrl, fetchFile),
   };
 }
