@@ -87,12 +87,13 @@ export function encodeImageInWorker(
 /**
  * Encodes RGBA pixels as WebP or AVIF in a worker; the buffer is transferred (unusable afterwards).
  *
- * One picture is one encode in one worker. Split into four strips encoded at once (an AVIF
- * image grid), a 12 MP AVIF took about half the time, but in WebKitGTK 2.50 encoders running at
- * once in several workers now and then write another file for the same pixels, without any
- * error: 2 of 90 strip encodes of one 12 MP picture came out 0.8 % and 7 % smaller, and about
- * one in twelve with two pictures at once, 16–18 % smaller; 60 whole-picture encodes one after
- * another came out identical.
+ * One picture is one encode in one worker. Split into four strips encoded at once and joined
+ * as an AVIF image grid, a 12 MP picture took about half the time (still above twice avifenc's),
+ * but ffmpeg before version 7 cannot read grids, and WebKitGTK 2.50 makes encoders that run at
+ * once in several workers write another file for the same pixels more often: with two 12 MP
+ * pictures at once about one encode in twelve came out 16–18 % smaller. A single encode now and
+ * then does too (about 1 in 50, 17 % smaller, 0.3 dB lower PSNR against the source, a whole
+ * valid picture): libaom is deterministic, so that is the engine's WebAssembly, not the input.
  */
 export async function encodePixelsInWorker(
   pixels: ArrayBuffer,
