@@ -92,7 +92,7 @@ export function encodeImageInWorker(
  * but ffmpeg before version 7 cannot read grids, and WebKitGTK 2.50 makes encoders that run at
  * once in several workers write another file for the same pixels more often: with two 12 MP
  * pictures at once about one encode in twelve came out 16–18 % smaller. A single encode now and
- * then does too (about 1 in 50, 17 % smaller, 0.3 dB lower PSNR against the source, a whole
+ * then does too (2 in 117, 17–18 % smaller, 0.3 dB lower PSNR against the source, a whole
  * valid picture): libaom is deterministic, so that is the engine's WebAssembly, not the input.
  */
 export async function encodePixelsInWorker(
