@@ -1,7 +1,7 @@
 /**
  * Everyday files of every kind in the real window, as a user drops them: files it cannot read
  * refused in plain sentences; a photo too large for WebP told so once; a 12-megapixel photo
- * exported as AVIF (its encoders run on strips at once) and opened again; a 5.1 AAC recording
+ * exported as AVIF and opened again as one picture; a 5.1 AAC recording
  * exported with its default "Original" channels; a batch of a PNG with transparency, a CMYK
  * JPEG, an H.264/AAC MP4 and an MP3 made by lame, every row answered, the outputs opened again
  * with ffprobe and ImageMagick.
@@ -154,12 +154,12 @@ describe("everyday files of every kind in the real window", () => {
     await app.click(await app.findElement(".export-button"));
     const avif = await exported(/1 of 1 exports complete/, "photo-vantrel.avif");
     await shot("avif-photo-exported");
-    // An image grid of strips (its item type "grid"), read as one picture.
-    expect(readFileSync(avif).includes("grid")).toBe(true);
+    // One AV1 picture, not an image grid (which ffmpeg before version 7 cannot read).
+    expect(readFileSync(avif).includes("grid")).toBe(false);
     expect(text("identify", ["-format", "%m %w×%h", avif])).toBe("HEIC 4000×3000");
     run("avifdec", [avif, "photo-avif.png"]);
     // Mean absolute error as a fraction of full scale (on standard error; exit status 1 when
-    // the pictures differ at all): quality 75 gives about 1 %, a strip out of place 12 %.
+    // the pictures differ at all): quality 75 gives about 1 %.
     const compared = spawnSync("compare", ["-metric", "MAE", "photo.jpg", "photo-avif.png", "null:"], { cwd: work });
     expect(Number(/\(([\d.e-]+)\)/.exec(compared.stderr.toString())?.[1])).toBeLessThan(0.02);
     await app.click(await app.findElement(".remove-file"));
